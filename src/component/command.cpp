@@ -1,0 +1,49 @@
+#include "component/command.h"
+
+#include "component/object_table.h"
+#include "objects/pelo_object.h"
+
+namespace pelo {
+
+void Command::WriteNumber(int k, float value) const {
+  if (host::SpriteMedia* sprite = media[k] ? media[k]->AsSprite() : nullptr)
+    sprite->SetActionVariable(integers[k], value);
+}
+
+void Command::WriteString(int k, std::string_view text) const {
+  if (host::SpriteMedia* sprite = media[k] ? media[k]->AsSprite() : nullptr)
+    sprite->SetActionVariableToString(integers[k], text);
+}
+
+std::optional<float> Command::ReadVariable(int k) const {
+  if (host::SpriteMedia* sprite = media[k] ? media[k]->AsSprite() : nullptr)
+    return sprite->GetActionVariable(integers[k]);
+  return std::nullopt;
+}
+
+PeloObject* Command::LookUpObject(int k) const {
+  return pelo::GetObjectOfType(globals, Unsigned(k), Movie(), 0);
+}
+
+PeloObject* Command::GetObjectOfType(int k, uint32_t type) const {
+  return pelo::GetObjectOfType(globals, Unsigned(k), Movie(), type);
+}
+
+void Command::StoreResult(int k, PeloObject* object, bool clone) const {
+  StoreObject(globals, Unsigned(k), object, clone);
+}
+
+bool IsResultVariable(const Command& command, int k) { return !IsObjectID(command.Unsigned(k)); }
+
+ItemReference ReadItemReference(const Command& command, int k) {
+  ItemReference item;
+  if (IsResultVariable(command, k)) {
+    item.isNumber = true;
+    item.number = command.ReadVariable(k).value_or(0.0f);
+  } else {
+    item.object = command.LookUpObject(k);
+  }
+  return item;
+}
+
+}  // namespace pelo

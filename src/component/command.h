@@ -1,0 +1,95 @@
+#pragma once
+// One command as a handler sees it: the evaluated parameters, where each parameter's
+// result variable lives, and typed helpers so that handlers stay about their own job.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "component/globals.h"
+#include "host/controller.h"
+#include "host/movie.h"
+
+namespace pelo {
+
+class PeloObject;
+
+constexpr int kMaxParameters = 12;
+
+struct Command {
+  PeloGlobals& globals;
+  const host::TargetRecord& target;
+  uint32_t code = 0;
+  uint32_t typeCode = 0;  // the class's type code from the command table; 0 for globals
+  std::array<int32_t, kMaxParameters> integers{};
+  std::array<float, kMaxParameters> floats{};
+  std::array<std::optional<std::string>, kMaxParameters> strings;  // none for empty text
+  std::array<host::Media*, kMaxParameters> media{};
+
+  host::Movie* Movie() const { return target.movie; }
+  ObjectContext& Context() const { return *globals.context; }
+
+  int32_t Integer(int k) const { return integers[k]; }
+  uint32_t Unsigned(int k) const { return static_cast<uint32_t>(integers[k]); }
+  float Float(int k) const { return floats[k]; }
+  // The string parameter as a C string, or null when it was empty or missing.
+  const char* String(int k) const { return strings[k] ? strings[k]->c_str() : nullptr; }
+
+  // Result variables: the variable whose ID is parameter k, in parameter k's sprite media.
+  void WriteNumber(int k, float value) const;
+  void WriteString(int k, std::string_view text) const;
+  std::optional<float> ReadVariable(int k) const;
+
+  // Objects named by parameter k.
+  template <class T>
+  T* GetObject(int k) const;  // get or create, as class T
+  PeloObject* LookUpObject(int k) const;                    // any class, never created
+  PeloObject* GetObjectOfType(int k, uint32_t type) const;  // any class, created as `type`
+  void StoreResult(int k, PeloObject* object, bool clone) const;
+};
+
+// An item reference: a variable ID names the number in that variable, a larger value an
+// object, looked up without creating it.
+struct ItemReference {
+  bool isNumber = false;
+  float number = 0;
+  PeloObject* object = nullptr;
+};
+ItemReference ReadItemReference(const Command& command, int k);
+bool IsResultVariable(const Command& command, int k);
+
+template <class T>
+T* Command::GetObject(int k) const {
+  return pelo::GetObject<T>(globals, Unsigned(k), Movie());
+}
+
+// A class's own command: the code, its parameter signature and the method behind it.
+template <class T>
+struct ClassCommand {
+  uint32_t code;
+  const char* signature;
+  void (*run)(Command& command, T& object);
+};
+
+struct GlobalCommand {
+  uint32_t code;
+  const char* signature;
+  void (*run)(Command& command);
+};
+
+// Finds the row for the command's code in a class's table, fetches the object named by
+// parameter 0 and runs the method; does nothing when either is missing.
+template <class T, size_t N>
+void RunClassCommand(Command& command, const ClassCommand<T> (&table)[N]) {
+  for (const auto& row : table) {
+    if (row.code != command.code) continue;
+    if (!row.run) return;
+    if (T* object = command.GetObject<T>(0)) row.run(command, *object);
+    return;
+  }
+}
+
+}  // namespace pelo

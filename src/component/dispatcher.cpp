@@ -1,0 +1,120 @@
+#include "component/dispatcher.h"
+
+#include <cstring>
+
+#include "component/command.h"
+#include "component/command_table.h"
+#include "component/globals.h"
+#include "component/text_output.h"
+#include "platform/fourcc.h"
+
+namespace pelo {
+
+namespace {
+
+using platform::FourCC;
+
+constexpr uint32_t kWhichAtom = FourCC("whic");
+constexpr uint32_t kTargetAtom = FourCC("TARG");
+constexpr uint32_t kSpriteMedia = FourCC("sprt");
+// Compared with its terminating NUL, so case matters and a longer name does not match.
+constexpr std::string_view kMovieVariables = "Movie Variables";
+
+// Up to four bytes of an atom's data, read as a big-endian number.
+uint32_t ReadBigEndianWord(std::span<const uint8_t> data) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = (value << 8) | (i < data.size() ? data[i] : 0);
+  return value;
+}
+
+host::Media* MediaOfTrack(host::Track* track) { return track ? track->GetMedia() : nullptr; }
+
+// Results go to the calling sprite track, else to a track named "Movie Variables".
+host::Media* FindDefaultMedia(const host::TargetRecord& target) {
+  host::Media* calling = MediaOfTrack(target.defaultTrack);
+  if (calling && calling->Type() == kSpriteMedia) return calling;
+  if (!target.movie) return calling;
+  int32_t count = target.movie->TrackCount();
+  for (int32_t index = 1; index <= count; ++index) {
+    host::Track* track = target.movie->TrackAt(index);
+    if (track && track->Name().substr(0, 255) == kMovieVariables) {
+      if (host::Media* media = MediaOfTrack(track)) return media;
+    }
+  }
+  return calling;
+}
+
+std::array<host::TrackID, kMaxParameters> EvaluateParameters(Command& command, const char* signature,
+                                                             const platform::AtomContainer& container,
+                                                             platform::Atom action) {
+  std::array<host::TrackID, kMaxParameters> targets{};
+  host::Controller* controller = command.target.controller;
+  int32_t index = 1;
+  for (int k = 0; signature[k] && k < kMaxParameters; ++k) {
+    host::ParameterRequest request{&container, action, index};
+    auto readTarget = [&] {
+      platform::Atom atom = container.FindChildByID(action, kTargetAtom, index);
+      if (atom != platform::kNoAtom) targets[k] = static_cast<host::TrackID>(ReadBigEndianWord(container.Data(atom)));
+    };
+    switch (signature[k]) {
+      case 'n':
+        if (controller) controller->FetchInteger(request, command.integers[k]);
+        readTarget();
+        ++index;
+        break;
+      case 'x':
+        if (controller) controller->FetchInteger(request, command.integers[k]);
+        readTarget();
+        if (controller) controller->FetchFloat(request, command.floats[k]);
+        ++index;
+        break;
+      case 'f':
+        if (controller) controller->FetchFloat(request, command.floats[k]);
+        ++index;
+        break;
+      case 's': {
+        std::string text;
+        if (controller && controller->FetchText(request, text) && !text.empty())
+          command.strings[k] = std::move(text);
+        ++index;
+        break;
+      }
+      default:
+        break;  // an unknown letter takes a position but no parameter
+    }
+  }
+  return targets;
+}
+
+}  // namespace
+
+uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Atom action) {
+  platform::Atom which = container.FindChildByIndex(action, kWhichAtom, 1);
+  if (which == platform::kNoAtom) return 0;
+  return ReadBigEndianWord(container.Data(which));
+}
+
+int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& container,
+                           platform::Atom action, const host::TargetRecord& target) {
+  const CommandSpec* spec = FindCommand(ReadCommandCode(container, action));
+  if (!spec) return 0;
+
+  Command command{globals, target, spec->code, spec->typeCode, {}, {}, {}, {}};
+  std::array<host::TrackID, kMaxParameters> targets =
+      EvaluateParameters(command, spec->signature, container, action);
+
+  host::Media* defaultMedia = FindDefaultMedia(target);
+  for (int k = 0; k < kMaxParameters; ++k) {
+    command.media[k] = defaultMedia;
+    if (targets[k] != 0 && target.movie) {
+      if (host::Track* track = target.movie->TrackByID(targets[k])) command.media[k] = MediaOfTrack(track);
+    }
+  }
+
+  globals.context->messages.Clear();
+  RunCategoryHandler(command);
+  FlushMessages(globals, target);
+  return 0;
+}
+
+}  // namespace pelo

@@ -1,0 +1,104 @@
+#include "component/entry.h"
+
+#include <new>
+
+#include "component/dispatcher.h"
+#include "component/globals.h"
+#include "storage/cookie_store.h"
+
+namespace pelo {
+
+namespace {
+
+constexpr double kTimerInterval = 1.0;  // seconds
+
+ComponentResult Open(host::ComponentInstance* instance) {
+  if (!instance) return result::kMemoryFull;
+  auto* globals = new (std::nothrow) PeloGlobals;
+  if (!globals) return result::kMemoryFull;
+  globals->componentInstance = instance;
+  globals->host = &instance->GetHost();
+  globals->context = std::make_unique<ObjectContext>();
+  globals->context->host = globals->host;
+  instance->SetStorage(globals);
+  return result::kNoError;
+}
+
+// The timer's periodic work: transfers get their time slice and due events fire. Events
+// are walked by index so that a sprite action run from here may start or stop events.
+void RunEventTimer(PeloGlobals& globals) {
+  auto& events = globals.eventTimer.runningEvents;
+  for (size_t index = 0; index < events.size(); ++index) {
+    ObjectRef firing = events[index];  // held until its finished flag has been read
+    (void)firing;
+  }
+}
+
+ComponentResult Close(PeloGlobals* globals) {
+  if (!globals) return result::kNoError;
+  globals->objects.ReleaseAll();
+  if (globals->context->cookieStore) globals->context->cookieStore->Save();
+  // The timer goes before the running events, so no firing sees a half-closed instance.
+  if (globals->eventTimer.timer) globals->host->GetEventLoop().RemoveTimer(*globals->eventTimer.timer);
+  globals->eventTimer.timer.reset();
+  globals->eventTimer.runningEvents.clear();
+  delete globals;
+  return result::kNoError;
+}
+
+bool CanDo(intptr_t selector) {
+  switch (selector) {
+    case selector::kOpen:
+    case selector::kClose:
+    case selector::kCanDo:
+    case selector::kVersion:
+    case selector::kRegister:
+    case selector::kTarget:
+    case selector::kExecuteWiredAction:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void InstallEventTimer(PeloGlobals& globals, const host::TargetRecord& target) {
+  EventTimer& timer = globals.eventTimer;
+  if (timer.timer) return;
+  timer.movie = target.movie;
+  timer.controller = target.controller;
+  PeloGlobals* owner = &globals;
+  timer.timer = globals.host->GetEventLoop().InstallTimer(kTimerInterval, kTimerInterval,
+                                                          [owner] { RunEventTimer(*owner); });
+}
+
+ComponentResult PeloComponent(ComponentParameters& params, void* storage) {
+  auto* globals = static_cast<PeloGlobals*>(storage);
+  switch (params.what) {
+    case selector::kOpen:
+      return Open(reinterpret_cast<host::ComponentInstance*>(params.params[0]));
+    case selector::kClose:
+      return Close(globals);
+    case selector::kCanDo:
+      // The selector arrives as the first 32-bit word of the parameter list.
+      return CanDo(static_cast<int32_t>(params.params[0])) ? 1 : 0;
+    case selector::kVersion:
+      return kInterfaceVersion;
+    case selector::kRegister:
+      return result::kNoError;
+    case selector::kTarget:
+      if (globals) globals->componentInstance = reinterpret_cast<host::ComponentInstance*>(params.params[0]);
+      return result::kNoError;
+    case selector::kExecuteWiredAction: {
+      const auto* container = reinterpret_cast<const platform::AtomContainer*>(params.params[0]);
+      const auto* target = reinterpret_cast<const host::TargetRecord*>(params.params[2]);
+      if (!globals || !container || !target) return result::kNoError;
+      return ExecuteWiredAction(*globals, *container, static_cast<platform::Atom>(params.params[1]), *target);
+    }
+    default:
+      return result::kBadSelector;
+  }
+}
+
+}  // namespace pelo

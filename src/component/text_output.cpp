@@ -1,0 +1,153 @@
+#include "component/text_output.h"
+
+#include "collections/text.h"
+#include "component/globals.h"
+#include "objects/pelo_object.h"
+
+namespace pelo {
+
+namespace {
+
+constexpr size_t kMaxPiece = 255;
+
+// The track's text media and the media time of its movie's current time, computed in
+// the runtime's 32-bit signed arithmetic.
+struct TextAtNow {
+  host::TextMedia* media = nullptr;
+  int32_t mediaTime = 0;
+};
+
+TextAtNow FindTextAtNow(host::Movie* movie, host::Track* track) {
+  if (!movie || !track) return {};
+  host::Media* media = track->GetMedia();
+  host::TextMedia* text = media ? media->AsText() : nullptr;
+  if (!text) return {};
+  int32_t movieScale = movie->TimeScale();
+  int64_t product = static_cast<int64_t>(movie->CurrentTime()) * text->TimeScale();
+  int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(product));
+  return {text, movieScale != 0 ? wrapped / movieScale : 0};
+}
+
+}  // namespace
+
+void ShowInPieces(std::string_view text, host::Controller& controller) {
+  while (!text.empty()) {
+    if (text.size() <= kMaxPiece) {
+      controller.ShowMessage(text);
+      return;
+    }
+    // Cut before the last carriage return within reach, which then starts the next piece.
+    size_t cut = kMaxPiece;
+    for (size_t offset = kMaxPiece; offset >= 1; --offset) {
+      if (text[offset] == '\r') {
+        cut = offset;
+        break;
+      }
+    }
+    controller.ShowMessage(text.substr(0, cut));
+    text.remove_prefix(cut);
+  }
+}
+
+void FlushMessages(PeloGlobals& globals, const host::TargetRecord& target) {
+  ObjectContext& context = *globals.context;
+  if (context.messages.Empty()) return;
+  if (context.messageTrackID != 0) {
+    host::Track* track = target.movie ? target.movie->TrackByID(context.messageTrackID) : nullptr;
+    AppendTextToTrack(target.movie, track, context.messages.Text());
+    KeepLastLines(target.movie, track, context.messageLineCount);
+  } else if (target.controller) {
+    ShowInPieces(context.messages.Text(), *target.controller);
+  }
+  context.messages.Clear();
+}
+
+std::optional<std::string> GetTrackText(host::Movie* movie, host::Track* track) {
+  TextAtNow now = FindTextAtNow(movie, track);
+  if (!now.media) return std::nullopt;
+  return now.media->TextAt(now.mediaTime);
+}
+
+void AppendTextToTrack(host::Movie* movie, host::Track* track, std::string_view text) {
+  TextAtNow now = FindTextAtNow(movie, track);
+  if (!now.media) return;
+  std::optional<std::string> current = now.media->TextAt(now.mediaTime);
+  if (!current) return;
+  current->append(text);
+  now.media->ReplaceTextAt(now.mediaTime, *current);
+}
+
+void SetTrackText(host::Movie* movie, host::Track* track, std::string_view text) {
+  TextAtNow now = FindTextAtNow(movie, track);
+  if (now.media) now.media->ReplaceTextAt(now.mediaTime, text);
+}
+
+void KeepLastLines(host::Movie* movie, host::Track* track, int32_t lineCount) {
+  if (lineCount == 0) return;
+  TextAtNow now = FindTextAtNow(movie, track);
+  if (!now.media) return;
+  std::optional<std::string> current = now.media->TextAt(now.mediaTime);
+  if (!current || current->empty()) return;
+  // Walk back from the last byte counting carriage returns; offset 0 is never looked at,
+  // so a text with fewer lines than asked stays as it is.
+  int32_t count = 0;
+  size_t position = current->size() - 1;
+  for (; position > 0; --position) {
+    if ((*current)[position] == '\r' && ++count >= lineCount) break;
+  }
+  if (position == 0) return;
+  size_t start = position + 1;
+  if (start < current->size() && (*current)[start] == '\n') ++start;
+  now.media->ReplaceTextAt(now.mediaTime, std::string_view(*current).substr(start));
+}
+
+std::optional<std::string> GetObjectText(PeloObject* object) {
+  if (!object) return std::nullopt;
+  if (const PeloText* text = As<PeloText>(object)) {
+    if (text->Bytes().empty()) return std::nullopt;
+    return std::string(text->Bytes());
+  }
+  if (TrackRef out = object->ResolveTrackTarget()) return GetTrackText(out.movie, out.track);
+  return std::nullopt;
+}
+
+void AppendTextToObject(std::string_view text, PeloObject* object) {
+  if (!object) return;
+  if (PeloText* destination = As<PeloText>(object)) {
+    destination->AppendText(text);
+  } else if (TrackRef out = object->ResolveTrackTarget()) {
+    AppendTextToTrack(out.movie, out.track, text);
+  }
+}
+
+void SetObjectTextFromString(std::string_view text, PeloObject* object) {
+  if (!object) return;
+  if (PeloText* destination = As<PeloText>(object)) {
+    destination->Clear();
+    destination->AppendText(text);
+  } else if (TrackRef out = object->ResolveTrackTarget()) {
+    SetTrackText(out.movie, out.track, text);
+  }
+}
+
+void AppendObjectTextToObject(PeloObject* source, PeloObject* destination) {
+  if (!destination) return;
+  if (PeloText* text = As<PeloText>(destination)) {
+    text->AppendText(source);
+  } else if (TrackRef out = destination->ResolveTrackTarget()) {
+    if (std::optional<std::string> bytes = GetObjectText(source))
+      AppendTextToTrack(out.movie, out.track, *bytes);
+  }
+}
+
+void SetObjectTextFromObject(PeloObject* source, PeloObject* destination) {
+  if (!destination) return;
+  if (PeloText* text = As<PeloText>(destination)) {
+    text->Clear();
+    text->AppendText(source);
+  } else if (TrackRef out = destination->ResolveTrackTarget()) {
+    SetTrackText(out.movie, out.track, GetObjectText(source).value_or(std::string()));
+  }
+}
+
+}  // namespace pelo

@@ -1,0 +1,71 @@
+#pragma once
+// Desktop services that do not belong to a movie: the clock, host facts, the alert
+// sound, the clipboard and the main event loop's timers.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelo::host {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Ticks of 1/60 s since start-up; wraps around as an unsigned 32-bit count.
+  virtual uint32_t Ticks() const = 0;
+  // Seconds since midnight, 1 January 1904, local time.
+  virtual uint32_t SecondsSince1904() const = 0;
+};
+
+class SystemInfo {
+ public:
+  virtual ~SystemInfo() = default;
+  virtual int32_t ProcessorSpeedMHz() const = 0;
+  // Free bytes of the default volume, or nothing when the volume cannot be asked.
+  virtual std::optional<uint64_t> FreeDiskBytes() const = 0;
+  // The name of the process that hosts the component, or nothing when it cannot be asked.
+  virtual std::optional<std::string> HostProcessName() const = 0;
+  virtual int32_t SystemScriptLanguage() const = 0;
+  virtual void Beep() = 0;
+};
+
+class Clipboard {
+ public:
+  virtual ~Clipboard() = default;
+  virtual bool HoldsText() const = 0;
+  virtual std::optional<std::string> Text() const = 0;
+  virtual void Clear() = 0;
+  virtual void PutText(std::string_view text) = 0;
+};
+
+class EventLoop {
+ public:
+  using TimerID = uint64_t;
+  virtual ~EventLoop() = default;
+  // A repeating timer: first firing after firstDelay seconds, then every interval seconds.
+  virtual TimerID InstallTimer(double firstDelay, double interval, std::function<void()> fire) = 0;
+  virtual void RemoveTimer(TimerID timer) = 0;
+};
+
+// Everything the host offers an instance beyond its movies.
+class Host {
+ public:
+  virtual ~Host() = default;
+  virtual Clock& GetClock() = 0;
+  virtual SystemInfo& GetSystemInfo() = 0;
+  virtual Clipboard& GetClipboard() = 0;
+  virtual EventLoop& GetEventLoop() = 0;
+};
+
+// The component instance as the runtime's component manager sees it: it keeps the
+// instance storage and hands it back with every call.
+class ComponentInstance {
+ public:
+  virtual ~ComponentInstance() = default;
+  virtual void SetStorage(void* storage) = 0;
+  virtual Host& GetHost() = 0;
+};
+
+}  // namespace pelo::host

@@ -1,0 +1,52 @@
+#include "objects/number.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "objects/storage_text.h"
+
+namespace pelo {
+
+ObjectRef PeloNumber::Clone() const {
+  auto* copy = new PeloNumber(Context(), value_);
+  CopyObjectBase(*copy);
+  return ObjectRef(copy);
+}
+
+// Numbers less than 1 apart compare equal: the difference is truncated toward zero.
+int32_t PeloNumber::Compare(const PeloObject* other) const {
+  const PeloNumber* number = As<PeloNumber>(other);
+  if (!number) return 1;
+  float difference = value_ - number->value_;
+  if (std::isnan(difference)) return 1;
+  if (difference >= 2147483647.0f) return INT32_MAX;
+  if (difference <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(difference);
+}
+
+std::string PeloNumber::GetStorageText() const {
+  // Large floats need more than the usual few digits before the point.
+  char text[400];
+  std::snprintf(text, sizeof text, "<%s><Value>%f</Value></%s>", GetTypeName(),
+                static_cast<double>(value_), GetTypeName());
+  return text;
+}
+
+void PeloNumber::SetFromString(std::string_view text) {
+  value_ = 0;
+  ParseStorageText(text);
+}
+
+void PeloNumber::ReadChildTag(const LXMLTag& tag) {
+  if (tag.Name() != "Value" || !tag.HasContent()) return;
+  float value;
+  if (std::sscanf(tag.Content().c_str(), "%f", &value) == 1) value_ = value;
+}
+
+ObjectRef MakeNumber(ObjectContext* context, host::Movie* movie, float value) {
+  auto* number = new PeloNumber(context, value);
+  number->SetMovie(movie);
+  return ObjectRef(number);
+}
+
+}  // namespace pelo

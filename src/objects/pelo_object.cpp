@@ -1,0 +1,155 @@
+#include "objects/pelo_object.h"
+
+#include <cstdio>
+
+#include "component/globals.h"
+#include "component/text_output.h"
+#include "objects/storage_text.h"
+#include "storage/cookie_store.h"
+
+namespace pelo {
+
+void RetainObject(PeloObject* object) {
+  if (object) object->Retain();
+}
+
+void ReleaseObject(PeloObject* object) {
+  if (object) object->Release();
+}
+
+PeloObject::~PeloObject() = default;
+
+void PeloObject::Release() {
+  if (--referenceCount_ <= 0) delete this;
+}
+
+// A Target copy that belongs to this object alone and never writes messages itself.
+ObjectRef PeloObject::CopyOfTarget(const PeloObject* target) {
+  if (!target || target->GetTypeCode() != platform::FourCC("Wtrg")) return nullptr;
+  ObjectRef copy = target->Clone();
+  if (copy) copy->SetTraceLevel(-1);
+  return copy;
+}
+
+void PeloObject::SetTraceTarget(const PeloObject* target) { traceTarget_ = CopyOfTarget(target); }
+
+void PeloObject::SetWatchTarget(const PeloObject* target) { watchTarget_ = CopyOfTarget(target); }
+
+void PeloObject::CopyObjectBase(PeloObject& destination) const {
+  destination.traceLevel_ = traceLevel_;
+  destination.context_ = context_;
+  destination.movie_ = movie_;
+  destination.SetTraceTarget(traceTarget_.get());
+  destination.SetWatchTarget(watchTarget_.get());
+}
+
+bool PeloObject::Admits(int32_t level) const {
+  if (traceLevel_ > 0) return level <= traceLevel_;
+  if (traceLevel_ < 0) return false;
+  return context_ && level <= context_->messageReportLevel;
+}
+
+void PeloObject::AppendMessage(int32_t level, std::string_view text) {
+  if (!Admits(level)) return;
+  if (context_) context_->messages.Append(text);
+  if (traceTarget_) {
+    traceTarget_->SetMovie(movie_);
+    TrackRef out = traceTarget_->ResolveTrackTarget();
+    if (out) AppendTextToTrack(out.movie, out.track, text);
+  }
+}
+
+void PeloObject::AppendMessageNumber(int32_t level, std::string_view label, int32_t number) {
+  if (!Admits(level)) return;
+  std::string text(label);
+  text += std::to_string(number);
+  AppendMessage(level, text);
+}
+
+void PeloObject::AppendState(int32_t level, bool entering) {
+  if (!Admits(level)) return;
+  AppendMessage(level, entering ? "In: " : "Out: ");
+  AppendMessage(level, GetStorageText());
+  AppendMessage(level, "\r");
+}
+
+void PeloObject::EnterMethod(const char* method) {
+  if (Admits(message_level::kMethod)) {
+    AppendMessage(message_level::kMethod, GetMessagePrefix());
+    AppendMessage(message_level::kMethod, method);
+    AppendMessage(message_level::kMethod, "\r");
+  }
+  AppendState(message_level::kState, true);
+}
+
+void PeloObject::LeaveMethod(bool changed) {
+  if (changed) {
+    size_t before = context_ ? context_->messages.Length() : 0;
+    AppendState(message_level::kState, false);
+    if (watchTarget_) {
+      watchTarget_->SetMovie(movie_);
+      TrackRef out = watchTarget_->ResolveTrackTarget();
+      if (out) {
+        // The watch track shows only the state just written, not a history.
+        std::string_view written;
+        if (context_ && context_->messages.Length() > before)
+          written = context_->messages.Text().substr(before);
+        SetTrackText(out.movie, out.track, {});
+        AppendTextToTrack(out.movie, out.track, written);
+      }
+    }
+  }
+  AppendMessage(message_level::kState, "\r");
+}
+
+void PeloObject::ReportError(const char* method, std::string_view message) {
+  if (!Admits(message_level::kError)) return;
+  for (std::string_view piece : {std::string_view(GetMessagePrefix()), std::string_view(method),
+                                 std::string_view(" Error: "), message, std::string_view("."),
+                                 std::string_view("\r")})
+    AppendMessage(message_level::kError, piece);
+}
+
+std::string PeloObject::GetAsString() {
+  MethodFrame frame(*this, "GetAsString", MethodFrame::kReads);
+  std::string text = GetStorageText();
+  AppendMessage(message_level::kState, text);
+  AppendMessage(message_level::kState, "\r");
+  return text;
+}
+
+void PeloObject::DebugString() {
+  MethodFrame frame(*this, "DebugString", MethodFrame::kReads);
+  AppendState(message_level::kDebug, true);
+  AppendMessageNewline(message_level::kDebug);
+}
+
+void PeloObject::StoreInCookie(const char* applicationID, const char* dataID) {
+  MethodFrame frame(*this, "StoreInCookie", MethodFrame::kReads);
+  if (context_ && context_->cookieStore)
+    context_->cookieStore->StoreCookie(applicationID, dataID, GetStorageText());
+  else
+    frame.Error("Bad Cookies");
+}
+
+void PeloObject::SetFromCookie(const char* applicationID, const char* dataID) {
+  MethodFrame frame(*this, "SetFromCookie", MethodFrame::kChanges);
+  if (!context_ || !context_->cookieStore) {
+    frame.Error("Bad Cookies");
+    return;
+  }
+  std::optional<std::string> text = context_->cookieStore->ReadCookie(applicationID, dataID);
+  if (!text) {
+    frame.Error("No Cookie");
+    return;
+  }
+  SetFromString(*text);
+}
+
+void PeloObject::ParseStorageText(std::string_view text) {
+  std::unique_ptr<LXMLTag> root = ParseMarkup(text, GetParseDepth());
+  if (!root || root->Name() != GetTypeName()) return;
+  for (const auto& child : root->Children()) ReadChildTag(*child);
+}
+
+}  // namespace pelo

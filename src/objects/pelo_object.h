@@ -1,0 +1,137 @@
+#pragma once
+// The base class of every script object: reference counting, the storage text frame,
+// the method trace at four message levels, and trace and watch targets.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/movie.h"
+#include "objects/object_ref.h"
+#include "platform/fourcc.h"
+
+namespace pelo {
+
+struct ObjectContext;
+class LXMLTag;
+
+namespace message_level {
+constexpr int32_t kError = 1;
+constexpr int32_t kDebug = 2;
+constexpr int32_t kMethod = 3;
+constexpr int32_t kState = 4;
+}  // namespace message_level
+
+// A track and the movie it belongs to, as a Target resolves them.
+struct TrackRef {
+  host::Movie* movie = nullptr;
+  host::Track* track = nullptr;
+  explicit operator bool() const { return movie && track; }
+};
+
+class PeloObject {
+ public:
+  explicit PeloObject(ObjectContext* context) : context_(context) {}
+  PeloObject(const PeloObject&) = delete;
+  PeloObject& operator=(const PeloObject&) = delete;
+  virtual ~PeloObject();
+
+  // The class operations, the same for every class.
+  virtual ObjectRef Clone() const = 0;
+  virtual uint32_t GetTypeCode() const = 0;
+  virtual int32_t Compare(const PeloObject* other) const = 0;
+  virtual int32_t GetStorage() = 0;
+  virtual std::string GetStorageText() const = 0;
+  virtual void SetFromObject(PeloObject* other) = 0;
+  virtual void SetFromString(std::string_view text) = 0;
+  virtual int GetParseDepth() const { return 1; }
+  virtual const char* GetMessagePrefix() const = 0;
+  virtual const char* GetTypeName() const = 0;
+  virtual void ReadChildTag(const LXMLTag& tag) = 0;
+
+  // The text track a Target names; every other class names none.
+  virtual TrackRef ResolveTrackTarget() { return {}; }
+  // Whether this object holds `object` itself, directly or inside objects it holds.
+  // Collections answer it so that a shared add can refuse to make a cycle.
+  virtual bool HoldsObject(const PeloObject* /*object*/) const { return false; }
+
+  // Bookkeeping.
+  void Retain() { ++referenceCount_; }
+  void Release();
+  int32_t ReferenceCount() const { return referenceCount_; }
+  ObjectContext* Context() const { return context_; }
+  host::Movie* Movie() const { return movie_; }
+  void SetMovie(host::Movie* movie) { movie_ = movie; }
+  int32_t TraceLevel() const { return traceLevel_; }
+  void SetTraceLevel(int32_t level) { traceLevel_ = level; }
+  void SetTraceTarget(const PeloObject* target);
+  void SetWatchTarget(const PeloObject* target);
+
+  // Messages, each written only when its level is admitted.
+  bool Admits(int32_t level) const;
+  void AppendMessage(int32_t level, std::string_view text);
+  void AppendMessageNumber(int32_t level, std::string_view label, int32_t number);
+  void AppendMessageNewline(int32_t level) { AppendMessage(level, "\r"); }
+  void AppendState(int32_t level, bool entering);
+  void EnterMethod(const char* method);
+  void LeaveMethod(bool changed);
+  void ReportError(const char* method, std::string_view message);
+
+  // The methods of the generic commands.
+  std::string GetAsString();
+  void DebugString();
+  void StoreInCookie(const char* applicationID, const char* dataID);
+  void SetFromCookie(const char* applicationID, const char* dataID);
+
+ protected:
+  // Parses a storage text and hands each child of a root named after this class to
+  // ReadChildTag. A text for another class reads nothing.
+  void ParseStorageText(std::string_view text);
+  // Copies what every clone shares with its original: trace level, context, movie and
+  // own copies of the trace and watch targets.
+  void CopyObjectBase(PeloObject& destination) const;
+
+ private:
+  ObjectContext* context_;
+  host::Movie* movie_ = nullptr;
+  int32_t traceLevel_ = 0;
+  ObjectRef traceTarget_;  // private copies of Targets, owned by this object
+  ObjectRef watchTarget_;
+  int32_t referenceCount_ = 0;
+
+  static ObjectRef CopyOfTarget(const PeloObject* target);
+};
+
+// Brackets one method of an object: announces it on entry, reports on leaving whether
+// the object changed, and reports errors under the method's name.
+class MethodFrame {
+ public:
+  enum Effect { kReads, kChanges };
+  MethodFrame(PeloObject& object, const char* method, Effect effect)
+      : object_(object), method_(method), changed_(effect == kChanges) {
+    object_.EnterMethod(method_);
+  }
+  MethodFrame(const MethodFrame&) = delete;
+  MethodFrame& operator=(const MethodFrame&) = delete;
+  ~MethodFrame() { object_.LeaveMethod(changed_); }
+
+  void Error(std::string_view message) { object_.ReportError(method_, message); }
+  void SetChanged(bool changed) { changed_ = changed; }
+
+ private:
+  PeloObject& object_;
+  const char* method_;
+  bool changed_;
+};
+
+// Helpers for the class operations.
+template <class T>
+const T* As(const PeloObject* object) {
+  return object && object->GetTypeCode() == T::kTypeCode ? static_cast<const T*>(object) : nullptr;
+}
+template <class T>
+T* As(PeloObject* object) {
+  return object && object->GetTypeCode() == T::kTypeCode ? static_cast<T*>(object) : nullptr;
+}
+
+}  // namespace pelo
