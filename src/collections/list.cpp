@@ -1,0 +1,587 @@
+#include "collections/list.h"
+
+#include <algorithm>
+#include <array>
+
+#include "collections/text.h"
+#include "component/command.h"
+#include "component/command_table.h"
+#include "host/movie.h"
+#include "objects/number.h"
+#include "objects/object_factory.h"
+#include "objects/storage_text.h"
+#include "platform/fourcc.h"
+
+namespace pelo {
+
+namespace {
+
+using platform::FourCC;
+
+constexpr uint32_t kTargetType = FourCC("Wtrg");
+
+// Parameter k as an item reference: a number goes in as a new PeloNumber, an object as
+// itself or as a clone.
+void AddItemAt(Command& command, PeloList& list, int k, int32_t position, bool copy) {
+  ItemReference item = ReadItemReference(command, k);
+  if (item.isNumber)
+    list.AddNumberAt(position, item.number);
+  else
+    list.AddPeloObjectAt(position, item.object, copy);
+}
+
+// The item at a position into result reference k: a variable gets its number, an
+// ObjectID the item itself or a clone.
+void GetItemInto(Command& command, PeloList& list, int32_t position, int k, bool clone) {
+  if (IsResultVariable(command, k))
+    command.WriteNumber(k, list.GetNumberAt(position));
+  else
+    command.StoreResult(k, list.GetObjectAt(position), clone);
+}
+
+void ReplaceItemAt(Command& command, PeloList& list, bool copy) {
+  int32_t position = command.Integer(2);
+  list.DeleteItemsAt(position, 1);
+  AddItemAt(command, list, 1, position, copy);
+}
+
+// Null while the ID names nothing that a Target could be made of.
+PeloObject* TargetParameter(Command& command, int k) { return command.GetObjectOfType(k, kTargetType); }
+
+void AppendItemCopy(Command& command, PeloList& list) {  // 'W911'
+  AddItemAt(command, list, 1, PeloList::kLastPosition, true);
+}
+void InsertItemCopy(Command& command, PeloList& list) {  // 'W912'
+  AddItemAt(command, list, 1, command.Integer(2), true);
+}
+void AppendListCopy(Command& command, PeloList& list) {  // 'W913'
+  list.AppendList(command.GetObject<PeloList>(1), true);
+}
+void ClearList(Command&, PeloList& list) { list.ClearList(); }  // 'W914'
+void GetItemCopy(Command& command, PeloList& list) {  // 'W915'
+  GetItemInto(command, list, command.Integer(1), 2, true);
+}
+void GetCount(Command& command, PeloList& list) {  // 'W916'
+  command.WriteNumber(1, static_cast<float>(list.GetCount()));
+}
+void GetIndexOfItem(Command& command, PeloList& list) {  // 'W917'
+  ItemReference item = ReadItemReference(command, 1);
+  int32_t index = item.isNumber ? list.GetIndexOfNumber(item.number) : list.GetIndexOfObject(item.object);
+  command.WriteNumber(2, static_cast<float>(index));
+}
+void GetIndexesOfItem(Command& command, PeloList& list) {  // 'W918'
+  ItemReference item = ReadItemReference(command, 1);
+  PeloList* result = command.GetObject<PeloList>(2);
+  if (item.isNumber)
+    list.GetIndexesOfNumber(item.number, result);
+  else
+    list.GetIndexesOfObjects(item.object, result);
+}
+void RemoveLastItem(Command& command, PeloList& list) {  // 'W919'
+  // Storing the item may replace the list itself in the object table.
+  ObjectRef keepAlive(&list);
+  int32_t last = static_cast<int32_t>(list.Items().size());
+  GetItemInto(command, list, last, 1, false);
+  list.DeleteItemsAt(last, 1);
+}
+void DeleteItem(Command& command, PeloList& list) {  // 'W91:'
+  ItemReference item = ReadItemReference(command, 1);
+  if (item.isNumber)
+    list.DeleteNum(item.number);
+  else
+    list.DeleteObject(item.object);
+}
+void DeleteItemsOfList(Command& command, PeloList& list) {  // 'W91;'
+  list.DeleteObjects(command.GetObject<PeloList>(1));
+}
+void DeleteItemsAt(Command& command, PeloList& list) {  // 'W91<'
+  list.DeleteItemsAt(command.Integer(1), command.Integer(2));
+}
+void ReplaceItemCopy(Command& command, PeloList& list) { ReplaceItemAt(command, list, true); }  // 'W91='
+void SetFromImagesInTrack(Command& command, PeloList& list) {  // 'W91>'
+  list.SetFromImagesInTrack(TargetParameter(command, 1));
+}
+void SetFromSpritesInTrack(Command& command, PeloList& list) {  // 'W91?'
+  list.SetFromSpritesInTrack(TargetParameter(command, 1));
+}
+void SetFromString(Command& command, PeloList& list) {  // 'W91@'
+  list.SetFromString(command.String(1), command.String(2));
+}
+void SetFromTextTrack(Command& command, PeloList& list) {  // 'W91A'
+  list.SetFromTextTrack(TargetParameter(command, 1));
+}
+void SetFromMovie(Command& command, PeloList& list) {  // 'W91B'
+  list.SetFromMovie(TargetParameter(command, 1));
+}
+void SortAscending(Command&, PeloList& list) { list.SortAscending(); }    // 'W91C'
+void SortDescending(Command&, PeloList& list) { list.SortDescending(); }  // 'W91D'
+void AppendItemShared(Command& command, PeloList& list) {  // 'W91E'
+  AddItemAt(command, list, 1, PeloList::kLastPosition, false);
+}
+void InsertItemShared(Command& command, PeloList& list) {  // 'W91F'
+  AddItemAt(command, list, 1, command.Integer(2), false);
+}
+void AppendListShared(Command& command, PeloList& list) {  // 'W91G'
+  list.AppendList(command.GetObject<PeloList>(1), false);
+}
+void GetItemShared(Command& command, PeloList& list) {  // 'W91H'
+  GetItemInto(command, list, command.Integer(1), 2, false);
+}
+void GetItemType(Command& command, PeloList& list) {  // 'W91I'
+  PeloObject* item = list.GetObjectAt(command.Integer(1));
+  command.WriteString(2, item ? ItemTypeName(item->GetTypeCode()) : "");
+}
+void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }  // 'W91J'
+
+const ClassCommand<PeloList> kListCommands[] = {
+    {FourCC("W911"), "nn", &AppendItemCopy},
+    {FourCC("W912"), "nnn", &InsertItemCopy},
+    {FourCC("W913"), "nn", &AppendListCopy},
+    {FourCC("W914"), "n", &ClearList},
+    {FourCC("W915"), "nnn", &GetItemCopy},
+    {FourCC("W916"), "nn", &GetCount},
+    {FourCC("W917"), "nnn", &GetIndexOfItem},
+    {FourCC("W918"), "nnn", &GetIndexesOfItem},
+    {FourCC("W919"), "nn", &RemoveLastItem},
+    {FourCC("W91:"), "nn", &DeleteItem},
+    {FourCC("W91;"), "nn", &DeleteItemsOfList},
+    {FourCC("W91<"), "nnn", &DeleteItemsAt},
+    {FourCC("W91="), "nnn", &ReplaceItemCopy},
+    {FourCC("W91>"), "nn", &SetFromImagesInTrack},
+    {FourCC("W91?"), "nn", &SetFromSpritesInTrack},
+    {FourCC("W91@"), "nss", &SetFromString},
+    {FourCC("W91A"), "nn", &SetFromTextTrack},
+    {FourCC("W91B"), "nn", &SetFromMovie},
+    {FourCC("W91C"), "n", &SortAscending},
+    {FourCC("W91D"), "n", &SortDescending},
+    {FourCC("W91E"), "nn", &AppendItemShared},
+    {FourCC("W91F"), "nnn", &InsertItemShared},
+    {FourCC("W91G"), "nn", &AppendListShared},
+    {FourCC("W91H"), "nnn", &GetItemShared},
+    {FourCC("W91I"), "nnn", &GetItemType},
+    {FourCC("W91J"), "nnn", &ReplaceItemShared},
+};
+
+struct ItemClass {
+  uint32_t typeCode;
+  const char* name;
+};
+
+// Not quite the object table's names: numbers have none here.
+constexpr ItemClass kItemClasses[] = {
+    {FourCC("Wdct"), "Dictionary"}, {FourCC("Wdrw"), "DrawingMode"}, {FourCC("Wdte"), "Date"},
+    {FourCC("Weqs"), "EQSample"},   {FourCC("Wevt"), "Event"},       {FourCC("Wlst"), "List"},
+    {FourCC("Wmtx"), "Matrix"},     {FourCC("Wpnt"), "Point"},       {FourCC("Wrct"), "Rectangle"},
+    {FourCC("Wrgn"), "Region"},     {FourCC("Wtrg"), "Target"},      {FourCC("Wtwn"), "Tween"},
+    {FourCC("Wtxt"), "Text"},       {FourCC("Wurl"), "URL"},         {FourCC("Wvtr"), "Vector"},
+};
+
+// Classes sort in the order of their type codes read as big-endian numbers.
+int32_t CompareTypeCodes(uint32_t a, uint32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+struct ListAscendingComparator {
+  int32_t operator()(const PeloObject& a, const PeloObject& b) const {
+    if (a.GetTypeCode() != b.GetTypeCode()) return CompareTypeCodes(a.GetTypeCode(), b.GetTypeCode());
+    return a.Compare(&b);
+  }
+};
+
+struct ListDescendingComparator {
+  int32_t operator()(const PeloObject& a, const PeloObject& b) const {
+    if (a.GetTypeCode() != b.GetTypeCode()) return CompareTypeCodes(b.GetTypeCode(), a.GetTypeCode());
+    return b.Compare(&a);
+  }
+};
+
+// Shell sort with the gaps 1, 4, 13, 40, ..., starting at the smallest gap not below a
+// ninth of the count. Movies see the order it leaves equal items in, so the exact
+// procedure matters: below 18 items it is one stable insertion pass.
+template <class Comparator>
+void ShellSort(std::vector<ObjectRef>& items, Comparator compare) {
+  const size_t count = items.size();
+  if (count < 2) return;
+  size_t gap = 1;
+  while (gap < count / 9) gap = 3 * gap + 1;
+  for (;; gap /= 3) {
+    for (size_t i = gap; i < count; ++i) {
+      ObjectRef moving = std::move(items[i]);
+      size_t j = i;
+      for (; j >= gap && compare(*moving, *items[j - gap]) < 0; j -= gap) items[j] = std::move(items[j - gap]);
+      items[j] = std::move(moving);
+    }
+    if (gap == 1) break;
+  }
+}
+
+}  // namespace
+
+void RunListCommand(Command& command) { RunClassCommand(command, kListCommands); }
+
+const CommandCategory& ListCommands() {
+  static const CommandCategory category{'9', PeloList::kTypeCode, &RunListCommand, RowsOf(kListCommands)};
+  return category;
+}
+
+const char* ItemTypeName(uint32_t typeCode) {
+  for (const ItemClass& entry : kItemClasses)
+    if (entry.typeCode == typeCode) return entry.name;
+  return "invalid type";
+}
+
+// Class operations.
+
+ObjectRef PeloList::Clone() const {
+  auto* copy = new PeloList(Context());
+  ObjectRef held(copy);
+  CopyObjectBase(*copy);
+  copy->items_.reserve(items_.size());
+  for (const ObjectRef& item : items_) copy->items_.push_back(item->Clone());
+  return held;
+}
+
+// Lists of the same length compare equal, whatever their items.
+int32_t PeloList::Compare(const PeloObject* other) const {
+  const PeloList* list = As<PeloList>(other);
+  if (!list) return 1;
+  return static_cast<int32_t>(items_.size()) - static_cast<int32_t>(list->items_.size());
+}
+
+int32_t PeloList::GetStorage() {
+  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
+  int32_t storage = 4 * static_cast<int32_t>(items_.size());
+  for (const ObjectRef& item : items_) storage += item->GetStorage();
+  return storage;
+}
+
+std::string PeloList::GetStorageText() const {
+  std::string text = "<List>\r";
+  for (const ObjectRef& item : items_) {
+    text += "<Object>";
+    text += EmbedStorageText(item->GetStorageText());
+    text += "</Object>\r";
+  }
+  text += "</List>";
+  return text;
+}
+
+void PeloList::SetFromObject(PeloObject* other) {
+  MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
+  const PeloList* source = As<PeloList>(other);
+  if (!source) return;
+  // Cloned before the items go: the source may be this list, or a list holding it.
+  std::vector<ObjectRef> copies;
+  copies.reserve(source->items_.size());
+  for (const ObjectRef& item : source->items_) copies.push_back(item->Clone());
+  items_ = std::move(copies);
+}
+
+void PeloList::SetFromString(std::string_view text) {
+  AppendMessage(message_level::kState, text);
+  AppendMessageNewline(message_level::kState);
+  items_.clear();
+  ParseStorageText(text);
+}
+
+void PeloList::ReadChildTag(const LXMLTag& tag) {
+  if (tag.Name() != "Object") return;
+  if (ObjectRef object = CreateObjectFromString(tag.Content(), Context())) items_.push_back(std::move(object));
+}
+
+bool PeloList::HoldsObject(const PeloObject* object) const {
+  for (const ObjectRef& item : items_)
+    if (item.get() == object || item->HoldsObject(object)) return true;
+  return false;
+}
+
+// Methods.
+
+int32_t PeloList::GetCount() {
+  MethodFrame frame(*this, "GetCount", MethodFrame::kReads);
+  return static_cast<int32_t>(items_.size());
+}
+
+void PeloList::AddNumberAt(int32_t position, float value) {
+  MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
+  items_.insert(items_.begin() + IndexForInsertion(position), MakeNumber(Context(), Movie(), value));
+}
+
+void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) {
+  MethodFrame frame(*this, "AddPeloObjectAt", MethodFrame::kChanges);
+  if (!object || (!copy && WouldHoldItself(object))) {
+    frame.Error("Invalid object");
+    return;
+  }
+  ObjectRef item = copy ? object->Clone() : ObjectRef(object);
+  items_.insert(items_.begin() + IndexForInsertion(position), std::move(item));
+}
+
+float PeloList::GetNumberAt(int32_t position) {
+  MethodFrame frame(*this, "GetNumberAt", MethodFrame::kReads);
+  std::optional<size_t> index = IndexOfItem(position);
+  if (!index) {
+    frame.Error("Invalid list index");
+    return 0;
+  }
+  const PeloNumber* number = As<PeloNumber>(items_[*index].get());
+  if (!number) {
+    frame.Error("Not a number");
+    return 0;
+  }
+  return number->Value();
+}
+
+PeloObject* PeloList::GetObjectAt(int32_t position) {
+  MethodFrame frame(*this, "GetObjectAt", MethodFrame::kReads);
+  std::optional<size_t> index = IndexOfItem(position);
+  if (!index) {
+    frame.Error("Invalid list index");
+    return nullptr;
+  }
+  return items_[*index].get();
+}
+
+int32_t PeloList::GetIndexOfNumber(float value) {
+  MethodFrame frame(*this, "GetIndexOfNumber", MethodFrame::kReads);
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const PeloNumber* number = As<PeloNumber>(items_[i].get());
+    if (number && number->Value() == value) return static_cast<int32_t>(i + 1);
+  }
+  frame.Error("Item not found");
+  return 0;
+}
+
+int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
+  MethodFrame frame(*this, "GetIndexOfObject", MethodFrame::kReads);
+  if (!object) {
+    frame.Error("Invalid object");
+  } else {
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (items_[i]->Compare(object) == 0) return static_cast<int32_t>(i + 1);
+  }
+  frame.Error("Item not found");
+  return 0;
+}
+
+void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
+  MethodFrame frame(*this, "GetIndexesOfNumber", MethodFrame::kReads);
+  if (!result) {
+    frame.Error("Invalid object");
+    return;
+  }
+  result->items_.clear();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const PeloNumber* number = As<PeloNumber>(items_[i].get());
+    if (number && number->Value() == value) result->AppendNumber(static_cast<float>(i + 1));
+  }
+}
+
+void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
+  MethodFrame frame(*this, "GetIndexesOfObjects", MethodFrame::kReads);
+  if (!object || !result) {
+    frame.Error("Invalid object");
+    return;
+  }
+  // Cleared first: the result may be this list or the argument.
+  result->items_.clear();
+  auto appendMatchesOf = [&](const PeloObject& wanted) {
+    for (size_t i = 0; i < items_.size(); ++i)
+      if (wanted.Compare(items_[i].get()) == 0) result->AppendNumber(static_cast<float>(i + 1));
+  };
+  if (const PeloList* wantedItems = As<PeloList>(object)) {
+    // Grouped by the argument's items, so a position may come more than once.
+    for (const ObjectRef& wanted : wantedItems->items_) appendMatchesOf(*wanted);
+  } else {
+    appendMatchesOf(*object);
+  }
+}
+
+void PeloList::DeleteNum(float value) {
+  MethodFrame frame(*this, "DeleteNum", MethodFrame::kChanges);
+  auto equal = [value](const ObjectRef& item) {
+    const PeloNumber* number = As<PeloNumber>(item.get());
+    return number && number->Value() == value;
+  };
+  auto found = std::find_if(items_.begin(), items_.end(), equal);
+  if (found != items_.end()) items_.erase(found);
+}
+
+void PeloList::DeleteObject(const PeloObject* object) {
+  MethodFrame frame(*this, "DeleteObject", MethodFrame::kChanges);
+  if (!object) {
+    frame.Error("Invalid object");
+    return;
+  }
+  auto found = std::find_if(items_.begin(), items_.end(),
+                            [object](const ObjectRef& item) { return item->Compare(object) == 0; });
+  if (found != items_.end()) items_.erase(found);
+}
+
+void PeloList::DeleteObjects(const PeloList* other) {
+  MethodFrame frame(*this, "DeleteObjects", MethodFrame::kChanges);
+  if (!other) {
+    frame.Error("Invalid object");
+    return;
+  }
+  // A copy of the other list's items: it may be this list, shrinking as items go.
+  const std::vector<ObjectRef> unwanted = other->items_;
+  for (const ObjectRef& object : unwanted) {
+    auto found = std::find_if(items_.begin(), items_.end(),
+                              [&object](const ObjectRef& item) { return item->Compare(object.get()) == 0; });
+    if (found != items_.end()) items_.erase(found);
+  }
+}
+
+void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
+  MethodFrame frame(*this, "DeleteItemsAt", MethodFrame::kChanges);
+  std::optional<size_t> first = IndexOfItem(position);
+  if (count < 1 || !first) {
+    frame.Error("Invalid position or count");
+    return;
+  }
+  size_t removed = std::min(static_cast<size_t>(count), items_.size() - *first);
+  items_.erase(items_.begin() + *first, items_.begin() + *first + removed);
+}
+
+void PeloList::AppendList(PeloList* other, bool copy) {
+  MethodFrame frame(*this, "AppendList", MethodFrame::kChanges);
+  if (!other) {
+    frame.Error("Invalid object");
+    return;
+  }
+  if (!copy) {
+    for (const ObjectRef& item : other->items_) {
+      if (WouldHoldItself(item.get())) {
+        frame.Error("Invalid object");
+        return;
+      }
+    }
+  }
+  // Only the items present now: appending a list to itself doubles it once.
+  const size_t count = other->items_.size();
+  items_.reserve(items_.size() + count);
+  for (size_t i = 0; i < count; ++i) {
+    ObjectRef item = copy ? other->items_[i]->Clone() : other->items_[i];
+    item->SetMovie(Movie());
+    items_.push_back(std::move(item));
+  }
+}
+
+void PeloList::ClearList() {
+  MethodFrame frame(*this, "ClearList", MethodFrame::kChanges);
+  items_.clear();
+}
+
+void PeloList::SetFromString(const char* text, const char* delimiters) {
+  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
+  items_.clear();
+  if (!text || !delimiters) {
+    frame.Error("Invalid string");
+    return;
+  }
+  std::array<bool, 256> isDelimiter{};
+  for (const char* d = delimiters; *d; ++d) isDelimiter[static_cast<unsigned char>(*d)] = true;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    size_t start = 0;
+    while (start < rest.size() && isDelimiter[static_cast<unsigned char>(rest[start])]) ++start;
+    size_t end = start;
+    while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
+    if (end > start) items_.push_back(NewText(rest.substr(start, end - start)));
+    rest.remove_prefix(end);
+  }
+}
+
+void PeloList::SetFromTextTrack(PeloObject* target) {
+  MethodFrame frame(*this, "SetFromTextTrack", MethodFrame::kChanges);
+  items_.clear();
+  if (!target) {
+    frame.Error("Invalid object");
+    return;
+  }
+  TrackRef track = target->ResolveTrackTarget();
+  host::Media* media = track ? track.track->GetMedia() : nullptr;
+  host::TextMedia* samples = media && media->Type() == FourCC("text") ? media->AsText() : nullptr;
+  if (!samples) return;
+  const int32_t sampleCount = samples->SampleCount();
+  for (int32_t sample = 1; sample <= sampleCount; ++sample)
+    if (std::optional<std::string> bytes = samples->SampleText(sample)) items_.push_back(NewText(*bytes));
+}
+
+void PeloList::SetFromSpritesInTrack(PeloObject* target) {
+  MethodFrame frame(*this, "SetFromSpritesInTrack", MethodFrame::kChanges);
+  items_.clear();
+  if (!target) {
+    frame.Error("Invalid object");
+    return;
+  }
+  // Fill from a resolved Target: one clone of it per sprite of its track, set to that
+  // sprite's ID. Comes with the Target class.
+}
+
+void PeloList::SetFromMovie(PeloObject* target) {
+  MethodFrame frame(*this, "SetFromMovie", MethodFrame::kChanges);
+  items_.clear();
+  if (!target) {
+    frame.Error("Invalid object");
+    return;
+  }
+  // Fill from a resolved Target: one clone of it per track of its movie, set to that
+  // track's ID. Comes with the Target class.
+}
+
+void PeloList::SetFromImagesInTrack(PeloObject* target) {
+  MethodFrame frame(*this, "SetFromImagesInTrack", MethodFrame::kChanges);
+  items_.clear();
+  if (!target) {
+    frame.Error("Invalid object");
+    return;
+  }
+  // Fill from a resolved Target: the names of the sprite images of its track. Comes
+  // with the Target class.
+}
+
+void PeloList::SortAscending() {
+  MethodFrame frame(*this, "SortAscending", MethodFrame::kChanges);
+  ShellSort(items_, ListAscendingComparator{});
+}
+
+void PeloList::SortDescending() {
+  MethodFrame frame(*this, "SortDescending", MethodFrame::kChanges);
+  ShellSort(items_, ListDescendingComparator{});
+}
+
+void PeloList::Append(ObjectRef item) {
+  if (item) items_.push_back(std::move(item));
+}
+
+// Helpers.
+
+std::optional<size_t> PeloList::IndexOfItem(int32_t position) const {
+  if (position == kLastPosition && !items_.empty()) return items_.size() - 1;
+  if (position < 1 || static_cast<size_t>(position) > items_.size()) return std::nullopt;
+  return static_cast<size_t>(position) - 1;
+}
+
+// Above the count appends; below 1 goes to the front.
+size_t PeloList::IndexForInsertion(int32_t position) const {
+  if (position < 1) return 0;
+  return std::min(static_cast<size_t>(position) - 1, items_.size());
+}
+
+// Holding the object would make this list hold itself, which storage text, GetStorage,
+// Clone and Compare could never finish walking.
+bool PeloList::WouldHoldItself(const PeloObject* object) const {
+  return object == this || (object && object->HoldsObject(this));
+}
+
+void PeloList::AppendNumber(float value) { items_.push_back(MakeNumber(Context(), Movie(), value)); }
+
+ObjectRef PeloList::NewText(std::string_view bytes) const {
+  auto* text = new PeloText(Context());
+  ObjectRef held(text);
+  text->SetMovie(Movie());
+  text->AppendText(bytes);
+  return held;
+}
+
+}  // namespace pelo

@@ -1,0 +1,84 @@
+#pragma once
+// PeloList: an ordered sequence of script objects, read and written by 1-based position.
+// Numbers sit among the objects as PeloNumber items.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "objects/pelo_object.h"
+
+namespace pelo {
+
+struct Command;
+
+class PeloList final : public PeloObject {
+ public:
+  static constexpr uint32_t kTypeCode = platform::FourCC("Wlst");
+  // Names the last item wherever an item is fetched or removed.
+  static constexpr int32_t kLastPosition = 0x7FFFFFFF;
+
+  explicit PeloList(ObjectContext* context) : PeloObject(context) {}
+
+  // Class operations.
+  ObjectRef Clone() const override;
+  uint32_t GetTypeCode() const override { return kTypeCode; }
+  int32_t Compare(const PeloObject* other) const override;
+  int32_t GetStorage() override;
+  std::string GetStorageText() const override;
+  void SetFromObject(PeloObject* other) override;
+  void SetFromString(std::string_view text) override;
+  const char* GetMessagePrefix() const override { return "LIST::"; }
+  const char* GetTypeName() const override { return "List"; }
+  void ReadChildTag(const LXMLTag& tag) override;
+  bool HoldsObject(const PeloObject* object) const override;
+
+  // Methods, each traced under its own name.
+  int32_t GetCount();
+  void AddNumberAt(int32_t position, float value);
+  void AddPeloObjectAt(int32_t position, PeloObject* object, bool copy);
+  float GetNumberAt(int32_t position);
+  PeloObject* GetObjectAt(int32_t position);  // no reference taken
+  int32_t GetIndexOfNumber(float value);
+  int32_t GetIndexOfObject(const PeloObject* object);
+  void GetIndexesOfNumber(float value, PeloList* result);
+  void GetIndexesOfObjects(const PeloObject* object, PeloList* result);
+  void DeleteNum(float value);
+  void DeleteObject(const PeloObject* object);
+  void DeleteObjects(const PeloList* other);
+  void DeleteItemsAt(int32_t position, int32_t count);
+  void AppendList(PeloList* other, bool copy);
+  void ClearList();
+  // Null stands for a missing string.
+  void SetFromString(const char* text, const char* delimiters);
+  void SetFromTextTrack(PeloObject* target);
+  void SetFromSpritesInTrack(PeloObject* target);
+  void SetFromMovie(PeloObject* target);
+  void SetFromImagesInTrack(PeloObject* target);
+  void SortAscending();
+  void SortDescending();
+
+  // Untraced access for the classes that hand their results back as lists.
+  std::span<const ObjectRef> Items() const { return items_; }
+  void Append(ObjectRef item);
+
+ private:
+  std::vector<ObjectRef> items_;  // one reference per slot
+
+  std::optional<size_t> IndexOfItem(int32_t position) const;
+  size_t IndexForInsertion(int32_t position) const;
+  bool WouldHoldItself(const PeloObject* object) const;
+  void AppendNumber(float value);
+  ObjectRef NewText(std::string_view bytes) const;
+};
+
+// The class name of an item's type code, as the item-type commands of lists and
+// dictionaries write it; "invalid type" for numbers and unknown codes.
+const char* ItemTypeName(uint32_t typeCode);
+
+void RunListCommand(Command& command);
+
+}  // namespace pelo

@@ -1,0 +1,603 @@
+#include "collections/list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "collections/text.h"
+#include "component/globals.h"
+#include "host/movie.h"
+#include "objects/number.h"
+#include "objects/object_factory.h"
+#include "objects/storage_text.h"
+
+namespace pelo {
+namespace {
+
+constexpr int32_t kLast = PeloList::kLastPosition;
+
+// An object whose storage text carries markup characters, as a nested object's may.
+class MarkupProbe final : public PeloObject {
+ public:
+  static constexpr uint32_t kTypeCode = platform::FourCC("Wprb");
+  explicit MarkupProbe(ObjectContext* context) : PeloObject(context) {}
+  ObjectRef Clone() const override { return ObjectRef(new MarkupProbe(Context())); }
+  uint32_t GetTypeCode() const override { return kTypeCode; }
+  int32_t Compare(const PeloObject* other) const override { return other == this ? 0 : 1; }
+  int32_t GetStorage() override { return 0; }
+  std::string GetStorageText() const override { return "<Probe><Key>a&amp;b &lt; c</Key>&</Probe>"; }
+  void SetFromObject(PeloObject*) override {}
+  void SetFromString(std::string_view) override {}
+  const char* GetMessagePrefix() const override { return "PROBE::"; }
+  const char* GetTypeName() const override { return "Probe"; }
+  void ReadChildTag(const LXMLTag&) override {}
+};
+
+// A text track whose samples the test gives; sample 0 of `samples` is sample number 1.
+class FakeTextMedia final : public host::TextMedia {
+ public:
+  host::MediaType type = platform::FourCC("text");
+  std::vector<std::optional<std::string>> samples;  // nothing: the sample cannot be read
+  host::MediaType Type() const override { return type; }
+  int32_t TimeScale() const override { return 600; }
+  std::optional<std::string> TextAt(int32_t) const override { return std::nullopt; }
+  bool ReplaceTextAt(int32_t, std::string_view) override { return false; }
+  int32_t SampleCount() const override { return static_cast<int32_t>(samples.size()); }
+  std::optional<std::string> SampleText(int32_t n) const override {
+    return n >= 1 && n <= SampleCount() ? samples[n - 1] : std::nullopt;
+  }
+};
+
+class FakeTrack final : public host::Track {
+ public:
+  FakeTextMedia media;
+  host::TrackID ID() const override { return 1; }
+  std::string Name() const override { return {}; }
+  host::Media* GetMedia() override { return &media; }
+};
+
+class FakeMovie final : public host::Movie {
+ public:
+  FakeTrack track;
+  int32_t TimeScale() const override { return 600; }
+  int32_t CurrentTime() const override { return 0; }
+  int32_t TrackCount() const override { return 1; }
+  host::Track* TrackAt(int32_t index) override { return index == 1 ? &track : nullptr; }
+  host::Track* TrackByID(host::TrackID id) override { return id == 1 ? &track : nullptr; }
+};
+
+// Stands in for a Target: resolves to the fake movie's track, or to nothing.
+class TrackProbe final : public PeloObject {
+ public:
+  TrackProbe(ObjectContext* context, FakeMovie* movie) : PeloObject(context), movie_(movie) {}
+  ObjectRef Clone() const override { return ObjectRef(new TrackProbe(Context(), movie_)); }
+  uint32_t GetTypeCode() const override { return platform::FourCC("Wtrg"); }
+  int32_t Compare(const PeloObject* other) const override { return other == this ? 0 : 1; }
+  int32_t GetStorage() override { return 0; }
+  std::string GetStorageText() const override { return "<Target></Target>"; }
+  void SetFromObject(PeloObject*) override {}
+  void SetFromString(std::string_view) override {}
+  const char* GetMessagePrefix() const override { return "TARGET::"; }
+  const char* GetTypeName() const override { return "Target"; }
+  void ReadChildTag(const LXMLTag&) override {}
+  TrackRef ResolveTrackTarget() override {
+    if (!movie_) return {};
+    return {movie_, &movie_->track};
+  }
+
+ private:
+  FakeMovie* movie_;
+};
+
+class ListTest : public testing::Test {
+ protected:
+  ObjectContext context;
+
+  ObjectRef NewList() { return ObjectRef(new PeloList(&context)); }
+  static PeloList& AsList(const ObjectRef& object) { return *As<PeloList>(object.get()); }
+
+  ObjectRef ListOf(std::initializer_list<float> values) {
+    ObjectRef list = NewList();
+    for (float value : values) AsList(list).AddNumberAt(kLast, value);
+    return list;
+  }
+
+  ObjectRef NewText(std::string_view bytes) {
+    auto* text = new PeloText(&context);
+    ObjectRef held(text);
+    text->AppendText(bytes);
+    return held;
+  }
+
+  std::string Messages() const { return std::string(context.messages.Text()); }
+  void ReportErrors() { context.messageReportLevel = 1; }
+};
+
+// Items as one line: numbers as %g, texts quoted, lists in brackets.
+std::string Describe(const PeloObject& object) {
+  if (const PeloNumber* number = As<PeloNumber>(&object)) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(number->Value()));
+    return text;
+  }
+  if (const PeloText* text = As<PeloText>(&object)) return "'" + std::string(text->Bytes()) + "'";
+  if (const PeloList* list = As<PeloList>(&object)) {
+    std::string description = "[";
+    for (const ObjectRef& item : list->Items()) {
+      if (description.size() > 1) description += " ";
+      description += Describe(*item);
+    }
+    return description + "]";
+  }
+  return "?";
+}
+std::string Describe(const ObjectRef& object) { return Describe(*object); }
+
+// ---- Shell sort -------------------------------------------------------------------
+
+struct Keyed {
+  int key;
+  int tag;  // the item's place before sorting
+};
+
+// The sort procedure on plain integers, written independently from the list's.
+std::vector<Keyed> ReferenceShellSort(std::vector<Keyed> a, bool ascending) {
+  const int n = static_cast<int>(a.size());
+  if (n < 2) return a;
+  auto less = [ascending](const Keyed& x, const Keyed& y) { return ascending ? x.key < y.key : y.key < x.key; };
+  int h = 1;
+  while (h < n / 9) h = 3 * h + 1;
+  while (true) {
+    // 1-based as the procedure is stated.
+    for (int i = h + 1; i <= n; ++i) {
+      Keyed v = a[i - 1];
+      int j = i;
+      while (j > h && less(v, a[j - h - 1])) {
+        a[j - 1] = a[j - h - 1];
+        j -= h;
+      }
+      a[j - 1] = v;
+    }
+    if (h == 1) break;
+    h /= 3;
+  }
+  return a;
+}
+
+struct SortCase {
+  const char* label;
+  int count;
+  int keyRange;  // keys drawn from 0 .. keyRange - 1; small ranges make many equal keys
+  unsigned seed;
+};
+
+class ShellSortTest : public ListTest, public testing::WithParamInterface<SortCase> {};
+
+TEST_P(ShellSortTest, OrdersItemForItemLikeTheProcedure) {
+  const SortCase& c = GetParam();
+  std::mt19937 random(c.seed);
+  std::vector<Keyed> keyed;
+  for (int i = 0; i < c.count; ++i) keyed.push_back({static_cast<int>(random() % c.keyRange), i});
+
+  for (bool ascending : {true, false}) {
+    ObjectRef list = NewList();
+    std::vector<const PeloObject*> byTag;
+    for (const Keyed& k : keyed) {
+      AsList(list).AddNumberAt(kLast, static_cast<float>(k.key));
+      byTag.push_back(AsList(list).Items().back().get());
+    }
+    if (ascending)
+      AsList(list).SortAscending();
+    else
+      AsList(list).SortDescending();
+
+    std::vector<Keyed> expected = ReferenceShellSort(keyed, ascending);
+    ASSERT_EQ(AsList(list).Items().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(AsList(list).Items()[i].get(), byTag[expected[i].tag])
+          << (ascending ? "ascending" : "descending") << ", position " << i + 1;
+    }
+    for (size_t i = 1; i < expected.size(); ++i) {
+      float before = As<PeloNumber>(AsList(list).Items()[i - 1].get())->Value();
+      float after = As<PeloNumber>(AsList(list).Items()[i].get())->Value();
+      ASSERT_TRUE(ascending ? before <= after : before >= after) << "position " << i + 1;
+    }
+    // Below 18 items there is only the gap-1 pass, which keeps equal items in order.
+    if (c.count < 18) {
+      for (size_t i = 1; i < expected.size(); ++i) {
+        if (expected[i - 1].key == expected[i].key) {
+          ASSERT_LT(expected[i - 1].tag, expected[i].tag);
+        }
+      }
+    }
+  }
+}
+
+const SortCase kSortCases[] = {
+    {"Empty", 0, 5, 1},           {"One", 1, 5, 2},           {"Two", 2, 2, 3},
+    {"Three", 3, 3, 4},           {"Seventeen", 17, 4, 5},    {"Eighteen", 18, 4, 6},
+    {"Nineteen", 19, 3, 7},       {"Forty", 40, 6, 8},        {"FortyOne", 41, 6, 9},
+    {"Hundred21", 121, 10, 10},   {"Hundred22", 122, 10, 11}, {"ThreeHundred64", 364, 50, 12},
+    {"Thousand", 1000, 30, 13},   {"ThousandDistinct", 1000, 1 << 30, 14},
+    {"AllEqual", 200, 1, 15},     {"Hundred17Pairs", 117, 2, 16},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ShellSortTest, testing::ValuesIn(kSortCases),
+                         [](const testing::TestParamInfo<SortCase>& info) { return info.param.label; });
+
+TEST_F(ListTest, SortOrdersClassesByTypeCodeThenByCompare) {
+  ObjectRef list = ListOf({3, 1});
+  AsList(list).AddPeloObjectAt(kLast, NewText("b").get(), false);
+  AsList(list).AddNumberAt(kLast, 2);
+  AsList(list).AddPeloObjectAt(kLast, ListOf({7, 7}).get(), false);
+  AsList(list).AddPeloObjectAt(kLast, NewText("a").get(), false);
+  AsList(list).AddPeloObjectAt(kLast, ListOf({7}).get(), false);
+
+  AsList(list).SortAscending();
+  EXPECT_EQ(Describe(list), "[[7] [7 7] 1 2 3 'a' 'b']");
+  AsList(list).SortDescending();
+  EXPECT_EQ(Describe(list), "['b' 'a' 3 2 1 [7 7] [7]]");
+}
+
+TEST_F(ListTest, SortTakesNumbersLessThanOneApartAsEqual) {
+  ObjectRef list = ListOf({1.9f, 1.2f, 0.1f, 1.5f});
+  AsList(list).SortAscending();
+  EXPECT_EQ(Describe(list), "[0.1 1.9 1.2 1.5]");
+  AsList(list).SortDescending();
+  EXPECT_EQ(Describe(list), "[1.9 1.2 1.5 0.1]");
+}
+
+// ---- Positions --------------------------------------------------------------------
+
+struct InsertCase {
+  int32_t position;
+  const char* expected;
+};
+
+class InsertTest : public ListTest, public testing::WithParamInterface<InsertCase> {};
+
+TEST_P(InsertTest, ClampsThePositionIntoTheList) {
+  ObjectRef list = ListOf({1, 2, 3});
+  AsList(list).AddNumberAt(GetParam().position, 9);
+  EXPECT_EQ(Describe(list), GetParam().expected) << "position " << GetParam().position;
+  ObjectRef shared = ListOf({1, 2, 3});
+  AsList(shared).AddPeloObjectAt(GetParam().position, NewText("9").get(), false);
+  std::string expected = GetParam().expected;
+  expected.replace(expected.find('9'), 1, "'9'");
+  EXPECT_EQ(Describe(shared), expected) << "position " << GetParam().position;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, InsertTest,
+                         testing::Values(InsertCase{-2147483647 - 1, "[9 1 2 3]"}, InsertCase{-5, "[9 1 2 3]"},
+                                         InsertCase{0, "[9 1 2 3]"}, InsertCase{1, "[9 1 2 3]"},
+                                         InsertCase{2, "[1 9 2 3]"}, InsertCase{3, "[1 2 9 3]"},
+                                         InsertCase{4, "[1 2 3 9]"}, InsertCase{100, "[1 2 3 9]"},
+                                         InsertCase{kLast, "[1 2 3 9]"}));
+
+struct GetCase {
+  int32_t position;
+  float value;
+  bool fails;
+};
+
+class GetNumberTest : public ListTest, public testing::WithParamInterface<GetCase> {};
+
+TEST_P(GetNumberTest, ReadsTheItemOrReportsTheIndex) {
+  ReportErrors();
+  ObjectRef list = ListOf({10, 20, 30});
+  EXPECT_EQ(AsList(list).GetNumberAt(GetParam().position), GetParam().value);
+  EXPECT_EQ(Messages(), GetParam().fails ? "LIST::GetNumberAt Error: Invalid list index.\r" : "");
+  context.messages.Clear();
+  PeloObject* item = AsList(list).GetObjectAt(GetParam().position);
+  EXPECT_EQ(item == nullptr, GetParam().fails);
+  EXPECT_EQ(Messages(), GetParam().fails ? "LIST::GetObjectAt Error: Invalid list index.\r" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, GetNumberTest,
+                         testing::Values(GetCase{1, 10, false}, GetCase{3, 30, false}, GetCase{kLast, 30, false},
+                                         GetCase{0, 0, true}, GetCase{-1, 0, true}, GetCase{4, 0, true},
+                                         GetCase{kLast - 1, 0, true}, GetCase{-2147483647 - 1, 0, true}));
+
+TEST_F(ListTest, LastPositionOnAnEmptyListNamesNoItem) {
+  ReportErrors();
+  ObjectRef list = NewList();
+  EXPECT_EQ(AsList(list).GetObjectAt(kLast), nullptr);
+  AsList(list).DeleteItemsAt(kLast, 1);
+  EXPECT_EQ(Messages(),
+            "LIST::GetObjectAt Error: Invalid list index.\r"
+            "LIST::DeleteItemsAt Error: Invalid position or count.\r");
+}
+
+TEST_F(ListTest, GetNumberAtAnObjectIsNotANumber) {
+  ReportErrors();
+  ObjectRef list = NewList();
+  AsList(list).AddPeloObjectAt(kLast, NewText("7").get(), true);
+  EXPECT_EQ(AsList(list).GetNumberAt(1), 0);
+  EXPECT_EQ(Messages(), "LIST::GetNumberAt Error: Not a number.\r");
+}
+
+struct DeleteCase {
+  int32_t position;
+  int32_t count;
+  const char* expected;
+  bool fails;
+};
+
+class DeleteItemsTest : public ListTest, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(DeleteItemsTest, RemovesTheRunCutAtTheEnd) {
+  ReportErrors();
+  ObjectRef list = ListOf({1, 2, 3, 4, 5});
+  AsList(list).DeleteItemsAt(GetParam().position, GetParam().count);
+  EXPECT_EQ(Describe(list), GetParam().expected);
+  EXPECT_EQ(Messages(), GetParam().fails ? "LIST::DeleteItemsAt Error: Invalid position or count.\r" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DeleteItemsTest,
+    testing::Values(DeleteCase{2, 100, "[1]", false}, DeleteCase{3, 2, "[1 2 5]", false},
+                    DeleteCase{1, 5, "[]", false}, DeleteCase{5, 1, "[1 2 3 4]", false},
+                    DeleteCase{kLast, 1, "[1 2 3 4]", false}, DeleteCase{kLast, 9, "[1 2 3 4]", false},
+                    DeleteCase{2, 2147483647, "[1]", false}, DeleteCase{6, 1, "[1 2 3 4 5]", true},
+                    DeleteCase{0, 1, "[1 2 3 4 5]", true}, DeleteCase{-1, 1, "[1 2 3 4 5]", true},
+                    DeleteCase{1, 0, "[1 2 3 4 5]", true}, DeleteCase{1, -3, "[1 2 3 4 5]", true}));
+
+// ---- Search and delete -------------------------------------------------------------
+
+TEST_F(ListTest, GetIndexesOfObjectsGroupsByTheArgumentsItems) {
+  ObjectRef list = ListOf({1, 2, 1, 3});
+  ObjectRef wanted = ListOf({1.5f, 3, 1});
+  ObjectRef result = ListOf({99});
+  AsList(list).GetIndexesOfObjects(wanted.get(), &AsList(result));
+  EXPECT_EQ(Describe(result), "[1 2 3 4 1 3]");
+  // The result list may be the list searched: it is cleared first.
+  AsList(list).GetIndexesOfObjects(wanted.get(), &AsList(list));
+  EXPECT_EQ(Describe(list), "[]");
+}
+
+TEST_F(ListTest, NumberSearchesUseExactEquality) {
+  ReportErrors();
+  ObjectRef list = ListOf({1.2f, 1.9f, 1.2f});
+  EXPECT_EQ(AsList(list).GetIndexOfNumber(1.9f), 2);
+  EXPECT_EQ(AsList(list).GetIndexOfNumber(1.5f), 0);
+  EXPECT_EQ(Messages(), "LIST::GetIndexOfNumber Error: Item not found.\r");
+  ObjectRef result = NewList();
+  AsList(list).GetIndexesOfNumber(1.2f, &AsList(result));
+  EXPECT_EQ(Describe(result), "[1 3]");
+  AsList(list).DeleteNum(1.5f);
+  AsList(list).DeleteNum(1.2f);
+  EXPECT_EQ(Describe(list), "[1.9 1.2]");
+}
+
+TEST_F(ListTest, DeleteObjectsOfItselfEmptiesTheList) {
+  ObjectRef list = ListOf({1, 2, 2, 3});
+  AsList(list).DeleteObjects(&AsList(list));
+  EXPECT_EQ(Describe(list), "[]");
+  ObjectRef other = ListOf({2, 5, 2, 2});
+  ObjectRef target = ListOf({2, 1, 2});
+  AsList(target).DeleteObjects(&AsList(other));
+  EXPECT_EQ(Describe(target), "[1]");
+}
+
+// ---- Shared and copied items, cycles -----------------------------------------------
+
+TEST_F(ListTest, SharedAddsHoldTheObjectAndCopiesHoldAClone) {
+  ObjectRef list = NewList();
+  ObjectRef text = NewText("x");
+  AsList(list).AddPeloObjectAt(kLast, text.get(), false);
+  AsList(list).AddPeloObjectAt(kLast, text.get(), false);
+  AsList(list).AddPeloObjectAt(kLast, text.get(), true);
+  EXPECT_EQ(text->ReferenceCount(), 3);
+  EXPECT_EQ(AsList(list).Items()[1].get(), text.get());
+  EXPECT_NE(AsList(list).Items()[2].get(), text.get());
+  AsList(list).DeleteItemsAt(1, 1);
+  EXPECT_EQ(text->ReferenceCount(), 2);
+  AsList(list).ClearList();
+  EXPECT_EQ(text->ReferenceCount(), 1);
+}
+
+TEST_F(ListTest, AppendingAListToItselfAppendsEachItemOnce) {
+  ObjectRef list = ListOf({1, 2, 3});
+  AsList(list).AppendList(&AsList(list), false);
+  EXPECT_EQ(Describe(list), "[1 2 3 1 2 3]");
+  EXPECT_EQ(AsList(list).Items()[0].get(), AsList(list).Items()[3].get());
+  AsList(list).AppendList(&AsList(list), true);
+  EXPECT_EQ(AsList(list).GetCount(), 12);
+  EXPECT_NE(AsList(list).Items()[0].get(), AsList(list).Items()[6].get());
+}
+
+TEST_F(ListTest, CloneIsDeep) {
+  ObjectRef inner = ListOf({4});
+  ObjectRef list = ListOf({1});
+  AsList(list).AddPeloObjectAt(kLast, inner.get(), false);
+  ObjectRef copy = list->Clone();
+  EXPECT_EQ(Describe(copy), "[1 [4]]");
+  EXPECT_NE(AsList(copy).Items()[1].get(), inner.get());
+  AsList(inner).AddNumberAt(kLast, 5);
+  EXPECT_EQ(Describe(copy), "[1 [4]]");
+  EXPECT_EQ(Describe(list), "[1 [4 5]]");
+}
+
+TEST_F(ListTest, SetFromObjectCopiesAListAndIgnoresOtherClasses) {
+  ObjectRef list = ListOf({1, 2});
+  list->SetFromObject(list.get());
+  EXPECT_EQ(Describe(list), "[1 2]");
+  ObjectRef holder = NewList();
+  AsList(holder).AddPeloObjectAt(kLast, list.get(), false);
+  list->SetFromObject(holder.get());
+  EXPECT_EQ(Describe(list), "[[1 2]]");
+  list->SetFromObject(NewText("t").get());
+  list->SetFromObject(nullptr);
+  EXPECT_EQ(Describe(list), "[[1 2]]");
+}
+
+TEST_F(ListTest, SharedAddsThatWouldMakeACycleAreRefused) {
+  ReportErrors();
+  ObjectRef a = NewList();
+  ObjectRef b = NewList();
+  ObjectRef c = NewList();
+  AsList(b).AddPeloObjectAt(kLast, a.get(), false);  // b holds a
+  AsList(c).AddPeloObjectAt(kLast, b.get(), false);  // c holds b holds a
+  ASSERT_TRUE(c->HoldsObject(a.get()));
+  EXPECT_FALSE(a->HoldsObject(c.get()));
+
+  AsList(a).AddPeloObjectAt(kLast, a.get(), false);
+  AsList(a).AddPeloObjectAt(1, c.get(), false);
+  AsList(a).AppendList(&AsList(c), false);  // would put b, which holds a, into a
+  EXPECT_EQ(Describe(a), "[]");
+  EXPECT_EQ(Messages(),
+            "LIST::AddPeloObjectAt Error: Invalid object.\r"
+            "LIST::AddPeloObjectAt Error: Invalid object.\r"
+            "LIST::AppendList Error: Invalid object.\r");
+
+  // Copies never make a cycle.
+  AsList(a).AddPeloObjectAt(kLast, c.get(), true);
+  AsList(a).AddPeloObjectAt(kLast, a.get(), true);
+  AsList(a).AppendList(&AsList(c), true);
+  EXPECT_EQ(Describe(a), "[[[[]]] [[[[]]]] [[[[[]]] [[[[]]]]]]]");  // b holds a: its clone holds a copy of a
+  EXPECT_FALSE(a->HoldsObject(a.get()));
+}
+
+// ---- Storage text ------------------------------------------------------------------
+
+TEST_F(ListTest, StorageTextWritesOneObjectElementPerItem) {
+  EXPECT_EQ(NewList()->GetStorageText(), "<List>\r</List>");
+  EXPECT_EQ(ListOf({2.5f, -1})->GetStorageText(),
+            "<List>\r<Object><Number><Value>2.500000</Value></Number></Object>\r"
+            "<Object><Number><Value>-1.000000</Value></Number></Object>\r</List>");
+}
+
+TEST_F(ListTest, StorageTextRoundTripsNestedItems) {
+  ObjectRef list = ListOf({1, 2.25f});
+  ObjectRef inner = ListOf({3});
+  AsList(inner).AddPeloObjectAt(kLast, NewText("<a&b>").get(), false);
+  AsList(inner).AddPeloObjectAt(kLast, NewList().get(), false);
+  AsList(list).AddPeloObjectAt(kLast, inner.get(), false);
+  AsList(list).AddPeloObjectAt(1, NewText("").get(), false);
+
+  const std::string text = list->GetStorageText();
+  ObjectRef read = CreateObjectFromString(text, &context);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(Describe(read), "['' 1 2.25 [3 '<a&b>' []]]");
+  EXPECT_EQ(read->GetStorageText(), text);
+
+  // SetFromString replaces every item.
+  ObjectRef other = ListOf({7, 8, 9});
+  other->SetFromString(text);
+  EXPECT_EQ(other->GetStorageText(), text);
+}
+
+TEST_F(ListTest, StorageTextEmbedsAnItemsMarkupSoThatItReadsBackUnchanged) {
+  ObjectRef list = NewList();
+  AsList(list).AddPeloObjectAt(kLast, ObjectRef(new MarkupProbe(&context)).get(), false);
+  const std::string text = list->GetStorageText();
+  EXPECT_EQ(text, "<List>\r<Object><Probe><Key>a&amp;amp;b &amp;lt; c</Key>&amp;</Probe></Object>\r</List>");
+  std::unique_ptr<LXMLTag> root = ParseMarkup(text, list->GetParseDepth());
+  ASSERT_TRUE(root);
+  const LXMLTag* object = root->FindChild("Object");
+  ASSERT_TRUE(object);
+  EXPECT_EQ(object->Content(), MarkupProbe(&context).GetStorageText());
+}
+
+TEST_F(ListTest, SetFromStringSkipsUnknownObjectsAndForeignRoots) {
+  context.messageReportLevel = 4;
+  ObjectRef list = ListOf({5});
+  context.messages.Clear();
+  const std::string text =
+      "<List>\r<Object><Bogus></Bogus></Object>\r<Other><Number><Value>4</Value></Number></Other>\r"
+      "<Object><Number><Value>1</Value></Number></Object>\r</List>";
+  list->SetFromString(text);
+  EXPECT_EQ(Describe(list), "[1]");
+  EXPECT_EQ(Messages(), text + "\r");
+
+  list->SetFromString("<Dictionary>\r<Object><Number><Value>1</Value></Number></Object>\r</Dictionary>");
+  EXPECT_EQ(Describe(list), "[]");
+}
+
+TEST_F(ListTest, GetStorageCountsFourPerItemPlusTheItems) {
+  ObjectRef list = ListOf({1, 2});
+  AsList(list).AddPeloObjectAt(kLast, ListOf({3}).get(), false);
+  EXPECT_EQ(list->GetStorage(), 4 * 3 + 4 + 4 + (4 + 4));
+}
+
+// ---- Strings -----------------------------------------------------------------------
+
+struct TokenCase {
+  const char* label;
+  std::string text;
+  std::string delimiters;
+  const char* expected;
+};
+
+class TokenTest : public ListTest, public testing::WithParamInterface<TokenCase> {};
+
+TEST_P(TokenTest, MakesOneTextPerToken) {
+  ObjectRef list = ListOf({1});
+  AsList(list).SetFromString(GetParam().text.c_str(), GetParam().delimiters.c_str());
+  EXPECT_EQ(Describe(list), GetParam().expected);
+  EXPECT_EQ(Messages(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Strings, TokenTest,
+    testing::Values(TokenCase{"TrailingAndDoubled", "a,,b,", ",", "['a' 'b']"},
+                    TokenCase{"Leading", ",,a", ",", "['a']"}, TokenCase{"Empty", "", ",", "[]"},
+                    TokenCase{"OnlyDelimiters", ",;,", ",;", "[]"},
+                    TokenCase{"NoDelimiters", "a b", "", "['a b']"},
+                    TokenCase{"Several", "one two\tthree\r", " \t\r", "['one' 'two' 'three']"},
+                    TokenCase{"HighBytes", "\xff" "a\xfe\xff" "b", "\xff", "['a\xfe' 'b']"}),
+    [](const testing::TestParamInfo<TokenCase>& info) { return info.param.label; });
+
+TEST_F(ListTest, SetFromStringWithoutAStringEmptiesTheListAndReports) {
+  ReportErrors();
+  ObjectRef list = ListOf({1});
+  AsList(list).SetFromString(nullptr, ",");
+  AsList(list).SetFromString("a,b", nullptr);
+  EXPECT_EQ(Describe(list), "[]");
+  EXPECT_EQ(Messages(),
+            "LIST::SetFromString Error: Invalid string.\r"
+            "LIST::SetFromString Error: Invalid string.\r");
+}
+
+// ---- Fills from targets ------------------------------------------------------------
+
+TEST_F(ListTest, SetFromTextTrackMakesOneTextPerReadableSample) {
+  ReportErrors();
+  FakeMovie movie;
+  movie.track.media.samples = {"first", std::nullopt, "", "third\r"};
+  ObjectRef target(new TrackProbe(&context, &movie));
+  ObjectRef list = ListOf({1});
+  AsList(list).SetFromTextTrack(target.get());
+  EXPECT_EQ(Describe(list), "['first' '' 'third\r']");
+
+  movie.track.media.type = platform::FourCC("sprt");  // not text media: left empty
+  AsList(list).SetFromTextTrack(target.get());
+  EXPECT_EQ(Describe(list), "[]");
+
+  ObjectRef unresolved(new TrackProbe(&context, nullptr));
+  AsList(list).AddNumberAt(kLast, 1);
+  AsList(list).SetFromTextTrack(unresolved.get());
+  EXPECT_EQ(Describe(list), "[]");
+  EXPECT_EQ(Messages(), "");
+
+  AsList(list).AddNumberAt(kLast, 1);
+  AsList(list).SetFromTextTrack(nullptr);
+  EXPECT_EQ(Describe(list), "[]");
+  EXPECT_EQ(Messages(), "LIST::SetFromTextTrack Error: Invalid object.\r");
+}
+
+TEST_F(ListTest, ItemTypeNamesFollowTheListsOwnTable) {
+  EXPECT_STREQ(ItemTypeName(platform::FourCC("Weqs")), "EQSample");
+  EXPECT_STREQ(ItemTypeName(platform::FourCC("Wlst")), "List");
+  EXPECT_STREQ(ItemTypeName(platform::FourCC("Wtxt")), "Text");
+  EXPECT_STREQ(ItemTypeName(platform::FourCC("Wnum")), "invalid type");
+  EXPECT_STREQ(ItemTypeName(0), "invalid type");
+}
+
+}  // namespace
+}  // namespace pelo
