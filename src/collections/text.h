@@ -1,0 +1,151 @@
+#pragma once
+// A byte string with a selection: editing, word and line movers under delimiter sets of
+// the movie's choosing, literal and regular-expression search, and the host services
+// (clipboard, URL encoding, scrambling).
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "objects/pelo_object.h"
+
+namespace pelo {
+
+struct Command;
+struct CommandCategory;
+struct RegexPattern;
+struct RegexPatternDeleter {
+  void operator()(RegexPattern* pattern) const;
+};
+
+class PeloText final : public PeloObject {
+ public:
+  static constexpr uint32_t kTypeCode = platform::FourCC("Wtxt");
+  // The longest text: its block size plus 8 must still fit GetStorage's answer.
+  static constexpr int32_t kMaxLength = INT32_MAX - 8;
+  // The exclusive-or constant of the default scrambling method. It is part of the format
+  // of scrambled texts: changing it makes texts scrambled earlier unreadable.
+  static constexpr uint8_t kScrambleConstant = 0x5A;
+  static constexpr int kMatchVectorSize = 32;
+  static constexpr int kReportedSubstrings = 10;  // pairs a vector of 32 can report
+
+  // Which bytes end a word or a line, indexed by the unsigned byte value.
+  using DelimiterSet = std::bitset<256>;
+  struct Selection {
+    int32_t start;
+    int32_t end;
+  };
+
+  explicit PeloText(ObjectContext* context);
+  ~PeloText() override;
+
+  // Class operations.
+  ObjectRef Clone() const override;
+  uint32_t GetTypeCode() const override { return kTypeCode; }
+  int32_t Compare(const PeloObject* other) const override;
+  int32_t GetStorage() override;
+  std::string GetStorageText() const override;
+  void SetFromObject(PeloObject* other) override;
+  void SetFromString(std::string_view text) override;
+  const char* GetMessagePrefix() const override { return "TEXT::"; }
+  const char* GetTypeName() const override { return "Text"; }
+  void ReadChildTag(const LXMLTag& tag) override;
+
+  // The bytes, untraced; lists, dictionaries and text tracks build texts through these.
+  // An append that would take the text past kMaxLength, or that finds no memory, is
+  // dropped whole.
+  void AppendText(std::string_view bytes);
+  void Clear();
+  std::string_view Bytes() const { return {block_.get(), static_cast<size_t>(length_)}; }
+  int32_t Length() const { return length_; }
+  Selection GetSelectionRange() const { return {selectionStart_, selectionEnd_}; }
+  const DelimiterSet& WordDelimiters() const { return wordDelimiters_; }
+  const DelimiterSet& LineDelimiters() const { return lineDelimiters_; }
+
+  // Editing. Strings are C strings: null stands for none, bytes after a zero are not read.
+  void SetFromAString(const char* string);
+  void AppendText(PeloObject* source);
+  std::string GetStringCopy();
+  void SetInsertionPoint(int32_t position);
+  Selection GetInsertionPoint();
+  std::optional<std::string> GetSelection();
+  void Replace(const char* string);
+  void SetWordDelimiters(const char* delimiters);
+  void SetLineDelimiters(const char* delimiters);
+  int32_t CountWords();
+  int32_t CountLines();
+  int32_t GetCurrentLine();
+  void SelectNextLine();
+  void SelectPreviousLine();
+  void SelectNextWord();
+  void SelectPreviousWord();
+  void SelectNextWordDelimiter();
+  void SelectPreviousWordDelimiter();
+  ObjectRef GetWordsAsList();
+  ObjectRef GetLinesAsList();
+  bool IsEqualTo(const PeloObject* other);
+
+  // Byte access, untraced. Bytes read as signed 8-bit values; -1 also stands for
+  // "no byte there".
+  int32_t GetByte(int32_t index) const;
+  void SetByte(int32_t index, int32_t value);
+
+  // Search (text_search.cpp).
+  void Search(const char* string);
+  void SearchAgain();
+  void RegexSearch(const char* pattern);
+  void RegexSearchAgain();
+  Selection RegexGetSubstring(int32_t number);
+
+  // Host services (text_services.cpp).
+  bool ClipboardHoldsText() const;
+  void SetFromClipboard();
+  void PasteToClipboard();
+  void Print();
+  void Encrypt(int32_t method, const char* key);
+  void Decrypt(int32_t method, const char* key);
+  bool URLEncode();
+  bool URLDecode();
+
+ private:
+  std::unique_ptr<char[]> block_;
+  int32_t allocated_ = 0;
+  int32_t length_ = 0;
+  DelimiterSet wordDelimiters_;
+  DelimiterSet lineDelimiters_;
+  int32_t selectionStart_ = 0;
+  int32_t selectionEnd_ = 0;
+  std::unique_ptr<RegexPattern, RegexPatternDeleter> compiledPattern_;
+  std::array<int32_t, kMatchVectorSize> matchVector_;
+  std::optional<std::string> lastSearchString_;
+
+  char* Data() { return block_.get(); }
+  // Makes room for `needed` more bytes by the growth rule; false when it cannot.
+  bool Reserve(int64_t needed);
+  // Replaces every byte, keeping the selection and the delimiter sets.
+  bool RewriteBytes(std::string_view bytes);
+  int32_t ClampToText(int32_t position) const;
+  bool IsDelimiter(const DelimiterSet& set, int32_t position) const;
+  int32_t CountRuns(const DelimiterSet& set, int32_t end) const;
+  ObjectRef RunsAsList(const DelimiterSet& set) const;
+  void Scramble(int32_t method, const char* key, bool undo);
+  // Matches the kept pattern from one byte after the selection end; selects the match, or
+  // collapses the selection to its end when there is none.
+  bool RunPattern();
+  void ForgetPattern();
+};
+
+// The two boundaries that every selection mover is made of, over a text and one of its
+// delimiter sets. Positions outside 0..L count as the nearer end.
+int32_t NextBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position);
+int32_t PreviousBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position);
+
+const CommandCategory& TextCommands();
+void RunTextCommand(Command& command);
+
+}  // namespace pelo

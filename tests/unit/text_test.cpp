@@ -1,0 +1,472 @@
+#include "collections/text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "collections/list.h"
+#include "objects/number.h"
+#include "text_test_support.h"
+
+namespace pelo {
+namespace {
+
+using namespace std::string_literals;
+using testing_support::TextTest;
+
+PeloText::DelimiterSet SetOf(std::string_view bytes) {
+  PeloText::DelimiterSet set;
+  for (char byte : bytes) set.set(static_cast<uint8_t>(byte));
+  return set;
+}
+
+const PeloText::DelimiterSet kWords = SetOf(" \t\r\n");
+
+// Boundaries.
+
+struct BoundaryCase {
+  const char* text;
+  int32_t position;
+  int32_t next;
+  int32_t previous;
+};
+
+class BoundaryTest : public testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(BoundaryTest, FindsBothBoundaries) {
+  const BoundaryCase& c = GetParam();
+  EXPECT_EQ(NextBoundary(c.text, kWords, c.position), c.next) << '"' << c.text << "\" from " << c.position;
+  EXPECT_EQ(PreviousBoundary(c.text, kWords, c.position), c.previous)
+      << '"' << c.text << "\" from " << c.position;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, BoundaryTest,
+    testing::Values(
+        // one two three: delimiters at 3 and 7, L = 13.
+        BoundaryCase{"one two three", -3, 4, 0}, BoundaryCase{"one two three", 0, 4, 0},
+        BoundaryCase{"one two three", 1, 4, 0}, BoundaryCase{"one two three", 2, 4, 0},
+        BoundaryCase{"one two three", 3, 4, 2}, BoundaryCase{"one two three", 4, 8, 2},
+        BoundaryCase{"one two three", 6, 8, 2}, BoundaryCase{"one two three", 7, 8, 6},
+        BoundaryCase{"one two three", 8, 13, 6}, BoundaryCase{"one two three", 12, 13, 6},
+        BoundaryCase{"one two three", 13, 13, 12}, BoundaryCase{"one two three", 100, 13, 12},
+        // Delimiters at both ends.
+        BoundaryCase{" ab ", 0, 1, 0}, BoundaryCase{" ab ", 1, 3, 0}, BoundaryCase{" ab ", 2, 3, 0},
+        BoundaryCase{" ab ", 3, 4, 2}, BoundaryCase{" ab ", 4, 4, 2},
+        // A word after leading delimiters: the delimiter just before it.
+        BoundaryCase{"   ab", 3, 5, 2}, BoundaryCase{"   ab", 4, 5, 2}, BoundaryCase{"   ab", 1, 3, 0},
+        // Runs of delimiters.
+        BoundaryCase{"ab   cd", 1, 5, 0}, BoundaryCase{"ab   cd", 2, 5, 1},
+        BoundaryCase{"ab   cd", 3, 5, 1}, BoundaryCase{"ab   cd", 5, 7, 1},
+        BoundaryCase{"ab  ", 0, 2, 0}, BoundaryCase{"ab  ", 2, 4, 1},
+        // Only delimiters, and nothing at all.
+        BoundaryCase{"  \r ", 1, 4, 0}, BoundaryCase{"  \r ", 4, 4, 0},
+        BoundaryCase{"", 0, 0, 0}, BoundaryCase{"", 5, 0, 0}, BoundaryCase{"", -1, 0, 0}));
+
+// Movers.
+
+enum class Mover { kNextWord, kPreviousWord, kNextLine, kPreviousLine, kNextDelimiter, kPreviousDelimiter };
+
+struct MoverCase {
+  const char* label;
+  const char* text;
+  Mover mover;
+  int32_t start, end;
+  const char* expected;
+};
+
+class MoverTest : public TextTest, public testing::WithParamInterface<MoverCase> {};
+
+TEST_P(MoverTest, MovesTheSelection) {
+  const MoverCase& c = GetParam();
+  PeloText& text = MakeText(c.text, c.start, c.end);
+  switch (c.mover) {
+    case Mover::kNextWord: text.SelectNextWord(); break;
+    case Mover::kPreviousWord: text.SelectPreviousWord(); break;
+    case Mover::kNextLine: text.SelectNextLine(); break;
+    case Mover::kPreviousLine: text.SelectPreviousLine(); break;
+    case Mover::kNextDelimiter: text.SelectNextWordDelimiter(); break;
+    case Mover::kPreviousDelimiter: text.SelectPreviousWordDelimiter(); break;
+  }
+  EXPECT_EQ(Selected(text), c.expected);
+  EXPECT_EQ(text.Bytes(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, MoverTest,
+    testing::Values(
+        MoverCase{"NextWordFromStart", "one two three", Mover::kNextWord, 0, 0, "4..8"},
+        MoverCase{"NextWordIntoLast", "one two three", Mover::kNextWord, 4, 8, "13..13"},
+        MoverCase{"NextWordAtEnd", "one two three", Mover::kNextWord, 13, 13, "13..13"},
+        MoverCase{"NextWordFromBefore", "one two three", Mover::kNextWord, -5, -5, "4..8"},
+        MoverCase{"NextWordFromBeyond", "one two three", Mover::kNextWord, 100, 100, "13..13"},
+        MoverCase{"NextWordUsesEnd", "one two three", Mover::kNextWord, 9, 2, "4..8"},
+        MoverCase{"PreviousWord", "one two three", Mover::kPreviousWord, 8, 8, "2..6"},
+        MoverCase{"PreviousWordUsesStart", "one two three", Mover::kPreviousWord, 8, 1, "2..6"},
+        MoverCase{"PreviousWordAtStart", "one two three", Mover::kPreviousWord, 0, 0, "0..0"},
+        MoverCase{"PreviousWordFromEnd", "one two three", Mover::kPreviousWord, 13, 13, "6..12"},
+        MoverCase{"NextDelimiter", "one two three", Mover::kNextDelimiter, 0, 0, "2..4"},
+        MoverCase{"NextDelimiterBeyond", "one two three", Mover::kNextDelimiter, 50, 50, "12..13"},
+        MoverCase{"PreviousDelimiter", "one two three", Mover::kPreviousDelimiter, 8, 8, "6..8"},
+        MoverCase{"PreviousDelimiterBefore", "one two three", Mover::kPreviousDelimiter, -2, 7, "0..4"},
+        MoverCase{"NextLineSkipsEmptyLines", "ab\r\rcd\nef", Mover::kNextLine, 0, 0, "4..7"},
+        MoverCase{"PreviousLine", "ab\r\rcd\nef", Mover::kPreviousLine, 7, 7, "1..5"},
+        MoverCase{"LinesIgnoreSpaces", "a b\rc", Mover::kNextLine, 0, 0, "4..5"},
+        MoverCase{"EmptyText", "", Mover::kNextWord, 3, 3, "0..0"},
+        MoverCase{"EmptyTextBack", "", Mover::kPreviousLine, -3, 9, "0..0"}),
+    [](const testing::TestParamInfo<MoverCase>& info) { return std::string(info.param.label); });
+
+// Counting and lists.
+
+struct RunsCase {
+  const char* label;
+  std::string text;
+  const char* wordDelimiters;  // nullptr: set none; "default": keep the defaults
+  std::vector<std::string> words;
+};
+
+class RunsTest : public TextTest, public testing::WithParamInterface<RunsCase> {};
+
+std::vector<std::string> BytesOfItems(const ObjectRef& list) {
+  std::vector<std::string> items;
+  const auto* asList = As<PeloList>(list.get());
+  if (!asList) return {"not a list"};
+  for (const ObjectRef& item : asList->Items()) {
+    const auto* text = As<PeloText>(item.get());
+    items.push_back(text ? std::string(text->Bytes()) : "not a text");
+  }
+  return items;
+}
+
+TEST_P(RunsTest, CountsAndListsTheWords) {
+  const RunsCase& c = GetParam();
+  PeloText& text = MakeText(c.text);
+  if (!c.wordDelimiters || std::string_view(c.wordDelimiters) != "default") text.SetWordDelimiters(c.wordDelimiters);
+  EXPECT_EQ(text.CountWords(), static_cast<int32_t>(c.words.size()));
+  ObjectRef list = text.GetWordsAsList();
+  EXPECT_EQ(BytesOfItems(list), c.words);
+  // New texts get the default delimiters, whatever the source's are.
+  for (const ObjectRef& item : As<PeloList>(list.get())->Items()) {
+    EXPECT_EQ(As<PeloText>(item.get())->WordDelimiters(), kWords);
+    EXPECT_EQ(As<PeloText>(item.get())->LineDelimiters(), SetOf("\r\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, RunsTest,
+    testing::Values(RunsCase{"Empty", "", "default", {}},
+                    RunsCase{"TwoSpacesInside", "a  b ", "default", {"a", "b"}},
+                    RunsCase{"AllDefaults", "\tone two\r\n three\r", "default", {"one", "two", "three"}},
+                    RunsCase{"OnlyDelimiters", "  \r\n ", "default", {}},
+                    RunsCase{"CommaOnly", "a b,c", ",", {"a b", "c"}},
+                    RunsCase{"NoDelimiters", "a b c", nullptr, {"a b c"}},
+                    RunsCase{"HighByte", "a\xff" "b\xff\xff", "\xff", {"a", "b"}},
+                    RunsCase{"ZeroBytesAreWords", "a\0b c"s, "default", {"a\0b"s, "c"}}),
+    [](const testing::TestParamInfo<RunsCase>& info) { return std::string(info.param.label); });
+
+TEST_F(TextTest, CountsLinesAndTheCurrentLine) {
+  PeloText& text = MakeText("ab\r\rcd\nef");
+  EXPECT_EQ(text.CountLines(), 3);
+  EXPECT_EQ(BytesOfItems(text.GetLinesAsList()), (std::vector<std::string>{"ab", "cd", "ef"}));
+  const std::pair<int32_t, int32_t> cases[] = {{-4, 0}, {0, 0}, {1, 1}, {3, 1}, {4, 1}, {5, 2}, {8, 3}, {100, 3}};
+  for (auto [start, line] : cases) {
+    Select(text, start, start);
+    EXPECT_EQ(text.GetCurrentLine(), line) << "from " << start;
+  }
+  text.SetLineDelimiters(";");
+  EXPECT_EQ(text.CountLines(), 1);
+}
+
+TEST_F(TextTest, NewTextIsEmpty) {
+  PeloText& text = MakeText("");
+  EXPECT_EQ(text.CountWords(), 0);
+  EXPECT_EQ(text.CountLines(), 0);
+  EXPECT_EQ(text.GetCurrentLine(), 0);
+  EXPECT_TRUE(BytesOfItems(text.GetWordsAsList()).empty());
+  EXPECT_EQ(text.GetStorage(), 8);
+  EXPECT_EQ(text.GetStringCopy(), "");
+}
+
+// Compare.
+
+struct CompareCase {
+  std::string a, b;
+  int32_t expected;
+};
+
+class CompareTest : public TextTest, public testing::WithParamInterface<CompareCase> {};
+
+TEST_P(CompareTest, ComparesSignedBytesOverTheShorterLength) {
+  const CompareCase& c = GetParam();
+  PeloText& a = MakeText(c.a);
+  PeloText& b = MakeText(c.b);
+  EXPECT_EQ(a.Compare(&b), c.expected) << c.a << " vs " << c.b;
+  EXPECT_EQ(a.IsEqualTo(&b), c.expected == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, CompareTest,
+                         testing::Values(CompareCase{"", "", 0}, CompareCase{"", "a", -1},
+                                         CompareCase{"a", "", 1}, CompareCase{"ab", "abc", 0},
+                                         CompareCase{"abc", "ab", 0}, CompareCase{"ab", "ac", -1},
+                                         CompareCase{"b", "a", 1}, CompareCase{"\x80", "a", -128 - 97},
+                                         CompareCase{"a", "\xff", 97 + 1},
+                                         CompareCase{"a\0x"s, "a\0y"s, -1}));
+
+TEST_F(TextTest, NeverEqualsAnotherClass) {
+  PeloText& text = MakeText("");
+  ObjectRef number = MakeNumber(&context, nullptr, 0);
+  EXPECT_NE(text.Compare(number.get()), 0);
+  EXPECT_NE(text.Compare(nullptr), 0);
+  EXPECT_FALSE(text.IsEqualTo(number.get()));
+}
+
+// Editing.
+
+struct ReplaceCase {
+  const char* label;
+  const char* text;
+  int32_t start, end;
+  const char* string;
+  const char* expected;
+};
+
+class ReplaceTest : public TextTest, public testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceTest, ReplacesTheSelectionInsideTheText) {
+  const ReplaceCase& c = GetParam();
+  PeloText& text = MakeText(c.text, c.start, c.end);
+  text.Replace(c.string);
+  EXPECT_EQ(text.Bytes(), c.expected);
+  EXPECT_EQ(Selected(text), std::to_string(c.start) + ".." + std::to_string(c.end));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, ReplaceTest,
+    testing::Values(ReplaceCase{"Word", "hello world", 0, 5, "bye", "bye world"},
+                    ReplaceCase{"IntoEmpty", "", 0, 0, "x", "x"},
+                    ReplaceCase{"AtEnd", "abc", 3, 3, "d", "abcd"},
+                    ReplaceCase{"BeyondEnd", "hello", 100, 100, "!", "hello!"},
+                    ReplaceCase{"EndPastText", "hello", 2, 100, "y", "hey"},
+                    ReplaceCase{"EndBeforeStart", "hello", 3, 1, "X", "helXlo"},
+                    ReplaceCase{"NegativeStart", "hello", -5, 2, "X", "Xllo"},
+                    ReplaceCase{"BothNegative", "hello", -5, -1, "X", "Xhello"},
+                    ReplaceCase{"Delete", "hello", 1, 4, nullptr, "ho"},
+                    ReplaceCase{"Everything", "hello", 0, 5, nullptr, ""}),
+    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.label); });
+
+TEST_F(TextTest, GetSelectionReadsOnlyInsideTheText) {
+  struct {
+    int32_t start, end;
+    std::optional<std::string> expected;
+  } cases[] = {{1, 3, "bc"}, {-3, 2, "ab"}, {2, 100, "cde"}, {-9, 99, "abcde"},
+               {2, 2, std::nullopt}, {3, 1, std::nullopt}, {10, 20, std::nullopt}, {-5, -1, std::nullopt}};
+  for (const auto& c : cases) {
+    PeloText& text = MakeText("abcde", c.start, c.end);
+    EXPECT_EQ(text.GetSelection(), c.expected) << c.start << ".." << c.end;
+  }
+}
+
+TEST_F(TextTest, SetFromAStringReplacesOnlyWithAString) {
+  PeloText& text = MakeText("old", 1, 2);
+  text.SetFromAString(nullptr);
+  EXPECT_EQ(text.Bytes(), "old");
+  EXPECT_EQ(Selected(text), "1..2");
+  text.SetFromAString("new text");
+  EXPECT_EQ(text.Bytes(), "new text");
+  EXPECT_EQ(Selected(text), "0..0");
+}
+
+TEST_F(TextTest, SetFromObjectAndAppendTakeAnotherTextsBytes) {
+  PeloText& text = MakeText("abc", 1, 1);
+  PeloText& other = MakeText("xyz");
+  text.SetWordDelimiters(",");
+  text.AppendText(&other);
+  EXPECT_EQ(text.Bytes(), "abcxyz");
+  text.AppendText(static_cast<PeloObject*>(nullptr));
+  ObjectRef number = MakeNumber(&context, nullptr, 3);
+  text.AppendText(number.get());
+  EXPECT_EQ(text.Bytes(), "abcxyz");
+  text.AppendText(&text);
+  EXPECT_EQ(text.Bytes(), "abcxyzabcxyz");
+
+  text.SetFromObject(&other);
+  EXPECT_EQ(text.Bytes(), "xyz");
+  EXPECT_EQ(Selected(text), "0..0");
+  EXPECT_EQ(text.WordDelimiters(), SetOf(","));
+  text.SetFromObject(&text);
+  EXPECT_EQ(text.Bytes(), "xyz");
+  text.SetFromObject(number.get());
+  EXPECT_EQ(text.Bytes(), "");
+}
+
+TEST_F(TextTest, EmptyDelimiterStringsEmptyTheSet) {
+  PeloText& text = MakeText("a b\rc");
+  text.SetWordDelimiters("");
+  text.SetLineDelimiters(nullptr);
+  EXPECT_TRUE(text.WordDelimiters().none());
+  EXPECT_TRUE(text.LineDelimiters().none());
+  EXPECT_EQ(text.CountWords(), 1);
+  EXPECT_EQ(text.CountLines(), 1);
+}
+
+TEST_F(TextTest, ByteAccessStaysInsideTheText) {
+  PeloText& text = MakeText("a\xff\x80\x7f");
+  const std::pair<int32_t, int32_t> reads[] = {{0, 97}, {1, -1}, {2, -128}, {3, 127}, {4, -1}, {-1, -1}};
+  for (auto [index, value] : reads) EXPECT_EQ(text.GetByte(index), value) << "at " << index;
+  text.SetByte(0, 0x141);
+  text.SetByte(4, 'x');
+  text.SetByte(-1, 'x');
+  text.SetByte(3, -2);
+  EXPECT_EQ(text.Bytes(), "A\xff\x80\xfe");
+}
+
+TEST_F(TextTest, ClearKeepsDelimitersAndDisposesTheBlock) {
+  PeloText& text = MakeText("abc", 2, 3);
+  text.SetWordDelimiters(";");
+  text.Clear();
+  EXPECT_EQ(text.Length(), 0);
+  EXPECT_EQ(Selected(text), "0..0");
+  EXPECT_EQ(text.WordDelimiters(), SetOf(";"));
+  EXPECT_EQ(text.GetStorage(), 8);
+}
+
+// Growth.
+
+TEST_F(TextTest, GrowsByTwiceTheLengthPlusTheNeed) {
+  PeloText& text = MakeText("");
+  struct {
+    const char* append;
+    int32_t storage;
+  } steps[] = {{"", 8},          // nothing needed, no block
+               {"abc", 11},      // exactly the need: 3
+               {"de", 16},       // 2 * 3 + 2
+               {"xyz", 16},      // fits the spare 3
+               {"q", 25},        // 2 * 8 + 1
+               {"12345678", 25}};  // fits the spare 8
+  for (const auto& step : steps) {
+    text.AppendText(step.append);
+    EXPECT_EQ(text.GetStorage(), step.storage) << "after appending " << step.append;
+  }
+  EXPECT_EQ(text.Bytes(), "abcdexyzq12345678");
+  text.Clear();
+  EXPECT_EQ(text.GetStorage(), 8);
+  text.AppendText("ab");
+  EXPECT_EQ(text.GetStorage(), 10);
+}
+
+TEST_F(TextTest, EditsGrowByTheSameRuleAndNeverShrink) {
+  PeloText& text = MakeText("abc", 3, 3);
+  text.Replace("de");  // 2 * 3 + 2
+  EXPECT_EQ(text.GetStorage(), 16);
+  EXPECT_EQ(text.Bytes(), "abcde");
+
+  PeloText& shrinking = MakeText("abcde", 0, 5);
+  EXPECT_EQ(shrinking.GetStorage(), 13);
+  shrinking.Replace("x");
+  EXPECT_EQ(shrinking.Bytes(), "x");
+  EXPECT_EQ(shrinking.GetStorage(), 13);
+
+  PeloText& spaced = MakeText("a b");
+  EXPECT_TRUE(spaced.URLEncode());  // "a%20b" needs 2 more: 2 * 3 + 2
+  EXPECT_EQ(spaced.GetStorage(), 16);
+  EXPECT_TRUE(spaced.URLDecode());
+  EXPECT_EQ(spaced.GetStorage(), 16);
+
+  ObjectRef copy = text.Clone();
+  EXPECT_EQ(copy->GetStorage(), 13);
+}
+
+// Storage text.
+
+TEST_F(TextTest, WritesTheStorageText) {
+  PeloText& text = MakeText("ab", 1, 2);
+  EXPECT_EQ(text.GetStorageText(),
+            "<Text><Data>6162</Data><SelStart>1</SelStart><SelEnd>2</SelEnd>"
+            "<WordDelims>090a0d20</WordDelims><LineDelims>0a0d</LineDelims></Text>");
+  PeloText& empty = MakeText("");
+  empty.SetWordDelimiters(nullptr);
+  EXPECT_EQ(empty.GetStorageText(),
+            "<Text><Data></Data><SelStart>0</SelStart><SelEnd>0</SelEnd>"
+            "<WordDelims></WordDelims><LineDelims>0a0d</LineDelims></Text>");
+}
+
+TEST_F(TextTest, StorageTextRoundTrips) {
+  PeloText& text = MakeText("\0a\xff\r<&>"s, -3, 100);
+  text.SetWordDelimiters("\x01,\xff");
+  text.SetLineDelimiters(";");
+  PeloText& copy = MakeText("something else", 4, 4);
+  copy.SetFromString(text.GetStorageText());
+  EXPECT_EQ(copy.Bytes(), "\0a\xff\r<&>"s);
+  EXPECT_EQ(Selected(copy), "-3..100");
+  EXPECT_EQ(copy.WordDelimiters(), SetOf("\x01,\xff"));
+  EXPECT_EQ(copy.LineDelimiters(), SetOf(";"));
+  EXPECT_EQ(copy.Compare(&text), 0);
+  EXPECT_EQ(copy.GetStorageText(), text.GetStorageText());
+}
+
+TEST_F(TextTest, ReadingStorageTextKeepsDelimitersThatAreMissing) {
+  PeloText& text = MakeText("old", 1, 1);
+  text.SetWordDelimiters(";");
+  text.SetFromString("<Text><Data>6869</Data><LineDelims>2c</LineDelims><Other>zz</Other></Text>");
+  EXPECT_EQ(text.Bytes(), "hi");
+  EXPECT_EQ(Selected(text), "0..0");
+  EXPECT_EQ(text.WordDelimiters(), SetOf(";"));
+  EXPECT_EQ(text.LineDelimiters(), SetOf(","));
+
+  // A first decoded byte of 0 leaves the set empty; bytes after a zero are not members.
+  text.SetFromString("<Text><WordDelims>0020</WordDelims><LineDelims>2c003b</LineDelims></Text>");
+  EXPECT_TRUE(text.WordDelimiters().none());
+  EXPECT_EQ(text.LineDelimiters(), SetOf(","));
+
+  text.SetFromString("<List><Data>6869</Data></List>");
+  EXPECT_EQ(text.Length(), 0);
+  text.SetFromString("<Text><SelStart>x</SelStart><SelEnd> 7</SelEnd></Text>");
+  EXPECT_EQ(Selected(text), "0..7");
+}
+
+TEST_F(TextTest, CloneCopiesBytesSelectionAndDelimiters) {
+  PeloText& text = MakeText("abc", 1, 2);
+  text.SetLineDelimiters(",");
+  ObjectRef copy = text.Clone();
+  auto* clone = As<PeloText>(copy.get());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->Bytes(), "abc");
+  EXPECT_EQ(Selected(*clone), "1..2");
+  EXPECT_EQ(clone->LineDelimiters(), SetOf(","));
+  EXPECT_EQ(clone->WordDelimiters(), kWords);
+  EXPECT_EQ(clone->ReferenceCount(), 1);
+}
+
+// Trace.
+
+TEST_F(TextTest, MethodsAreTracedUnderTheirNames) {
+  PeloText& text = MakeText("ab");
+  context.messageReportLevel = 3;
+  text.SelectNextWord();
+  text.GetByte(0);  // byte access has no trace
+  text.Replace("x");
+  EXPECT_EQ(Messages(), "TEXT::SelectNextWord\rTEXT::Replace\r");
+  EXPECT_EQ(text.Bytes(), "abx");
+
+  context.messages.Clear();
+  context.messageReportLevel = 4;
+  const std::string before = text.GetStorageText();
+  text.SetInsertionPoint(1);
+  EXPECT_EQ(Messages(), "TEXT::SetInsertionPoint\rIn: " + before + "\rOut: " + text.GetStorageText() + "\r\r");
+
+  // A mover changes only the selection and reports no change: no "Out: " state.
+  context.messages.Clear();
+  const std::string moved = text.GetStorageText();
+  text.SelectPreviousWord();
+  EXPECT_EQ(Messages(), "TEXT::SelectPreviousWord\rIn: " + moved + "\r\r");
+
+  // Appending nothing reports no change either.
+  context.messages.Clear();
+  const std::string unchanged = text.GetStorageText();
+  text.AppendText(static_cast<PeloObject*>(nullptr));
+  EXPECT_EQ(Messages(), "TEXT::AppendText\rIn: " + unchanged + "\r\r");
+}
+
+}  // namespace
+}  // namespace pelo
