@@ -1,0 +1,436 @@
+#include "collections/dictionary.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "collections/list.h"
+#include "collections/text.h"
+#include "component/command.h"
+#include "component/command_table.h"
+#include "component/text_output.h"
+#include "objects/number.h"
+#include "objects/object_factory.h"
+#include "objects/storage_text.h"
+#include "platform/fourcc.h"
+
+namespace pelo {
+
+namespace {
+
+using platform::FourCC;
+using DictEntry = PeloDictionary::DictEntry;
+
+// Keys order by their bytes read as unsigned, as strcmp orders them; keys never hold a
+// zero byte, so the two agree.
+int CompareKeys(std::string_view a, std::string_view b) { return a.compare(b); }
+
+struct DictionaryComparator {
+  bool operator()(const DictEntry& a, const DictEntry& b) const { return CompareKeys(a.key, b.key) < 0; }
+  bool operator()(const DictEntry& entry, std::string_view key) const { return CompareKeys(entry.key, key) < 0; }
+};
+
+// The key of the PeloText named by parameter k; empty (an invalid key) when there is none.
+std::string_view KeyParameter(Command& command, int k) {
+  const PeloText* text = command.GetObject<PeloText>(k);
+  return text ? KeyOfBytes(text->Bytes()) : std::string_view();
+}
+
+// 'W612' and 'W61<': the key is the text of any object, and a missing or empty text
+// leaves the dictionary alone, without a message.
+void SetObjectForKeyFrom(Command& command, PeloDictionary& dictionary, bool copy) {
+  std::optional<std::string> text = GetObjectText(command.LookUpObject(1));
+  if (!text || text->empty()) return;
+  ItemReference item = ReadItemReference(command, 2);
+  if (item.isNumber) {
+    ObjectRef number = MakeNumber(&command.Context(), command.Movie(), item.number);
+    dictionary.SetObjectForKey(KeyOfBytes(*text), number.get(), false);
+  } else {
+    dictionary.SetObjectForKey(KeyOfBytes(*text), item.object, copy);
+  }
+}
+
+// A result variable gets the number filed under the key (0 for anything else), an
+// ObjectID the filed object itself or a clone.
+void GetObjectForKeyInto(Command& command, PeloDictionary& dictionary, bool clone) {
+  PeloObject* object = dictionary.GetObjectForKey(KeyParameter(command, 1));
+  if (IsResultVariable(command, 2)) {
+    const PeloNumber* number = As<PeloNumber>(object);
+    command.WriteNumber(2, number ? number->Value() : 0.0f);
+  } else {
+    command.StoreResult(2, object, clone);
+  }
+}
+
+void GetObjectAtIndexInto(Command& command, PeloDictionary& dictionary, bool clone) {
+  command.StoreResult(2, dictionary.GetObjectAtIndex(command.Integer(1)), clone);
+}
+
+// The new list is the result's only holder once it is stored.
+void StoreNewList(Command& command, int k, ObjectRef list) { command.StoreResult(k, list.get(), false); }
+
+void LoadFromMarkup(Command& command, PeloDictionary& dictionary) {  // 'W611'
+  const PeloText* text = command.GetObject<PeloText>(1);
+  dictionary.LoadFromMarkup(text ? text->Bytes() : std::string_view());
+}
+void SetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {  // 'W612'
+  SetObjectForKeyFrom(command, dictionary, true);
+}
+void GetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {  // 'W613'
+  GetObjectForKeyInto(command, dictionary, true);
+}
+void RemoveObjectForKey(Command& command, PeloDictionary& dictionary) {  // 'W614'
+  dictionary.RemoveObjectForKey(KeyParameter(command, 1));
+}
+void DoesKeyExist(Command& command, PeloDictionary& dictionary) {  // 'W615'
+  command.WriteNumber(2, dictionary.DoesKeyExist(KeyParameter(command, 1)) ? 1.0f : 0.0f);
+}
+void GetKeyForObject(Command& command, PeloDictionary& dictionary) {  // 'W616'
+  PeloObject* object = command.LookUpObject(1);
+  PeloText* text = command.GetObject<PeloText>(2);
+  std::optional<std::string> key = dictionary.GetKeyForObject(object);
+  if (!text) return;
+  text->Clear();
+  if (key) text->AppendText(*key);
+}
+void GetKeysAsList(Command& command, PeloDictionary& dictionary) {  // 'W617'
+  StoreNewList(command, 1, dictionary.GetKeysAsList());
+}
+void GetObjectsAsListCopy(Command& command, PeloDictionary& dictionary) {  // 'W618'
+  StoreNewList(command, 1, dictionary.GetObjectsAsList(true));
+}
+void GetObjectCount(Command& command, PeloDictionary& dictionary) {  // 'W619'
+  command.WriteNumber(1, static_cast<float>(dictionary.GetObjectCount()));
+}
+void ClearObjects(Command&, PeloDictionary& dictionary) { dictionary.ClearObjects(); }  // 'W61:'
+void GetObjectAtIndexCopy(Command& command, PeloDictionary& dictionary) {  // 'W61;'
+  GetObjectAtIndexInto(command, dictionary, true);
+}
+void SetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {  // 'W61<'
+  SetObjectForKeyFrom(command, dictionary, false);
+}
+void GetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {  // 'W61='
+  GetObjectForKeyInto(command, dictionary, false);
+}
+void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {  // 'W61>'
+  GetObjectAtIndexInto(command, dictionary, false);
+}
+void GetItemType(Command& command, PeloDictionary& dictionary) {  // 'W61?'
+  PeloObject* object = dictionary.GetObjectAtIndex(command.Integer(1));
+  command.WriteString(2, object ? ItemTypeName(object->GetTypeCode()) : "");
+}
+void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {  // 'W61@'
+  StoreNewList(command, 1, dictionary.GetObjectsAsList(false));
+}
+
+const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
+    {FourCC("W611"), "nn", &LoadFromMarkup},
+    {FourCC("W612"), "nnn", &SetObjectForKeyCopy},
+    {FourCC("W613"), "nnn", &GetObjectForKeyCopy},
+    {FourCC("W614"), "nn", &RemoveObjectForKey},
+    {FourCC("W615"), "nnn", &DoesKeyExist},
+    {FourCC("W616"), "nnn", &GetKeyForObject},
+    {FourCC("W617"), "nn", &GetKeysAsList},
+    {FourCC("W618"), "nn", &GetObjectsAsListCopy},
+    {FourCC("W619"), "nn", &GetObjectCount},
+    {FourCC("W61:"), "n", &ClearObjects},
+    {FourCC("W61;"), "nnn", &GetObjectAtIndexCopy},
+    {FourCC("W61<"), "nnn", &SetObjectForKeyShared},
+    {FourCC("W61="), "nnn", &GetObjectForKeyShared},
+    {FourCC("W61>"), "nnn", &GetObjectAtIndexShared},
+    {FourCC("W61?"), "nnn", &GetItemType},
+    {FourCC("W61@"), "nn", &GetObjectsAsListShared},
+};
+
+// A deep copy: each key copied, each object cloned. The order is the source's.
+std::vector<DictEntry> CopyOfEntries(std::span<const DictEntry> entries) {
+  std::vector<DictEntry> copies;
+  copies.reserve(entries.size());
+  for (const DictEntry& entry : entries) copies.push_back({entry.key, entry.object->Clone()});
+  return copies;
+}
+
+}  // namespace
+
+std::string_view KeyOfBytes(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
+
+void RunDictionaryCommand(Command& command) { RunClassCommand(command, kDictionaryCommands); }
+
+const CommandCategory& DictionaryCommands() {
+  static const CommandCategory category{'6', PeloDictionary::kTypeCode, &RunDictionaryCommand,
+                                        RowsOf(kDictionaryCommands)};
+  return category;
+}
+
+// Class operations.
+
+ObjectRef PeloDictionary::Clone() const {
+  auto* copy = new PeloDictionary(Context());
+  ObjectRef held(copy);
+  CopyObjectBase(*copy);
+  copy->entries_ = CopyOfEntries(entries_);
+  return held;
+}
+
+int32_t PeloDictionary::Compare(const PeloObject* other) const {
+  const PeloDictionary* dictionary = As<PeloDictionary>(other);
+  if (!dictionary) return 1;
+  if (entries_.size() != dictionary->entries_.size())
+    return static_cast<int32_t>(entries_.size()) - static_cast<int32_t>(dictionary->entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const DictEntry& mine = entries_[i];
+    const DictEntry& theirs = dictionary->entries_[i];
+    if (int keys = CompareKeys(mine.key, theirs.key)) return keys;
+    if (int32_t objects = mine.object->Compare(theirs.object.get())) return objects;
+  }
+  return 0;
+}
+
+int32_t PeloDictionary::GetStorage() {
+  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
+  // Summed in 32 bits, wrapping as the value a movie sees always did.
+  uint32_t storage = 4 * static_cast<uint32_t>(entries_.size());
+  for (const DictEntry& entry : entries_)
+    storage += static_cast<uint32_t>(entry.key.size()) + static_cast<uint32_t>(entry.object->GetStorage());
+  return static_cast<int32_t>(storage);
+}
+
+std::string PeloDictionary::GetStorageText() const {
+  std::string text = "<";
+  text += GetTypeName();
+  text += ">\r";
+  for (const DictEntry& entry : entries_) {
+    // An entry without object is a key on its way out: being filed over, or removed
+    // again by a later item of the storage text being read.
+    if (!entry.object) continue;
+    text += "<Item><Key>";
+    text += EscapeMarkup(entry.key);
+    text += "</Key><Object>";
+    text += EmbedStorageText(entry.object->GetStorageText());
+    text += "</Object></Item>\r";
+  }
+  text += "</";
+  text += GetTypeName();
+  text += ">";
+  return text;
+}
+
+void PeloDictionary::SetFromObject(PeloObject* other) {
+  MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
+  const PeloDictionary* source = As<PeloDictionary>(other);
+  if (!source) return;
+  // Copied before the entries go, so a dictionary set from itself, or from one that
+  // holds it, keeps its value.
+  entries_ = CopyOfEntries(source->entries_);
+}
+
+void PeloDictionary::SetFromString(std::string_view text) {
+  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
+  AppendMessage(message_level::kState, text);
+  AppendMessageNewline(message_level::kState);
+  entries_.clear();
+  ParseStorageText(text);
+  KeepLastOfEachKey();
+}
+
+// Files the entry as SetObjectForKey would, with its trace and messages, but only
+// appends it: SetFromString sorts once at the end. An entry whose object could not be
+// read still removes its key, so it stays behind without object until then.
+void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
+  if (tag.Name() != "Item") return;
+  const LXMLTag* keyTag = tag.FindChild("Key");
+  const LXMLTag* objectTag = tag.FindChild("Object");
+  if (!keyTag || !objectTag) return;
+  const std::string_view key = KeyOfBytes(keyTag->Content());
+  ObjectRef object = CreateObjectFromString(objectTag->Content(), Context());
+  MethodFrame frame(*this, "SetObjectForKey", MethodFrame::kChanges);
+  {
+    MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);
+    if (key.empty()) removal.Error("Invalid key");
+  }
+  if (key.empty() || !object) frame.Error("Invalid key or object");
+  if (!key.empty()) entries_.push_back({std::string(key), std::move(object)});
+}
+
+bool PeloDictionary::HoldsObject(const PeloObject* object) const {
+  for (const DictEntry& entry : entries_)
+    if (entry.object.get() == object || entry.object->HoldsObject(object)) return true;
+  return false;
+}
+
+// Methods.
+
+bool PeloDictionary::DoesKeyExist(std::string_view key) {
+  MethodFrame frame(*this, "DoesKeyExist", MethodFrame::kReads);
+  if (key.empty()) {
+    frame.Error("Invalid key");
+    return false;
+  }
+  return FindEntry(key) != entries_.end();
+}
+
+int32_t PeloDictionary::GetObjectCount() {
+  MethodFrame frame(*this, "GetObjectCount", MethodFrame::kReads);
+  return static_cast<int32_t>(entries_.size());
+}
+
+PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
+  MethodFrame frame(*this, "GetObjectAtIndex", MethodFrame::kReads);
+  if (index < 1 || static_cast<size_t>(index) > entries_.size()) {
+    frame.Error("Invalid index");
+    return nullptr;
+  }
+  return entries_[static_cast<size_t>(index) - 1].object.get();
+}
+
+std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* object) {
+  MethodFrame frame(*this, "GetKeyForObject", MethodFrame::kReads);
+  if (!object) {
+    frame.Error("Invalid object");
+    return std::nullopt;
+  }
+  for (const DictEntry& entry : entries_)
+    if (entry.object->Compare(object) == 0) return entry.key;
+  return std::nullopt;
+}
+
+PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
+  MethodFrame frame(*this, "GetObjectForKey", MethodFrame::kReads);
+  if (key.empty()) {
+    frame.Error("Invalid key");
+    return nullptr;
+  }
+  auto found = FindEntry(key);
+  return found != entries_.end() ? found->object.get() : nullptr;
+}
+
+void PeloDictionary::RemoveObjectForKey(std::string_view key) {
+  MethodFrame frame(*this, "RemoveObjectForKey", MethodFrame::kChanges);
+  if (key.empty()) {
+    frame.Error("Invalid key");
+    return;
+  }
+  auto found = FindEntry(key);
+  if (found != entries_.end()) entries_.erase(found);
+}
+
+void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, bool copy) {
+  MethodFrame frame(*this, "SetObjectForKey", MethodFrame::kChanges);
+  // Removing the old entry may release the object to file, or the text the key lives in.
+  ObjectRef keepAlive(object);
+  const std::string ownKey(key);
+  const bool acceptable = !ownKey.empty() && object && (copy || !WouldHoldItself(object));
+  if (acceptable && ReplaceObjectForKey(ownKey, *object, copy)) return;
+  RemoveObjectForKey(ownKey);
+  if (!acceptable) {
+    frame.Error("Invalid key or object");
+    return;
+  }
+  ObjectRef filed = copy ? object->Clone() : std::move(keepAlive);
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(ownKey), DictionaryComparator{});
+  entries_.insert(at, DictEntry{ownKey, std::move(filed)});
+}
+
+void PeloDictionary::ClearObjects() {
+  MethodFrame frame(*this, "ClearObjects", MethodFrame::kChanges);
+  entries_.clear();
+}
+
+ObjectRef PeloDictionary::GetKeysAsList() const {
+  auto* list = new PeloList(Context());
+  ObjectRef held(list);
+  list->SetMovie(Movie());
+  for (const DictEntry& entry : entries_) list->Append(NewText(entry.key));
+  return held;
+}
+
+ObjectRef PeloDictionary::GetObjectsAsList(bool copy) const {
+  auto* list = new PeloList(Context());
+  ObjectRef held(list);
+  list->SetMovie(Movie());
+  for (const DictEntry& entry : entries_) list->Append(copy ? entry.object->Clone() : entry.object);
+  return held;
+}
+
+void PeloDictionary::LoadFromMarkup(std::string_view markup) {
+  // Copied first: the text may be one of the objects about to be released.
+  const std::string bytes(markup);
+  entries_.clear();
+  if (bytes.empty()) return;
+  if (std::unique_ptr<LXMLTag> root = ParseMarkup(bytes, kUnlimitedParseDepth)) AppendElements(*root);
+}
+
+// Helpers.
+
+std::vector<DictEntry>::iterator PeloDictionary::FindEntry(std::string_view key) {
+  auto found = std::lower_bound(entries_.begin(), entries_.end(), key, DictionaryComparator{});
+  return found != entries_.end() && found->key == key ? found : entries_.end();
+}
+
+// Filing over a key in the entry's own place: the same as removing the entry and filing
+// anew, without moving every later entry twice. A copy of an object that reaches this
+// dictionary must be made after the removal, so it goes the long way.
+bool PeloDictionary::ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy) {
+  auto found = FindEntry(key);
+  if (found == entries_.end() || (copy && (&object == this || object.HoldsObject(this)))) return false;
+  ObjectRef filed = copy ? object.Clone() : ObjectRef(&object);
+  {
+    // Traced as the removal it stands for: its state leaves the emptied entry out.
+    MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);
+    found->object = nullptr;
+  }
+  found->object = std::move(filed);
+  return true;
+}
+
+// Filing the object would make this dictionary hold itself, which storage text,
+// GetStorage, Clone and Compare could never finish walking.
+bool PeloDictionary::WouldHoldItself(const PeloObject* object) const {
+  return object == this || (object && object->HoldsObject(this));
+}
+
+// Stable, so that equal keys of a markup load stay in document order.
+void PeloDictionary::SortEntries() { std::stable_sort(entries_.begin(), entries_.end(), DictionaryComparator{}); }
+
+// After a storage text: of the entries read under one key the last one counts, as if each
+// had replaced the one before; one without object leaves the key out.
+void PeloDictionary::KeepLastOfEachKey() {
+  SortEntries();
+  size_t kept = 0;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const bool lastOfKey = i + 1 == entries_.size() || entries_[i + 1].key != entries_[i].key;
+    if (lastOfKey && entries_[i].object) {
+      if (kept != i) entries_[kept] = std::move(entries_[i]);
+      ++kept;
+    }
+  }
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+}
+
+// Each named element under its name: one with child elements as a dictionary of them,
+// any other as a text of its content.
+void PeloDictionary::AppendElements(const LXMLTag& parent) {
+  for (const auto& element : parent.Children()) {
+    if (element->Name().empty()) continue;
+    ObjectRef object;
+    if (!element->Children().empty()) {
+      auto* nested = new PeloDictionary(Context());
+      object = ObjectRef(nested);
+      nested->SetMovie(Movie());
+      nested->AppendElements(*element);
+    } else {
+      object = NewText(element->Content());
+    }
+    entries_.push_back({element->Name(), std::move(object)});
+  }
+  SortEntries();
+}
+
+ObjectRef PeloDictionary::NewText(std::string_view bytes) const {
+  auto* text = new PeloText(Context());
+  ObjectRef held(text);
+  text->SetMovie(Movie());
+  text->AppendText(bytes);
+  return held;
+}
+
+}  // namespace pelo

@@ -1,0 +1,82 @@
+#pragma once
+// PeloDictionary: script objects filed under text keys, kept in key order so that a movie
+// can look keys up quickly and walk the entries by index.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "objects/pelo_object.h"
+
+namespace pelo {
+
+struct Command;
+struct CommandCategory;
+
+class PeloDictionary final : public PeloObject {
+ public:
+  static constexpr uint32_t kTypeCode = platform::FourCC("Wdct");
+
+  struct DictEntry {
+    std::string key;  // never empty, never holds a zero byte
+    ObjectRef object;
+  };
+
+  explicit PeloDictionary(ObjectContext* context) : PeloObject(context) {}
+
+  // Class operations.
+  ObjectRef Clone() const override;
+  uint32_t GetTypeCode() const override { return kTypeCode; }
+  int32_t Compare(const PeloObject* other) const override;
+  int32_t GetStorage() override;
+  std::string GetStorageText() const override;
+  void SetFromObject(PeloObject* other) override;
+  void SetFromString(std::string_view text) override;
+  int GetParseDepth() const override { return 2; }
+  const char* GetMessagePrefix() const override { return "DICTIONARY::"; }
+  const char* GetTypeName() const override { return "Dictionary"; }
+  void ReadChildTag(const LXMLTag& tag) override;
+  bool HoldsObject(const PeloObject* object) const override;
+
+  // Methods, each traced under its own name. An empty key is an invalid one.
+  bool DoesKeyExist(std::string_view key);
+  int32_t GetObjectCount();
+  PeloObject* GetObjectAtIndex(int32_t index);  // 1-based, in key order; no reference taken
+  std::optional<std::string> GetKeyForObject(const PeloObject* object);
+  PeloObject* GetObjectForKey(std::string_view key);  // no reference taken
+  void RemoveObjectForKey(std::string_view key);
+  void SetObjectForKey(std::string_view key, PeloObject* object, bool copy);
+  void ClearObjects();
+
+  // Untraced operations of the commands that hand results back or load in one step.
+  ObjectRef GetKeysAsList() const;
+  ObjectRef GetObjectsAsList(bool copy) const;
+  // Replaces the entries with a tree of dictionaries and texts read from markup: each
+  // child element of the root is filed under its name.
+  void LoadFromMarkup(std::string_view markup);
+
+  // The entries in key order, untraced.
+  std::span<const DictEntry> Entries() const { return entries_; }
+
+ private:
+  std::vector<DictEntry> entries_;  // sorted by key; equal keys only after a markup load
+
+  std::vector<DictEntry>::iterator FindEntry(std::string_view key);
+  bool ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy);
+  bool WouldHoldItself(const PeloObject* object) const;
+  void SortEntries();
+  void KeepLastOfEachKey();
+  void AppendElements(const LXMLTag& parent);
+  ObjectRef NewText(std::string_view bytes) const;
+};
+
+// The key a text stands for: its bytes up to the first zero byte.
+std::string_view KeyOfBytes(std::string_view bytes);
+
+const CommandCategory& DictionaryCommands();
+void RunDictionaryCommand(Command& command);
+
+}  // namespace pelo
