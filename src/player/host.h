@@ -1,0 +1,134 @@
+#pragma once
+// The desktop services the player offers its component instances: a virtual tick clock
+// that only the script advances, timers driven by that clock, host facts, the alert
+// sound and a clipboard.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/system.h"
+#include "player/script.h"
+
+namespace pelo::player {
+
+struct HostFacts {
+  int32_t processorSpeedMHz = 0;
+  std::optional<uint64_t> freeDiskBytes;
+  std::optional<std::string> hostProcessName;
+  int32_t systemScriptLanguage = 0;
+
+  void Apply(const HostStatement& fixed);
+};
+
+// This machine's facts: the first "cpu MHz" of /proc/cpuinfo, the free bytes of the
+// current directory's file system, the program's base name and the language of the
+// locale (LC_ALL, LC_MESSAGES, then LANG).
+HostFacts MachineHostFacts(std::string_view programPath);
+
+// The processor speed named by the first "cpu MHz" line, truncated.
+std::optional<int32_t> ProcessorSpeedOfCpuInfo(std::string_view cpuInfo);
+// The classic script language code of a locale name such as "fr_CH.UTF-8"; English (0)
+// for "C", "POSIX" and languages without a code.
+int32_t LanguageCodeOfLocale(std::string_view locale);
+
+// The real local time, in seconds since 1904.
+uint32_t LocalSecondsSince1904();
+
+class VirtualClock : public host::Clock {
+ public:
+  explicit VirtualClock(uint32_t startSeconds1904) : startSeconds_(startSeconds1904) {}
+
+  uint32_t Ticks() const override { return static_cast<uint32_t>(now_); }
+  uint32_t SecondsSince1904() const override;
+
+  uint64_t Now() const { return now_; }  // ticks since the run started, unwrapped
+  void SetNow(uint64_t ticks) { now_ = ticks; }
+
+ private:
+  uint32_t startSeconds_;
+  uint64_t now_ = 0;
+};
+
+// Timers fire when the clock passes their due tick: in installation order within one
+// tick. A timer may remove itself or others, or install new ones, while it fires.
+class TimerLoop : public host::EventLoop {
+ public:
+  explicit TimerLoop(VirtualClock& clock) : clock_(clock) {}
+
+  // A delay rounds to whole ticks, at least one; an interval of 0 or less fires once.
+  TimerID InstallTimer(double firstDelay, double interval, std::function<void()> fire) override;
+  void RemoveTimer(TimerID timer) override;
+
+  void Advance(uint32_t ticks);
+  size_t TimerCount() const { return timers_.size(); }
+
+ private:
+  struct Timer {
+    uint64_t due;
+    uint64_t interval;  // ticks; 0 for a timer that fires once
+    std::shared_ptr<std::function<void()>> fire;  // shared so that a firing outlives removal
+  };
+
+  VirtualClock& clock_;
+  std::map<TimerID, Timer> timers_;  // IDs grow, so this is installation order
+  TimerID nextID_ = 1;
+
+  void FireDue(uint64_t now);
+};
+
+class PlayerSystemInfo : public host::SystemInfo {
+ public:
+  PlayerSystemInfo(HostFacts facts, std::ostream& out) : facts_(std::move(facts)), out_(out) {}
+
+  int32_t ProcessorSpeedMHz() const override { return facts_.processorSpeedMHz; }
+  std::optional<uint64_t> FreeDiskBytes() const override { return facts_.freeDiskBytes; }
+  std::optional<std::string> HostProcessName() const override { return facts_.hostProcessName; }
+  int32_t SystemScriptLanguage() const override { return facts_.systemScriptLanguage; }
+  void Beep() override;
+
+  HostFacts& Facts() { return facts_; }
+
+ private:
+  HostFacts facts_;
+  std::ostream& out_;
+};
+
+class PlayerClipboard : public host::Clipboard {
+ public:
+  bool HoldsText() const override { return text_.has_value(); }
+  std::optional<std::string> Text() const override { return text_; }
+  void Clear() override { text_.reset(); }
+  void PutText(std::string_view text) override { text_ = std::string(text); }
+
+ private:
+  std::optional<std::string> text_;  // empty at start
+};
+
+class PlayerHost : public host::Host {
+ public:
+  PlayerHost(HostFacts facts, uint32_t startSeconds1904, std::ostream& out)
+      : clock_(startSeconds1904), timers_(clock_), system_(std::move(facts), out) {}
+
+  host::Clock& GetClock() override { return clock_; }
+  host::SystemInfo& GetSystemInfo() override { return system_; }
+  host::Clipboard& GetClipboard() override { return clipboard_; }
+  host::EventLoop& GetEventLoop() override { return timers_; }
+
+  TimerLoop& Timers() { return timers_; }
+  PlayerSystemInfo& System() { return system_; }
+  PlayerClipboard& Clipboard() { return clipboard_; }
+
+ private:
+  VirtualClock clock_;
+  TimerLoop timers_;
+  PlayerSystemInfo system_;
+  PlayerClipboard clipboard_;
+};
+
+}  // namespace pelo::player

@@ -1,0 +1,122 @@
+#include "player/movie.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/fourcc.h"
+#include "player/conversions.h"
+
+namespace pelo::player {
+
+namespace {
+
+constexpr host::MediaType kSpriteMediaType = platform::FourCC("sprt");
+constexpr host::MediaType kTextMediaType = platform::FourCC("text");
+constexpr size_t kMaxTrackName = 255;  // what the 'name' user data item holds
+
+}  // namespace
+
+host::MediaType SpriteTrackMedia::Type() const { return kSpriteMediaType; }
+
+int32_t SpriteTrackMedia::TimeScale() const { return movie_.TimeScale(); }
+
+void SpriteTrackMedia::SetActionVariable(int32_t variableID, float value) { variables_[variableID] = value; }
+
+void SpriteTrackMedia::SetActionVariableToString(int32_t variableID, std::string_view text) {
+  variables_[variableID] = std::string(text);
+}
+
+std::optional<float> SpriteTrackMedia::GetActionVariable(int32_t variableID) const {
+  std::optional<VariableValue> value = Variable(variableID);
+  if (!value) return std::nullopt;
+  if (const auto* number = std::get_if<float>(&*value)) return *number;
+  return NarrowToFloat(LeadingNumber(std::get<std::string>(*value)));
+}
+
+std::optional<VariableValue> SpriteTrackMedia::Variable(int32_t variableID) const {
+  auto found = variables_.find(variableID);
+  if (found == variables_.end()) return std::nullopt;
+  return found->second;
+}
+
+TextTrackMedia::TextTrackMedia(const PlayerMovie& movie, std::string text) : movie_(movie) {
+  // Beyond both ends of the media time range, so that every time falls inside.
+  samples_.push_back({int64_t{std::numeric_limits<int32_t>::min()},
+                      int64_t{std::numeric_limits<int32_t>::max()} + 1, std::move(text)});
+}
+
+host::MediaType TextTrackMedia::Type() const { return kTextMediaType; }
+
+int32_t TextTrackMedia::TimeScale() const { return movie_.TimeScale(); }
+
+std::optional<size_t> TextTrackMedia::SampleAt(int32_t mediaTime) const {
+  auto after = std::upper_bound(samples_.begin(), samples_.end(), int64_t{mediaTime},
+                                [](int64_t time, const Sample& sample) { return time < sample.start; });
+  if (after == samples_.begin() || mediaTime >= (after - 1)->end) return std::nullopt;
+  return static_cast<size_t>(after - samples_.begin()) - 1;
+}
+
+std::optional<std::string> TextTrackMedia::TextAt(int32_t mediaTime) const {
+  if (std::optional<size_t> sample = SampleAt(mediaTime)) return samples_[*sample].text;
+  return std::nullopt;
+}
+
+bool TextTrackMedia::ReplaceTextAt(int32_t mediaTime, std::string_view text) {
+  std::optional<size_t> sample = SampleAt(mediaTime);
+  if (!sample) return false;
+  samples_[*sample].text = text;
+  return true;
+}
+
+int32_t TextTrackMedia::SampleCount() const { return static_cast<int32_t>(samples_.size()); }
+
+std::optional<std::string> TextTrackMedia::SampleText(int32_t sampleNumber) const {
+  if (sampleNumber < 1 || sampleNumber > SampleCount()) return std::nullopt;
+  return samples_[sampleNumber - 1].text;
+}
+
+void TextTrackMedia::AddSample(int32_t at, int32_t duration, std::string text) {
+  if (hasDefaultSample_) {
+    samples_.clear();
+    hasDefaultSample_ = false;
+  }
+  samples_.push_back({at, int64_t{at} + duration, std::move(text)});
+}
+
+std::string PlayerTrack::Name() const { return name_.substr(0, kMaxTrackName); }
+
+SpriteTrackMedia* PlayerTrack::Sprite() { return dynamic_cast<SpriteTrackMedia*>(media_.get()); }
+
+TextTrackMedia* PlayerTrack::Text() { return dynamic_cast<TextTrackMedia*>(media_.get()); }
+
+void PlayerMovie::Describe(const MovieStatement& description) {
+  name_ = description.name;
+  timeScale_ = description.timeScale;
+  duration_ = description.duration;
+  time_ = description.time;
+}
+
+PlayerTrack& PlayerMovie::AddTrack(const TrackStatement& description) {
+  std::unique_ptr<host::Media> media;
+  if (description.kind == TrackKind::kText) {
+    media = std::make_unique<TextTrackMedia>(*this, description.text);
+  } else {
+    media = std::make_unique<SpriteTrackMedia>(*this);
+  }
+  tracks_.push_back(std::make_unique<PlayerTrack>(description.id, description.name, std::move(media)));
+  return *tracks_.back();
+}
+
+PlayerTrack* PlayerMovie::FindTrack(host::TrackID id) {
+  for (const auto& track : tracks_) {
+    if (track->ID() == id) return track.get();
+  }
+  return nullptr;
+}
+
+host::Track* PlayerMovie::TrackAt(int32_t index) {
+  if (index < 1 || index > TrackCount()) return nullptr;
+  return tracks_[index - 1].get();
+}
+
+}  // namespace pelo::player
