@@ -57,8 +57,11 @@ case "$mode" in
       corpus=build-fuzz/corpus/$name
       mkdir -p "$corpus"
       echo "fuzzing $name for ${fuzz_seconds}s"
+      seeds=()
+      [ -d "tests/fuzz/seeds/$name" ] && seeds+=("tests/fuzz/seeds/$name")
+      [ "$name" = fuzz_script ] && seeds+=(tests/scripts)
       "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 "$corpus" tests/fuzz/seeds 2>&1 | tail -n 12
+        -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 4
     done
     ;;
   *)

@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes to every collection class as storage text, to the object factory
+// and to the dictionary's markup load. Whatever an object read, its storage text must
+// read back to the same storage text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "collections/dictionary.h"
+#include "collections/list.h"
+#include "collections/text.h"
+#include "component/globals.h"
+#include "objects/number.h"
+#include "objects/object_factory.h"
+
+namespace {
+
+template <class T>
+void CheckRoundTrip(pelo::ObjectContext& context, std::string_view input) {
+  pelo::ObjectRef object(new T(&context));
+  object->SetFromString(input);
+  std::string written = object->GetStorageText();
+  pelo::ObjectRef again(new T(&context));
+  again->SetFromString(written);
+  if (again->GetStorageText() != written) std::abort();
+  object->GetStorage();
+  object->Clone();
+  context.messages.Clear();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  pelo::ObjectContext context;
+  context.messageReportLevel = 4;  // every trace path runs too
+
+  CheckRoundTrip<pelo::PeloList>(context, input);
+  CheckRoundTrip<pelo::PeloDictionary>(context, input);
+  CheckRoundTrip<pelo::PeloText>(context, input);
+
+  if (pelo::ObjectRef object = pelo::CreateObjectFromString(input, &context)) object->GetStorageText();
+
+  pelo::ObjectRef dictionary(new pelo::PeloDictionary(&context));
+  static_cast<pelo::PeloDictionary*>(dictionary.get())->LoadFromMarkup(input);
+  dictionary->GetStorageText();
+  return 0;
+}
