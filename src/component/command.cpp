@@ -10,9 +10,10 @@ void Command::WriteNumber(int k, float value) const {
     sprite->SetActionVariable(integers[k], value);
 }
 
+// A string variable holds a C string, so a text result ends at its first NUL.
 void Command::WriteString(int k, std::string_view text) const {
   if (host::SpriteMedia* sprite = media[k] ? media[k]->AsSprite() : nullptr)
-    sprite->SetActionVariableToString(integers[k], text);
+    sprite->SetActionVariableToString(integers[k], text.substr(0, text.find('\0')));
 }
 
 std::optional<float> Command::ReadVariable(int k) const {

@@ -37,9 +37,7 @@ host::Media* FindDefaultMedia(const host::TargetRecord& target) {
   int32_t count = target.movie->TrackCount();
   for (int32_t index = 1; index <= count; ++index) {
     host::Track* track = target.movie->TrackAt(index);
-    if (track && track->Name().substr(0, 255) == kMovieVariables) {
-      if (host::Media* media = MediaOfTrack(track)) return media;
-    }
+    if (track && track->Name().substr(0, 255) == kMovieVariables) return MediaOfTrack(track);
   }
   return calling;
 }
