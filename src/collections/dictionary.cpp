@@ -339,7 +339,7 @@ ObjectRef PeloDictionary::GetKeysAsList() const {
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
-  for (const DictEntry& entry : entries_) list->Append(NewText(entry.key));
+  for (const DictEntry& entry : entries_) list->Append(MakeText(Context(), Movie(), entry.key));
   return held;
 }
 
@@ -382,11 +382,6 @@ bool PeloDictionary::ReplaceObjectForKey(std::string_view key, PeloObject& objec
   return true;
 }
 
-// Filing the object would make this dictionary hold itself, which storage text,
-// GetStorage, Clone and Compare could never finish walking.
-bool PeloDictionary::WouldHoldItself(const PeloObject* object) const {
-  return object == this || (object && object->HoldsObject(this));
-}
 
 // Stable, so that equal keys of a markup load stay in document order.
 void PeloDictionary::SortEntries() { std::stable_sort(entries_.begin(), entries_.end(), DictionaryComparator{}); }
@@ -418,19 +413,12 @@ void PeloDictionary::AppendElements(const LXMLTag& parent) {
       nested->SetMovie(Movie());
       nested->AppendElements(*element);
     } else {
-      object = NewText(element->Content());
+      object = MakeText(Context(), Movie(), element->Content());
     }
     entries_.push_back({element->Name(), std::move(object)});
   }
   SortEntries();
 }
 
-ObjectRef PeloDictionary::NewText(std::string_view bytes) const {
-  auto* text = new PeloText(Context());
-  ObjectRef held(text);
-  text->SetMovie(Movie());
-  text->AppendText(bytes);
-  return held;
-}
 
 }  // namespace pelo

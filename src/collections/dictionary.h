@@ -66,11 +66,9 @@ class PeloDictionary final : public PeloObject {
 
   std::vector<DictEntry>::iterator FindEntry(std::string_view key);
   bool ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy);
-  bool WouldHoldItself(const PeloObject* object) const;
   void SortEntries();
   void KeepLastOfEachKey();
   void AppendElements(const LXMLTag& parent);
-  ObjectRef NewText(std::string_view bytes) const;
 };
 
 // The key a text stands for: its bytes up to the first zero byte.

@@ -486,7 +486,7 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
     while (start < rest.size() && isDelimiter[static_cast<unsigned char>(rest[start])]) ++start;
     size_t end = start;
     while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
-    if (end > start) items_.push_back(NewText(rest.substr(start, end - start)));
+    if (end > start) items_.push_back(MakeText(Context(), Movie(), rest.substr(start, end - start)));
     rest.remove_prefix(end);
   }
 }
@@ -504,7 +504,7 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   if (!samples) return;
   const int32_t sampleCount = samples->SampleCount();
   for (int32_t sample = 1; sample <= sampleCount; ++sample)
-    if (std::optional<std::string> bytes = samples->SampleText(sample)) items_.push_back(NewText(*bytes));
+    if (std::optional<std::string> bytes = samples->SampleText(sample)) items_.push_back(MakeText(Context(), Movie(), *bytes));
 }
 
 void PeloList::SetFromSpritesInTrack(PeloObject* target) {
@@ -568,20 +568,8 @@ size_t PeloList::IndexForInsertion(int32_t position) const {
   return std::min(static_cast<size_t>(position) - 1, items_.size());
 }
 
-// Holding the object would make this list hold itself, which storage text, GetStorage,
-// Clone and Compare could never finish walking.
-bool PeloList::WouldHoldItself(const PeloObject* object) const {
-  return object == this || (object && object->HoldsObject(this));
-}
 
 void PeloList::AppendNumber(float value) { items_.push_back(MakeNumber(Context(), Movie(), value)); }
 
-ObjectRef PeloList::NewText(std::string_view bytes) const {
-  auto* text = new PeloText(Context());
-  ObjectRef held(text);
-  text->SetMovie(Movie());
-  text->AppendText(bytes);
-  return held;
-}
 
 }  // namespace pelo

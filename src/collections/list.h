@@ -70,9 +70,7 @@ class PeloList final : public PeloObject {
 
   std::optional<size_t> IndexOfItem(int32_t position) const;
   size_t IndexForInsertion(int32_t position) const;
-  bool WouldHoldItself(const PeloObject* object) const;
   void AppendNumber(float value);
-  ObjectRef NewText(std::string_view bytes) const;
 };
 
 // The class name of an item's type code, as the item-type commands of lists and

@@ -430,11 +430,7 @@ ObjectRef PeloText::RunsAsList(const DelimiterSet& set) const {
     const int32_t start = i;
     while (i < length_ && !IsDelimiter(set, i)) ++i;
     if (i == start) break;
-    auto* run = new PeloText(Context());
-    ObjectRef item(run);
-    run->SetMovie(Movie());
-    run->AppendText(Bytes().substr(start, i - start));
-    list->Append(std::move(item));
+    list->Append(MakeText(Context(), Movie(), Bytes().substr(start, i - start)));
   }
   return held;
 }
@@ -464,6 +460,14 @@ int32_t PeloText::GetByte(int32_t index) const {
 void PeloText::SetByte(int32_t index, int32_t value) {
   if (index < 0 || index >= length_) return;
   block_[index] = static_cast<char>(static_cast<uint8_t>(value & 0xFF));
+}
+
+ObjectRef MakeText(ObjectContext* context, host::Movie* movie, std::string_view bytes) {
+  auto* text = new PeloText(context);
+  ObjectRef held(text);
+  text->SetMovie(movie);
+  text->AppendText(bytes);
+  return held;
 }
 
 }  // namespace pelo

@@ -148,4 +148,7 @@ int32_t PreviousBoundary(std::string_view text, const PeloText::DelimiterSet& se
 const CommandCategory& TextCommands();
 void RunTextCommand(Command& command);
 
+// A new text holding the bytes and carrying a movie, as collections make texts.
+ObjectRef MakeText(ObjectContext* context, host::Movie* movie, std::string_view bytes);
+
 }  // namespace pelo

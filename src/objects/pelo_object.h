@@ -84,6 +84,11 @@ class PeloObject {
   void SetFromCookie(const char* applicationID, const char* dataID);
 
  protected:
+  // Whether holding the object would make this object hold itself, which storage text,
+  // GetStorage, Clone and Compare could never finish walking.
+  bool WouldHoldItself(const PeloObject* object) const {
+    return object == this || (object && object->HoldsObject(this));
+  }
   // Parses a storage text and hands each child of a root named after this class to
   // ReadChildTag. A text for another class reads nothing.
   void ParseStorageText(std::string_view text);
