@@ -1,0 +1,174 @@
+// The entry point: selectors, what open creates and what close releases.
+
+#include "component/entry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "component/globals.h"
+#include "component_fixture.h"
+
+namespace pelo::component_testing {
+namespace {
+
+uintptr_t AsParameter(intptr_t value) { return static_cast<uintptr_t>(value); }
+
+class EntryTest : public ComponentFixture {};
+
+TEST_F(EntryTest, CanDoAnswersOneForTheSevenSupportedSelectors) {
+  struct Case {
+    intptr_t asked;
+    ComponentResult answer;
+  };
+  const Case cases[] = {{-1, 1}, {-2, 1}, {-3, 1}, {-4, 1}, {-5, 1}, {-6, 1}, {-7, 0}, {-8, 0},
+                        {-9, 1}, {-10, 0}, {5, 0}, {0, 0}, {-12, 0}, {1, 0}};
+  for (const Case& c : cases) EXPECT_EQ(Call(selector::kCanDo, AsParameter(c.asked)), c.answer) << c.asked;
+}
+
+TEST_F(EntryTest, VersionIsOnePointThreeWhateverTheParameters) {
+  EXPECT_EQ(Call(selector::kVersion), 0x00010003);
+  EXPECT_EQ(Call(selector::kVersion, 12345), 0x00010003);
+  ComponentParameters params;
+  params.what = selector::kVersion;
+  EXPECT_EQ(PeloComponent(params, nullptr), 0x00010003);
+}
+
+TEST_F(EntryTest, UnsupportedSelectorsAnswerBadSelectorAndChangeNothing) {
+  SetMessageLevel(3);
+  for (int16_t unsupported : {int16_t{3}, int16_t{-12}, int16_t{-7}, int16_t{-8}, int16_t{0}, int16_t{-10}, int16_t{32767},
+                              int16_t{-32768}}) {
+    EXPECT_EQ(Call(unsupported, 77), result::kBadSelector) << unsupported;
+  }
+  EXPECT_EQ(Globals().componentInstance, &instance);
+  EXPECT_EQ(Context().messageReportLevel, 3);
+  EXPECT_EQ(instance.setStorageCalls, 1);
+}
+
+TEST_F(EntryTest, RegisterAgrees) { EXPECT_EQ(Call(selector::kRegister), result::kNoError); }
+
+TEST_F(EntryTest, TargetRecordsTheNewComponentInstance) {
+  FakeInstance delegate(host);
+  EXPECT_EQ(Call(selector::kTarget, reinterpret_cast<uintptr_t>(static_cast<host::ComponentInstance*>(&delegate))),
+            result::kNoError);
+  EXPECT_EQ(Globals().componentInstance, &delegate);
+}
+
+TEST_F(EntryTest, AFreshInstanceIsSilentAndEmpty) {
+  ASSERT_NE(instance.storage, nullptr);
+  EXPECT_EQ(instance.setStorageCalls, 1);
+  PeloGlobals& globals = Globals();
+  EXPECT_EQ(globals.componentInstance, &instance);
+  EXPECT_EQ(globals.host, &host);
+  EXPECT_EQ(globals.objects.Size(), 0u);
+  EXPECT_EQ(globals.lastStatisticsResetTick, 0u);
+  ASSERT_NE(globals.context, nullptr);
+  EXPECT_EQ(Context().messageReportLevel, -1);
+  EXPECT_TRUE(Context().messages.Empty());
+  EXPECT_EQ(Context().messageTrackID, 0);
+  EXPECT_EQ(Context().messageLineCount, 0);
+  EXPECT_EQ(Context().host, &host);
+  EXPECT_FALSE(globals.eventTimer.timer.has_value());
+  EXPECT_TRUE(globals.eventTimer.runningEvents.empty());
+  EXPECT_TRUE(host.events.installed.empty());
+}
+
+TEST_F(EntryTest, TwoInstancesKeepSeparateStorage) {
+  FakeInstance second(host);
+  ComponentParameters params;
+  params.what = selector::kOpen;
+  params.params[0] = reinterpret_cast<uintptr_t>(static_cast<host::ComponentInstance*>(&second));
+  ASSERT_EQ(PeloComponent(params, nullptr), result::kNoError);
+  ASSERT_NE(second.storage, nullptr);
+  EXPECT_NE(second.storage, instance.storage);
+
+  SetMessageLevel(4);
+  EXPECT_EQ(static_cast<PeloGlobals*>(second.storage)->context->messageReportLevel, -1);
+
+  params.what = selector::kClose;
+  EXPECT_EQ(PeloComponent(params, second.storage), result::kNoError);
+}
+
+TEST_F(EntryTest, CloseWithoutStorageDoesNothing) {
+  ComponentParameters params;
+  params.what = selector::kClose;
+  EXPECT_EQ(PeloComponent(params, nullptr), result::kNoError);
+}
+
+TEST_F(EntryTest, OpenWithoutAnInstanceCreatesNothing) {
+  ComponentParameters params;
+  params.what = selector::kOpen;
+  EXPECT_EQ(PeloComponent(params, nullptr), result::kMemoryFull);
+}
+
+TEST_F(EntryTest, ExecuteWithoutStorageOrRecordsReturnsZero) {
+  WiredAction action = BuildAction(BigEndian(FourCC("W001")));
+  ComponentParameters params;
+  params.what = selector::kExecuteWiredAction;
+  params.params[0] = reinterpret_cast<uintptr_t>(&action.container);
+  params.params[1] = static_cast<uintptr_t>(action.action);
+  params.params[2] = reinterpret_cast<uintptr_t>(&target);
+  EXPECT_EQ(PeloComponent(params, nullptr), 0);
+  EXPECT_EQ(host.system.beeps, 0);
+
+  params.params[2] = 0;
+  EXPECT_EQ(PeloComponent(params, instance.storage), 0);
+  params.params[0] = 0;
+  params.params[2] = reinterpret_cast<uintptr_t>(&target);
+  EXPECT_EQ(PeloComponent(params, instance.storage), 0);
+  EXPECT_EQ(host.system.beeps, 0);
+}
+
+TEST_F(EntryTest, ExecuteReturnsZeroForKnownAndUnknownCodes) {
+  EXPECT_EQ(Send(FourCC("W001")), 0);
+  EXPECT_EQ(host.system.beeps, 1);
+  EXPECT_EQ(Send(FourCC("W00H")), 0);
+  EXPECT_EQ(Send(0), 0);
+  EXPECT_EQ(Send(FourCC("zzzz")), 0);
+}
+
+TEST_F(EntryTest, CloseReleasesTheObjectsInAscendingObjectIDOrder) {
+  // Inserted out of order; the table keeps them sorted and releases them in that order.
+  StoreProbe(0x1D000002, FourCC("Wtxt"), "text 0x1D000002");
+  StoreProbe(0x18000001, FourCC("Wlst"), "list 0x18000001");
+  StoreProbe(0xFF000000, 0, "top 0xFF000000");
+  StoreProbe(0x10000005, FourCC("Wrct"), "rectangle 0x10000005");
+  StoreProbe(0x18000000, FourCC("Wlst"), "list 0x18000000");
+  ASSERT_TRUE(deaths.empty());
+  Close();
+  EXPECT_EQ(deaths, (std::vector<std::string>{"rectangle 0x10000005", "list 0x18000000", "list 0x18000001",
+                                              "text 0x1D000002", "top 0xFF000000"}));
+}
+
+TEST_F(EntryTest, CloseSavesTheCookieStore) {
+  FakeCookieStore cookies;
+  Context().cookieStore = &cookies;
+  Close();
+  EXPECT_EQ(cookies.saves, 1);
+}
+
+TEST_F(EntryTest, TheEventTimerIsInstalledOnceAndRemovedAtClose) {
+  FakeMovie otherMovie;
+  host::TargetRecord other{&otherMovie, &controller, nullptr};
+  InstallEventTimer(Globals(), target);
+  InstallEventTimer(Globals(), other);
+  ASSERT_EQ(host.events.installed.size(), 1u);
+  EXPECT_EQ(host.events.installed[0].firstDelay, 1.0);
+  EXPECT_EQ(host.events.installed[0].interval, 1.0);
+  // The first installation fixes the movie and controller.
+  EXPECT_EQ(Globals().eventTimer.movie, &movie);
+  EXPECT_EQ(Globals().eventTimer.controller, &controller);
+  host.events.installed[0].fire();  // an empty running list: nothing to do, nothing breaks
+  host::EventLoop::TimerID id = host.events.installed[0].id;
+  Close();
+  EXPECT_EQ(host.events.removed, (std::vector<host::EventLoop::TimerID>{id}));
+}
+
+TEST_F(EntryTest, CloseWithoutATimerRemovesNone) {
+  Close();
+  EXPECT_TRUE(host.events.removed.empty());
+}
+
+}  // namespace
+}  // namespace pelo::component_testing

@@ -1,0 +1,320 @@
+// Message output: the buffer's capacity, pieces for the controller, the message track,
+// and the text-track and object-text operations.
+
+#include "component/text_output.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "collections/text.h"
+#include "component/globals.h"
+#include "component/message_buffer.h"
+#include "component_fixture.h"
+
+namespace pelo::component_testing {
+namespace {
+
+// ---- the buffer ----
+
+TEST(MessageBufferTest, TakesTextUpToItsCapacityAndDropsWhatDoesNotFitWhole) {
+  MessageBuffer buffer;
+  EXPECT_TRUE(buffer.Empty());
+  EXPECT_TRUE(buffer.Append(std::string(MessageBuffer::kCapacity - 3, 'a')));
+  EXPECT_FALSE(buffer.Append("four"));
+  EXPECT_EQ(buffer.Length(), MessageBuffer::kCapacity - 3);
+  EXPECT_TRUE(buffer.Append("bcd"));
+  EXPECT_EQ(buffer.Length(), 102400u);
+  EXPECT_FALSE(buffer.Append("e"));
+  EXPECT_TRUE(buffer.Append(""));
+  EXPECT_EQ(buffer.Text().substr(102397), "bcd");
+  buffer.Clear();
+  EXPECT_TRUE(buffer.Empty());
+  EXPECT_FALSE(buffer.Append(std::string(MessageBuffer::kCapacity + 1, 'x')));
+  EXPECT_TRUE(buffer.Empty());
+}
+
+// ---- pieces ----
+
+// n bytes of 'a' with carriage returns at the given offsets.
+std::string TextWithReturns(size_t length, std::vector<size_t> returns) {
+  std::string text(length, 'a');
+  for (size_t offset : returns) text[offset] = '\r';
+  return text;
+}
+
+TEST(ShowInPiecesTest, CutsAtMost255BytesBeforeTheLastReachableReturn) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<size_t> pieces;
+  };
+  const Case cases[] = {
+      {"empty", "", {}},
+      {"short", TextWithReturns(10, {}), {10}},
+      {"exactly 255", TextWithReturns(255, {}), {255}},
+      {"256", TextWithReturns(256, {}), {255, 1}},
+      {"600 without returns", TextWithReturns(600, {}), {255, 255, 90}},
+      {"300 with returns at 100 and 200", TextWithReturns(300, {100, 200}), {200, 100}},
+      {"return at 255 is within reach", TextWithReturns(300, {255}), {255, 45}},
+      {"return at 256 is out of reach", TextWithReturns(300, {256}), {255, 45}},
+      {"a return at offset 0 is never a cut", TextWithReturns(300, {0}), {255, 45}},
+      {"return at 1", TextWithReturns(300, {1}), {1, 255, 44}},
+      {"returns at 100, 300 and 500", TextWithReturns(600, {100, 300, 500}), {100, 200, 200, 100}},
+      {"nothing but returns", std::string(600, '\r'), {255, 255, 90}},
+  };
+  for (const Case& c : cases) {
+    FakeController controller;
+    ShowInPieces(c.text, controller);
+    std::vector<size_t> sizes;
+    std::string joined;
+    for (const std::string& piece : controller.shown) {
+      sizes.push_back(piece.size());
+      joined += piece;
+    }
+    EXPECT_EQ(sizes, c.pieces) << c.name;
+    EXPECT_EQ(joined, c.text) << c.name;
+  }
+}
+
+TEST(ShowInPiecesTest, TheReturnACutIsMadeAtStartsTheNextPiece) {
+  FakeController controller;
+  ShowInPieces(TextWithReturns(300, {100, 200}), controller);
+  ASSERT_EQ(controller.shown.size(), 2u);
+  EXPECT_EQ(controller.shown[0][100], '\r');
+  EXPECT_EQ(controller.shown[1][0], '\r');
+  EXPECT_EQ(controller.shown[1].find('\r', 1), std::string::npos);
+}
+
+// ---- flushing ----
+
+class FlushTest : public ::testing::Test {
+ protected:
+  FlushTest() {
+    globals.context = std::make_unique<ObjectContext>();
+    movie.AddSpriteTrack(1);
+    target = {&movie, &controller, movie.TrackByID(1)};
+  }
+
+  FakeTextMedia& MessageTrack(host::TrackID id, std::string text, int32_t lineCount) {
+    movie.AddTextTrack(id, std::move(text));
+    globals.context->messageTrackID = id;
+    globals.context->messageLineCount = lineCount;
+    return movie.Track(id).Text();
+  }
+  void Flush(std::string_view text) {
+    globals.context->messages.Append(text);
+    FlushMessages(globals, target);
+  }
+
+  FakeMovie movie;
+  FakeController controller;
+  host::TargetRecord target;
+  PeloGlobals globals;
+};
+
+TEST_F(FlushTest, AnEmptyBufferShowsAndWritesNothing) {
+  FakeTextMedia& track = MessageTrack(7, "kept", 0);
+  FlushMessages(globals, target);
+  globals.context->messageTrackID = 0;
+  FlushMessages(globals, target);
+  EXPECT_TRUE(controller.shown.empty());
+  EXPECT_EQ(track.replacements, 0);
+}
+
+TEST_F(FlushTest, WithoutMessageTrackThePiecesGoToTheController) {
+  Flush(TextWithReturns(600, {}));
+  EXPECT_EQ(controller.shown.size(), 3u);
+  EXPECT_TRUE(globals.context->messages.Empty());
+}
+
+TEST_F(FlushTest, TheMessageTrackKeepsItsLastLines) {
+  FakeTextMedia& track = MessageTrack(7, "a\rb\r", 3);
+  Flush("c\rd\r");
+  EXPECT_EQ(track.TextAt(0), "c\rd\r");
+  EXPECT_TRUE(controller.shown.empty());
+  EXPECT_TRUE(globals.context->messages.Empty());
+}
+
+TEST_F(FlushTest, LineCountZeroKeepsEverything) {
+  FakeTextMedia& track = MessageTrack(7, "a\r", 0);
+  Flush("b\r");
+  Flush("c\r");
+  EXPECT_EQ(track.TextAt(0), "a\rb\rc\r");
+}
+
+TEST_F(FlushTest, AMessageTrackTheMovieDoesNotHaveLosesTheMessages) {
+  MessageTrack(7, "a\r", 0);
+  globals.context->messageTrackID = 8;
+  Flush("lost\r");
+  EXPECT_TRUE(controller.shown.empty());
+  EXPECT_TRUE(globals.context->messages.Empty());
+  EXPECT_EQ(movie.Track(7).Text().TextAt(0), "a\r");
+}
+
+TEST_F(FlushTest, AMessageTrackWithoutTextMediaLosesTheMessages) {
+  globals.context->messageTrackID = 1;  // the sprite track
+  Flush("lost\r");
+  EXPECT_TRUE(controller.shown.empty());
+  EXPECT_TRUE(globals.context->messages.Empty());
+}
+
+TEST_F(FlushTest, WithoutControllerTheBufferIsStillEmptied) {
+  target.controller = nullptr;
+  Flush("unseen");
+  EXPECT_TRUE(globals.context->messages.Empty());
+}
+
+// ---- text tracks ----
+
+TEST(KeepLastLinesTest, CutsAfterTheReturnThatCompletesTheCount) {
+  struct Case {
+    const char* text;
+    int32_t lineCount;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {"a\rb\rc\rd\r", 3, "c\rd\r"},
+      {"a\rb\rc\rd\r", 2, "d\r"},
+      {"a\rb\rc\rd\r", 1, ""},
+      {"a\rb\rc\rd\r", 4, "b\rc\rd\r"},
+      {"a\rb\rc\rd\r", 5, "a\rb\rc\rd\r"},  // fewer lines than asked
+      {"a\rb\rc\rd\r", 0, "a\rb\rc\rd\r"},
+      {"a\rb", 1, "b"},
+      {"a\r\nb\r\nc\r\n", 2, "c\r\n"},  // one line feed after the cut goes too
+      {"a\r\n\nb\r", 2, "\nb\r"},      // only one
+      {"\rb\r", 2, "\rb\r"},            // offset 0 is never looked at
+      {"abc", 2, "abc"},
+      {"", 3, ""},
+  };
+  for (const Case& c : cases) {
+    FakeMovie movie;
+    FakeTrack& track = movie.AddTextTrack(7, c.text);
+    KeepLastLines(&movie, &track, c.lineCount);
+    EXPECT_EQ(track.Text().TextAt(0), c.kept) << c.text << " keeping " << c.lineCount;
+  }
+}
+
+class TrackTextTest : public ::testing::Test {
+ protected:
+  // Media on a scale of 1000 while the movie runs at 600: time 1200 is media time 2000.
+  TrackTextTest() {
+    movie.timeScale = 600;
+    movie.currentTime = 1200;
+    auto& media = movie.AddTextTrack(7, "", "", 1000).Text();
+    media.samples = {{INT32_MIN, 0, "before"}, {0, 1000, "first"}, {1000, 3000, "second"}, {3000, 4000, "third"}};
+    track = movie.TrackByID(7);
+  }
+  std::string Sample(size_t index) { return movie.Track(7).Text().samples[index].text; }
+
+  FakeMovie movie;
+  host::Track* track;
+};
+
+TEST_F(TrackTextTest, OperationsWorkOnTheSampleAtTheCurrentMediaTime) {
+  EXPECT_EQ(GetTrackText(&movie, track), "second");
+  AppendTextToTrack(&movie, track, " more");
+  EXPECT_EQ(Sample(2), "second more");
+  SetTrackText(&movie, track, "replaced");
+  EXPECT_EQ(Sample(2), "replaced");
+  SetTrackText(&movie, track, "");
+  EXPECT_EQ(Sample(2), "");
+  EXPECT_EQ(Sample(1), "first");
+  EXPECT_EQ(Sample(3), "third");
+}
+
+TEST_F(TrackTextTest, TheMediaTimeIsComputedIn32BitSignedArithmetic) {
+  movie.currentTime = 3000000;  // times 1000 wraps to -1294967296, which is before 0
+  EXPECT_EQ(GetTrackText(&movie, track), "before");
+}
+
+TEST_F(TrackTextTest, NoSampleAtTheTimeMeansNoText) {
+  movie.currentTime = 2400;  // media time 4000: past the last sample
+  EXPECT_EQ(GetTrackText(&movie, track), std::nullopt);
+  AppendTextToTrack(&movie, track, "x");
+  SetTrackText(&movie, track, "x");
+  KeepLastLines(&movie, track, 1);
+  EXPECT_EQ(movie.Track(7).Text().replacements, 0);
+}
+
+TEST_F(TrackTextTest, MissingMovieTrackOrTextMediaDoNothing) {
+  FakeTrack& sprite = movie.AddSpriteTrack(8);
+  FakeTrack& bare = movie.AddTrackWithoutMedia(9);
+  for (host::Track* other : {static_cast<host::Track*>(&sprite), static_cast<host::Track*>(&bare)}) {
+    EXPECT_EQ(GetTrackText(&movie, other), std::nullopt);
+    AppendTextToTrack(&movie, other, "x");
+    SetTrackText(&movie, other, "x");
+    KeepLastLines(&movie, other, 1);
+  }
+  EXPECT_EQ(GetTrackText(nullptr, track), std::nullopt);
+  EXPECT_EQ(GetTrackText(&movie, nullptr), std::nullopt);
+  AppendTextToTrack(nullptr, track, "x");
+  SetTrackText(nullptr, track, "x");
+  KeepLastLines(nullptr, track, 1);
+  EXPECT_EQ(movie.Track(7).Text().replacements, 0);
+}
+
+// ---- object text ----
+
+class ObjectTextTest : public ::testing::Test {
+ protected:
+  ObjectTextTest() {
+    movie.AddTextTrack(7, "track");
+    targetProbe = ObjectRef(new Probe(&context, FourCC("Wtrg"), "target"));
+    static_cast<Probe&>(*targetProbe).ResolveTo(movie.TrackByID(7));
+    targetProbe->SetMovie(&movie);
+    text = ObjectRef(new PeloText(&context));
+    As<PeloText>(text.get())->AppendText("text");
+    empty = ObjectRef(new PeloText(&context));
+    other = ObjectRef(new Probe(&context, FourCC("Wpnt"), "point"));
+  }
+  std::string Track() { return *movie.Track(7).Text().TextAt(0); }
+  std::string Text(ObjectRef& object) { return std::string(As<PeloText>(object.get())->Bytes()); }
+
+  ObjectContext context;
+  FakeMovie movie;
+  ObjectRef targetProbe, text, empty, other;
+};
+
+TEST_F(ObjectTextTest, TheTextOfAnObject) {
+  EXPECT_EQ(GetObjectText(text.get()), "text");
+  EXPECT_EQ(GetObjectText(empty.get()), std::nullopt);
+  EXPECT_EQ(GetObjectText(targetProbe.get()), "track");
+  EXPECT_EQ(GetObjectText(other.get()), std::nullopt);
+  EXPECT_EQ(GetObjectText(nullptr), std::nullopt);
+}
+
+TEST_F(ObjectTextTest, StringsGoIntoTextsAndTargetTracks) {
+  AppendTextToObject(" +", text.get());
+  AppendTextToObject(" +", targetProbe.get());
+  AppendTextToObject(" +", other.get());
+  AppendTextToObject(" +", nullptr);
+  EXPECT_EQ(Text(text), "text +");
+  EXPECT_EQ(Track(), "track +");
+  SetObjectTextFromString("new", text.get());
+  SetObjectTextFromString("new", targetProbe.get());
+  EXPECT_EQ(Text(text), "new");
+  EXPECT_EQ(Track(), "new");
+}
+
+TEST_F(ObjectTextTest, ObjectTextGoesIntoTextsAndTargetTracks) {
+  AppendObjectTextToObject(text.get(), targetProbe.get());
+  EXPECT_EQ(Track(), "tracktext");
+  AppendObjectTextToObject(targetProbe.get(), text.get());
+  EXPECT_EQ(Text(text), "texttracktext");
+  AppendObjectTextToObject(other.get(), targetProbe.get());  // no text: appends nothing
+  EXPECT_EQ(Track(), "tracktext");
+  SetObjectTextFromObject(empty.get(), targetProbe.get());  // no text: the empty text
+  EXPECT_EQ(Track(), "");
+  SetObjectTextFromObject(text.get(), targetProbe.get());
+  EXPECT_EQ(Track(), "texttracktext");
+  SetObjectTextFromObject(targetProbe.get(), empty.get());
+  EXPECT_EQ(Text(empty), "texttracktext");
+  SetObjectTextFromObject(text.get(), other.get());  // neither a Text nor a Target
+  EXPECT_EQ(other->GetStorageText(), "<Probe><Label>point</Label></Probe>");
+}
+
+}  // namespace
+}  // namespace pelo::component_testing
