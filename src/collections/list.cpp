@@ -179,38 +179,64 @@ constexpr ItemClass kItemClasses[] = {
 // Classes sort in the order of their type codes read as big-endian numbers.
 int32_t CompareTypeCodes(uint32_t a, uint32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
 
+// What the sort compares of an item, read once so that numbers compare without a
+// virtual call or a trip to the heap.
+struct SortKey {
+  uint32_t typeCode;
+  float number;  // for numbers
+  const PeloObject* object;
+  size_t position;  // in the list before sorting
+};
+
+int32_t CompareKeys(const SortKey& a, const SortKey& b) {
+  if (a.typeCode != b.typeCode) return CompareTypeCodes(a.typeCode, b.typeCode);
+  if (a.typeCode == PeloNumber::kTypeCode) return PeloNumber::CompareValues(a.number, b.number);
+  return a.object->Compare(b.object);
+}
+
 struct ListAscendingComparator {
-  int32_t operator()(const PeloObject& a, const PeloObject& b) const {
-    if (a.GetTypeCode() != b.GetTypeCode()) return CompareTypeCodes(a.GetTypeCode(), b.GetTypeCode());
-    return a.Compare(&b);
-  }
+  int32_t operator()(const SortKey& a, const SortKey& b) const { return CompareKeys(a, b); }
 };
 
 struct ListDescendingComparator {
-  int32_t operator()(const PeloObject& a, const PeloObject& b) const {
-    if (a.GetTypeCode() != b.GetTypeCode()) return CompareTypeCodes(b.GetTypeCode(), a.GetTypeCode());
-    return b.Compare(&a);
-  }
+  int32_t operator()(const SortKey& a, const SortKey& b) const { return CompareKeys(b, a); }
 };
 
 // Shell sort with the gaps 1, 4, 13, 40, ..., starting at the smallest gap not below a
 // ninth of the count. Movies see the order it leaves equal items in, so the exact
 // procedure matters: below 18 items it is one stable insertion pass.
 template <class Comparator>
-void ShellSort(std::vector<ObjectRef>& items, Comparator compare) {
-  const size_t count = items.size();
-  if (count < 2) return;
+void ShellSort(std::vector<SortKey>& keys, Comparator compare) {
+  const size_t count = keys.size();
   size_t gap = 1;
   while (gap < count / 9) gap = 3 * gap + 1;
   for (;; gap /= 3) {
     for (size_t i = gap; i < count; ++i) {
-      ObjectRef moving = std::move(items[i]);
+      SortKey moving = keys[i];
       size_t j = i;
-      for (; j >= gap && compare(*moving, *items[j - gap]) < 0; j -= gap) items[j] = std::move(items[j - gap]);
-      items[j] = std::move(moving);
+      for (; j >= gap && compare(moving, keys[j - gap]) < 0; j -= gap) keys[j] = keys[j - gap];
+      keys[j] = moving;
     }
     if (gap == 1) break;
   }
+}
+
+// Sorts the keys, then puts the items in the order the keys took.
+template <class Comparator>
+void SortItems(std::vector<ObjectRef>& items, Comparator compare) {
+  if (items.size() < 2) return;
+  std::vector<SortKey> keys;
+  keys.reserve(items.size());
+  for (size_t position = 0; position < items.size(); ++position) {
+    const PeloObject* item = items[position].get();
+    const PeloNumber* number = As<PeloNumber>(item);
+    keys.push_back({item->GetTypeCode(), number ? number->Value() : 0.0f, item, position});
+  }
+  ShellSort(keys, compare);
+  std::vector<ObjectRef> sorted;
+  sorted.reserve(items.size());
+  for (const SortKey& key : keys) sorted.push_back(std::move(items[key.position]));
+  items = std::move(sorted);
 }
 
 }  // namespace
@@ -542,12 +568,12 @@ void PeloList::SetFromImagesInTrack(PeloObject* target) {
 
 void PeloList::SortAscending() {
   MethodFrame frame(*this, "SortAscending", MethodFrame::kChanges);
-  ShellSort(items_, ListAscendingComparator{});
+  SortItems(items_, ListAscendingComparator{});
 }
 
 void PeloList::SortDescending() {
   MethodFrame frame(*this, "SortDescending", MethodFrame::kChanges);
-  ShellSort(items_, ListDescendingComparator{});
+  SortItems(items_, ListDescendingComparator{});
 }
 
 void PeloList::Append(ObjectRef item) {

@@ -1,6 +1,7 @@
 #include "collections/text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -356,10 +357,14 @@ bool PeloText::IsDelimiter(const DelimiterSet& set, int32_t position) const {
 
 // Runs of non-delimiters that begin before `end`.
 int32_t PeloText::CountRuns(const DelimiterSet& set, int32_t end) const {
+  // A byte table reads faster than the bit set over long texts.
+  std::array<bool, 256> isDelimiter;
+  for (size_t byte = 0; byte < isDelimiter.size(); ++byte) isDelimiter[byte] = set.test(byte);
+  const std::string_view bytes = Bytes();
   int32_t count = 0;
   bool inRun = false;
   for (int32_t i = 0; i < end; ++i) {
-    const bool delimiter = IsDelimiter(set, i);
+    const bool delimiter = isDelimiter[static_cast<unsigned char>(bytes[i])];
     if (!delimiter && !inRun) ++count;
     inRun = !delimiter;
   }

@@ -16,8 +16,11 @@ ObjectRef PeloNumber::Clone() const {
 // Numbers less than 1 apart compare equal: the difference is truncated toward zero.
 int32_t PeloNumber::Compare(const PeloObject* other) const {
   const PeloNumber* number = As<PeloNumber>(other);
-  if (!number) return 1;
-  float difference = value_ - number->value_;
+  return number ? CompareValues(value_, number->value_) : 1;
+}
+
+int32_t PeloNumber::CompareValues(float a, float b) {
+  float difference = a - b;
   if (std::isnan(difference)) return 1;
   if (difference >= 2147483647.0f) return INT32_MAX;
   if (difference <= -2147483648.0f) return INT32_MIN;

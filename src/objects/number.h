@@ -17,6 +17,8 @@ class PeloNumber final : public PeloObject {
   ObjectRef Clone() const override;
   uint32_t GetTypeCode() const override { return kTypeCode; }
   int32_t Compare(const PeloObject* other) const override;
+  // How two number values compare: their difference truncated toward zero.
+  static int32_t CompareValues(float a, float b);
   int32_t GetStorage() override { return 4; }
   std::string GetStorageText() const override;
   void SetFromObject(PeloObject*) override {}

@@ -93,6 +93,10 @@ std::optional<AtomContainer::AtomHeader> AtomContainer::Locate(Atom atom) const 
   if (atom == kParentIsContainer) atom = static_cast<Atom>(kRootOffset);
   if (atom < 0) return std::nullopt;
   size_t target = static_cast<size_t>(atom);
+  // Readers ask about the same few atoms again and again (an action, its code, each of
+  // its parameters); the bytes never change, so atoms found once stay valid.
+  for (size_t i = 0; i < recentCount_; ++i)
+    if (recent_[i].offset == target) return recent_[i];
   std::optional<AtomHeader> current = Root();
   while (current && current->offset != target) {
     std::optional<AtomHeader> holder;
@@ -105,6 +109,11 @@ std::optional<AtomContainer::AtomHeader> AtomContainer::Locate(Atom atom) const 
       return true;
     });
     current = holder;  // each step goes at least one header deeper into the bytes
+  }
+  if (current) {
+    recent_[recentNext_] = *current;
+    recentNext_ = (recentNext_ + 1) % recent_.size();
+    recentCount_ = std::min(recentCount_ + 1, recent_.size());
   }
   return current;
 }

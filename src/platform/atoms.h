@@ -10,6 +10,7 @@
 // payload is its children, one after the other. So a container atom written without
 // children reads back as a leaf with no data, as it did in the runtime.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -66,6 +67,9 @@ class AtomContainer {
   };
 
   std::vector<uint8_t> bytes_;
+  mutable std::array<AtomHeader, 16> recent_{};  // atoms located lately
+  mutable size_t recentCount_ = 0;
+  mutable size_t recentNext_ = 0;
 
   std::optional<AtomHeader> ReadHeader(size_t offset, size_t end) const;
   std::optional<AtomHeader> Root() const;
