@@ -98,8 +98,8 @@ TEST_F(MovieTest, SpriteVariablesHoldNumbersOrStrings) {
   EXPECT_EQ(sprite.Variable(1), std::nullopt);
   sprite.SetActionVariable(1, 2.5f);
   EXPECT_EQ(sprite.GetActionVariable(1), 2.5f);
-  sprite.SetActionVariableToString(1, "12.5 apples");
-  EXPECT_EQ(sprite.Variable(1), VariableValue(std::string("12.5 apples")));
+  sprite.SetActionVariableToString(1, "12.5 pears");
+  EXPECT_EQ(sprite.Variable(1), VariableValue(std::string("12.5 pears")));
   EXPECT_EQ(sprite.GetActionVariable(1), 12.5f);  // a string reads as its leading number
   sprite.SetActionVariableToString(-7, "none");
   EXPECT_EQ(sprite.GetActionVariable(-7), 0.0f);

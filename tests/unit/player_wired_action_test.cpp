@@ -87,7 +87,7 @@ class ControllerFetchTest : public testing::Test {
   std::ostringstream out;
   PlayerController controller{out};
   WiredAction wired = BuildWiredAction(Action(FourCC("W911"), {{2.75f, std::nullopt},
-                                                               {std::string("-8.5 apples"), std::nullopt},
+                                                               {std::string("-8.5 pears"), std::nullopt},
                                                                {int32_t{-1}, std::nullopt}}));
 
   host::ParameterRequest Request(int32_t index) const { return {&wired.container, wired.action, index}; }
@@ -104,7 +104,7 @@ TEST_F(ControllerFetchTest, EvaluatesEachParameterInTheTypeAskedFor) {
   ASSERT_TRUE(controller.FetchInteger(Request(2), integer));
   EXPECT_EQ(integer, -8);
   ASSERT_TRUE(controller.FetchText(Request(2), text));
-  EXPECT_EQ(text, "-8.5 apples");
+  EXPECT_EQ(text, "-8.5 pears");
   ASSERT_TRUE(controller.FetchText(Request(3), text));
   EXPECT_EQ(text, "-1");
   ASSERT_TRUE(controller.FetchFloat(Request(3), real));

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ScrambleCase{"AddNumber", "abc", 2, "3", "def"},
         ScrambleCase{"AddLowBitsOfNumber", "abc", 2, "300", "\x8d\x8e\x8f"},  // 300 & 0xFF = 44
-        ScrambleCase{"AddNumberWraps", "\xfe\xff", 2, " 2 apples", "\x00\x01"s},
+        ScrambleCase{"AddNumberWraps", "\xfe\xff", 2, " 2 pears", "\x00\x01"s},
         ScrambleCase{"ZeroKeyChangesNothing", "abc", 2, "0", "abc"},
         ScrambleCase{"NegativeKeyChangesNothing", "abc", 2, "-5", "abc"},
         ScrambleCase{"WordKeyChangesNothing", "abc", 2, "five", "abc"},
