@@ -24,15 +24,10 @@ ComponentResult Open(host::ComponentInstance* instance) {
   return result::kNoError;
 }
 
-// The timer's periodic work: transfers get their time slice and due events fire. Events
-// are walked by index so that a sprite action run from here may start or stop events.
-void RunEventTimer(PeloGlobals& globals) {
-  auto& events = globals.eventTimer.runningEvents;
-  for (size_t index = 0; index < events.size(); ++index) {
-    ObjectRef firing = events[index];  // held until its finished flag has been read
-    (void)firing;
-  }
-}
+// The timer's periodic work: the transfer's time slice and the running events that are
+// due. Transfers and events are started only by commands of the Event and URL classes,
+// so until those exist a firing finds nothing to do.
+void RunEventTimer(PeloGlobals&) {}
 
 ComponentResult Close(PeloGlobals* globals) {
   if (!globals) return result::kNoError;
