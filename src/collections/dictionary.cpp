@@ -144,6 +144,8 @@ const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
 // A deep copy: each key copied, each object cloned. The order is the source's.
 std::vector<DictEntry> CopyOfEntries(std::span<const DictEntry> entries) {
   std::vector<DictEntry> copies;
+  NestingLevel level;
+  if (level.TooDeep()) return copies;
   copies.reserve(entries.size());
   for (const DictEntry& entry : entries) copies.push_back({entry.key, entry.object->Clone()});
   return copies;
@@ -176,6 +178,8 @@ int32_t PeloDictionary::Compare(const PeloObject* other) const {
   if (!dictionary) return 1;
   if (entries_.size() != dictionary->entries_.size())
     return static_cast<int32_t>(entries_.size()) - static_cast<int32_t>(dictionary->entries_.size());
+  NestingLevel level;
+  if (level.TooDeep()) return 0;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const DictEntry& mine = entries_[i];
     const DictEntry& theirs = dictionary->entries_[i];
@@ -189,6 +193,8 @@ int32_t PeloDictionary::GetStorage() {
   MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
   // Summed in 32 bits, wrapping as the value a movie sees always did.
   uint32_t storage = 4 * static_cast<uint32_t>(entries_.size());
+  NestingLevel level;
+  if (level.TooDeep()) return static_cast<int32_t>(storage);
   for (const DictEntry& entry : entries_)
     storage += static_cast<uint32_t>(entry.key.size()) + static_cast<uint32_t>(entry.object->GetStorage());
   return static_cast<int32_t>(storage);
@@ -198,7 +204,9 @@ std::string PeloDictionary::GetStorageText() const {
   std::string text = "<";
   text += GetTypeName();
   text += ">\r";
+  NestingLevel level;
   for (const DictEntry& entry : entries_) {
+    if (level.TooDeep()) break;
     // An entry without object is a key on its way out: being filed over, or removed
     // again by a later item of the storage text being read.
     if (!entry.object) continue;
@@ -251,7 +259,10 @@ void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
   if (!key.empty()) entries_.push_back({std::string(key), std::move(object)});
 }
 
+// Past the nesting limit the answer is yes, so that nothing is filed deeper still.
 bool PeloDictionary::HoldsObject(const PeloObject* object) const {
+  NestingLevel level;
+  if (level.TooDeep()) return true;
   for (const DictEntry& entry : entries_)
     if (entry.object.get() == object || entry.object->HoldsObject(object)) return true;
   return false;

@@ -260,6 +260,8 @@ ObjectRef PeloList::Clone() const {
   auto* copy = new PeloList(Context());
   ObjectRef held(copy);
   CopyObjectBase(*copy);
+  NestingLevel level;
+  if (level.TooDeep()) return held;
   copy->items_.reserve(items_.size());
   for (const ObjectRef& item : items_) copy->items_.push_back(item->Clone());
   return held;
@@ -274,14 +276,19 @@ int32_t PeloList::Compare(const PeloObject* other) const {
 
 int32_t PeloList::GetStorage() {
   MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  int32_t storage = 4 * static_cast<int32_t>(items_.size());
-  for (const ObjectRef& item : items_) storage += item->GetStorage();
-  return storage;
+  NestingLevel level;
+  // Summed in 32 bits, wrapping as the value a movie sees always did.
+  uint32_t storage = 4 * static_cast<uint32_t>(items_.size());
+  if (level.TooDeep()) return static_cast<int32_t>(storage);
+  for (const ObjectRef& item : items_) storage += static_cast<uint32_t>(item->GetStorage());
+  return static_cast<int32_t>(storage);
 }
 
 std::string PeloList::GetStorageText() const {
   std::string text = "<List>\r";
+  NestingLevel level;
   for (const ObjectRef& item : items_) {
+    if (level.TooDeep()) break;
     text += "<Object>";
     text += EmbedStorageText(item->GetStorageText());
     text += "</Object>\r";
@@ -313,7 +320,10 @@ void PeloList::ReadChildTag(const LXMLTag& tag) {
   if (ObjectRef object = CreateObjectFromString(tag.Content(), Context())) items_.push_back(std::move(object));
 }
 
+// Past the nesting limit the answer is yes, so that nothing is added deeper still.
 bool PeloList::HoldsObject(const PeloObject* object) const {
+  NestingLevel level;
+  if (level.TooDeep()) return true;
   for (const ObjectRef& item : items_)
     if (item.get() == object || item->HoldsObject(object)) return true;
   return false;

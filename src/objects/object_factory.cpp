@@ -43,11 +43,6 @@ constexpr ObjectClass kClasses[] = {
     {FourCC("Wvtr"), "Vector", nullptr},
 };
 
-// Storage texts nest objects inside objects; a text nested deeper than this is refused
-// rather than allowed to exhaust the stack.
-constexpr int kMaxObjectNesting = 200;
-thread_local int nesting = 0;
-
 }  // namespace
 
 ObjectRef NewObjectOfType(uint32_t typeCode, ObjectContext* context) {
@@ -64,11 +59,10 @@ ObjectRef CreateObjectFromString(std::string_view text, ObjectContext* context) 
   if (name.empty()) return nullptr;
   for (const ObjectClass& entry : kClasses) {
     if (entry.typeName != name || !entry.construct) continue;
-    if (nesting >= kMaxObjectNesting) return nullptr;
+    NestingLevel level;
+    if (level.TooDeep()) return nullptr;
     ObjectRef object(entry.construct(context));
-    ++nesting;
     object->SetFromString(text);
-    --nesting;
     return object;
   }
   return nullptr;

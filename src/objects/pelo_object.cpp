@@ -1,6 +1,6 @@
 #include "objects/pelo_object.h"
 
-#include <cstdio>
+#include <vector>
 
 #include "component/globals.h"
 #include "component/text_output.h"
@@ -19,8 +19,24 @@ void ReleaseObject(PeloObject* object) {
 
 PeloObject::~PeloObject() = default;
 
+// Destroying a collection releases what it holds, which may destroy further collections.
+// Objects that die while another is being destroyed wait in a queue, so that a deep
+// chain of collections is destroyed one after the other rather than recursively.
 void PeloObject::Release() {
-  if (--referenceCount_ <= 0) delete this;
+  if (--referenceCount_ > 0) return;
+  static thread_local std::vector<PeloObject*>* dying = nullptr;
+  if (dying) {
+    dying->push_back(this);
+    return;
+  }
+  std::vector<PeloObject*> queue{this};
+  dying = &queue;
+  while (!queue.empty()) {
+    PeloObject* object = queue.back();
+    queue.pop_back();
+    delete object;
+  }
+  dying = nullptr;
 }
 
 // A Target copy that belongs to this object alone and never writes messages itself.

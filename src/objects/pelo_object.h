@@ -107,6 +107,26 @@ class PeloObject {
   static ObjectRef CopyOfTarget(const PeloObject* target);
 };
 
+// Collections hold objects that hold objects. Every walk through that nesting (storage
+// text written or read, size, clone, compare, containment) takes one NestingLevel per
+// level and leaves out what lies more than kMaxObjectNesting levels down, instead of
+// exhausting the stack on a chain that a movie built one command at a time.
+constexpr int kMaxObjectNesting = 200;
+
+class NestingLevel {
+ public:
+  NestingLevel() { ++depth_; }
+  ~NestingLevel() { --depth_; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+
+  // Whether the objects at this level lie beyond the limit.
+  bool TooDeep() const { return depth_ > kMaxObjectNesting; }
+
+ private:
+  static inline thread_local int depth_ = 0;
+};
+
 // Brackets one method of an object: announces it on entry, reports on leaving whether
 // the object changed, and reports errors under the method's name.
 class MethodFrame {

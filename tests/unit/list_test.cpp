@@ -601,3 +601,60 @@ TEST_F(ListTest, ItemTypeNamesFollowTheListsOwnTable) {
 
 }  // namespace
 }  // namespace pelo
+
+namespace pelo {
+namespace {
+
+// A chain of lists built from the top down, each holding the next, as a movie can build
+// one shared add at a time. Walks through it stop at the nesting limit.
+class DeepChainTest : public ListTest {
+ protected:
+  static constexpr int kLength = 300000;  // far past the limit, and deep enough to overflow the stack
+  std::vector<ObjectRef> chain;
+
+  void SetUp() override {
+    for (int i = 0; i < kLength; ++i) chain.push_back(NewList());
+    for (int i = 0; i + 1 < kLength; ++i) AsList(chain[i]).AddPeloObjectAt(kLast, chain[i + 1].get(), false);
+  }
+  static size_t CountOf(const std::string& text, std::string_view what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    return count;
+  }
+};
+
+TEST_F(DeepChainTest, WalksStopAtTheNestingLimit) {
+  const PeloList& top = AsList(chain[0]);
+  EXPECT_EQ(CountOf(top.GetStorageText(), "<List>"), size_t{kMaxObjectNesting + 1});
+  EXPECT_EQ(AsList(chain[0]).GetStorage(), 4 * (kMaxObjectNesting + 1));
+
+  ObjectRef copy = top.Clone();
+  EXPECT_EQ(CountOf(AsList(copy).GetStorageText(), "<List>"), size_t{kMaxObjectNesting + 1});
+  // What the copy kept reads back whole.
+  ObjectRef reread = NewList();
+  reread->SetFromString(copy->GetStorageText());
+  EXPECT_EQ(reread->GetStorageText(), copy->GetStorageText());
+}
+
+TEST_F(DeepChainTest, NothingIsAddedBelowTheLimitAndCyclesStayRefused) {
+  ReportErrors();
+  // The bottom of the chain cannot take the top: that would close a cycle.
+  AsList(chain[kLength - 1]).AddPeloObjectAt(kLast, chain[0].get(), false);
+  EXPECT_EQ(AsList(chain[kLength - 1]).GetCount(), 0);
+  // A new list cannot take the whole chain shared: past the limit it may hold anything.
+  ObjectRef holder = NewList();
+  AsList(holder).AddPeloObjectAt(kLast, chain[0].get(), false);
+  EXPECT_EQ(AsList(holder).GetCount(), 0);
+  EXPECT_NE(Messages().find("Invalid object"), std::string::npos);
+}
+
+TEST_F(DeepChainTest, DestroyingTheChainDoesNotRecurse) {
+  // Only the chain's first list holds the rest once the test lets go of them.
+  ObjectRef top = chain[0];
+  chain.clear();
+  top = nullptr;  // would exhaust the stack if each list destroyed the next one inside itself
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace pelo
