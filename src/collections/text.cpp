@@ -18,11 +18,8 @@ namespace {
 
 using platform::FourCC;
 
-// A string variable of the runtime is a C string: what follows a zero byte never
-// reaches the movie.
-std::string_view AsCString(std::string_view bytes) {
-  return bytes.substr(0, std::min(bytes.find('\0'), bytes.size()));
-}
+// The bytes before the first zero byte, as a C string holds them.
+std::string_view AsCString(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
 float Truth(bool value) { return value ? 1.0f : 0.0f; }
 
@@ -40,7 +37,7 @@ const ClassCommand<PeloText> kTextCommands[] = {
      [](Command& c, PeloText& t) { c.WriteNumber(1, Truth(t.ClipboardHoldsText())); }},
     {FourCC("WE14"), "n", [](Command&, PeloText& t) { t.SetFromClipboard(); }},
     {FourCC("WE15"), "nn",
-     [](Command& c, PeloText& t) { c.WriteString(1, AsCString(t.GetStringCopy())); }},
+     [](Command& c, PeloText& t) { c.WriteString(1, t.GetStringCopy()); }},
     {FourCC("WE16"), "n", [](Command&, PeloText& t) { t.Print(); }},
     {FourCC("WE18"), "n", [](Command&, PeloText& t) { t.PasteToClipboard(); }},
     {FourCC("WE19"), "nns", [](Command& c, PeloText& t) { t.Encrypt(c.Integer(1), c.String(2)); }},
@@ -51,7 +48,7 @@ const ClassCommand<PeloText> kTextCommands[] = {
     {FourCC("WE1>"), "nnn", [](Command& c, PeloText& t) { WriteSelection(c, t.GetInsertionPoint(), 1); }},
     {FourCC("WE1?"), "nn",
      [](Command& c, PeloText& t) {
-       if (std::optional<std::string> selected = t.GetSelection()) c.WriteString(1, AsCString(*selected));
+       if (std::optional<std::string> selected = t.GetSelection()) c.WriteString(1, *selected);
      }},
     {FourCC("WE1@"), "ns", [](Command& c, PeloText& t) { t.SetWordDelimiters(c.String(1)); }},
     {FourCC("WE1A"), "ns", [](Command& c, PeloText& t) { t.SetLineDelimiters(c.String(1)); }},
