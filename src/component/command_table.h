@@ -29,16 +29,11 @@ struct CommandCategory {
   std::vector<CommandRow> rows;
 };
 
-template <class T, size_t N>
-std::vector<CommandRow> RowsOf(const ClassCommand<T> (&table)[N]) {
+// The code and signature of every row of a class's or the global commands' table.
+template <class Row, size_t N>
+std::vector<CommandRow> RowsOf(const Row (&table)[N]) {
   std::vector<CommandRow> rows;
-  for (const auto& row : table) rows.push_back({row.code, row.signature});
-  return rows;
-}
-template <size_t N>
-std::vector<CommandRow> RowsOf(const GlobalCommand (&table)[N]) {
-  std::vector<CommandRow> rows;
-  for (const auto& row : table) rows.push_back({row.code, row.signature});
+  for (const Row& row : table) rows.push_back({row.code, row.signature});
   return rows;
 }
 
