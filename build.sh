@@ -13,7 +13,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 fuzz_seconds=${PELO_FUZZ_SECONDS:-60}
 
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libpcre2-dev libmd-dev)
+          libbenchmark-dev libpcre2-dev libmd-dev libpixman-1-dev libicu-dev
+          liblua5.4-dev libexpat1-dev)
 
 install_missing_packages() {
   local missing=()
