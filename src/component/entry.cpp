@@ -4,7 +4,7 @@
 
 #include "component/dispatcher.h"
 #include "component/globals.h"
-#include "storage/cookie_store.h"
+#include "objects/cookie_store.h"
 
 namespace pelo {
 

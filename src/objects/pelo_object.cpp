@@ -5,7 +5,7 @@
 #include "component/globals.h"
 #include "component/text_output.h"
 #include "objects/storage_text.h"
-#include "storage/cookie_store.h"
+#include "objects/cookie_store.h"
 
 namespace pelo {
 

@@ -30,7 +30,7 @@
 #include "objects/storage_text.h"
 #include "platform/atoms.h"
 #include "platform/fourcc.h"
-#include "storage/cookie_store.h"
+#include "objects/cookie_store.h"
 
 namespace pelo::component_testing {
 
@@ -335,6 +335,10 @@ class FakeCookieStore : public CookieStore {
     return it->second;
   }
   void Save() override { ++saves; }
+  bool Reload() override { return false; }
+  uint32_t GetCookieWriteTime(const char*, const char*) override { return 0; }
+  std::string WriteCookieDocument(const char*) override { return {}; }
+  bool ReadCookieDocument(std::string_view, const char*) override { return false; }
 
   std::map<std::pair<std::string, std::string>, std::string> cookies;
   std::vector<Call> stored;
