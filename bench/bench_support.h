@@ -14,6 +14,7 @@
 
 #include "component/entry.h"
 #include "component/globals.h"
+#include "player/component_instance.h"
 #include "player/controller.h"
 #include "player/host.h"
 #include "player/movie.h"
@@ -35,19 +36,6 @@ class NullStream : public std::ostream {
   } buffer_;
 };
 
-// The component manager's side of one instance: it keeps the storage set at open.
-class BenchInstance : public host::ComponentInstance {
- public:
-  explicit BenchInstance(host::Host& host) : host_(host) {}
-  void SetStorage(void* storage) override { storage_ = storage; }
-  host::Host& GetHost() override { return host_; }
-  void* Storage() const { return storage_; }
-
- private:
-  host::Host& host_;
-  void* storage_ = nullptr;
-};
-
 // A movie with one sprite track, whose wired actions run in one open instance.
 class BenchMovie {
  public:
@@ -58,9 +46,9 @@ class BenchMovie {
     sprite.name = "sprites";
     track_ = &movie_.AddTrack(sprite);
     target_ = {&movie_, &controller_, track_};
-    Call(selector::kOpen, {Address(static_cast<host::ComponentInstance*>(&instance_))});
+    instance_.Open();
   }
-  ~BenchMovie() { Call(selector::kClose, {Address(static_cast<host::ComponentInstance*>(&instance_))}); }
+  ~BenchMovie() { instance_.Close(); }
   BenchMovie(const BenchMovie&) = delete;
   BenchMovie& operator=(const BenchMovie&) = delete;
 
@@ -75,8 +63,7 @@ class BenchMovie {
 
   // Through the entry point, as the runtime sends it.
   ComponentResult Execute(const player::WiredAction& action) {
-    return Call(selector::kExecuteWiredAction,
-                {Address(&action.container), static_cast<uintptr_t>(action.action), Address(&target_), 0});
+    return instance_.Execute(action.container, action.action, target_);
   }
 
   PeloGlobals& Globals() const { return *static_cast<PeloGlobals*>(instance_.Storage()); }
@@ -89,20 +76,10 @@ class BenchMovie {
   player::PlayerHost host_;
   player::PlayerMovie movie_;
   player::PlayerController controller_;
-  BenchInstance instance_;
+  player::PlayerInstance instance_;
   player::PlayerTrack* track_ = nullptr;
   host::TargetRecord target_;
 
-  static uintptr_t Address(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
-
-  ComponentResult Call(int16_t selector, std::initializer_list<uintptr_t> words) {
-    ComponentParameters parameters;
-    parameters.what = selector;
-    parameters.paramSize = static_cast<uint8_t>(words.size() * sizeof(uintptr_t));
-    size_t index = 0;
-    for (uintptr_t word : words) parameters.params[index++] = word;
-    return PeloComponent(parameters, instance_.Storage());
-  }
 };
 
 inline std::vector<float> RandomNumbers(size_t count, uint64_t seed = kSeed) {

@@ -67,16 +67,16 @@ void BM_Dispatch_PlayerFetchOnly(benchmark::State& state, const DispatchCase& wh
 // message flush.
 void BM_Dispatch_HandlerOnly(benchmark::State& state, const DispatchCase& which) {
   BenchMovie movie;
-  const CommandSpec* spec = FindCommand(which.code);
-  if (!spec) {
+  const CommandEntry* entry = FindCommand(which.code);
+  if (!entry || !entry->run) {
     state.SkipWithError("unknown command");
     return;
   }
-  Command command{movie.Globals(), movie.Target(), spec->code, spec->typeCode, {}, {}, {}, {}};
+  Command command{movie.Globals(), movie.Target(), entry->code, entry->typeCode, {}, {}, {}, {}, {}};
   for (size_t k = 0; k < which.arguments.size(); ++k) command.integers[k] = which.arguments[k];
   command.media.fill(&movie.Sprite());
   for (auto _ : state) {
-    RunCategoryHandler(command);
+    entry->run(command, entry->row);
     benchmark::ClobberMemory();
   }
   if (!WroteResult(movie, which)) state.SkipWithError("no result written");

@@ -6,7 +6,6 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/command.h"
-#include "component/command_table.h"
 #include "component/text_output.h"
 #include "objects/number.h"
 #include "objects/object_factory.h"
@@ -18,15 +17,21 @@ namespace pelo {
 namespace {
 
 using platform::FourCC;
-using DictEntry = PeloDictionary::DictEntry;
+using KeyedObject = PeloDictionary::KeyedObject;
+
+// The errors dictionaries report.
+constexpr std::string_view kInvalidKey = "Invalid key";
+constexpr std::string_view kInvalidKeyOrObject = "Invalid key or object";
+constexpr std::string_view kInvalidIndex = "Invalid index";
+constexpr std::string_view kInvalidObject = "Invalid object";
 
 // Keys order by their bytes read as unsigned, as strcmp orders them; keys never hold a
 // zero byte, so the two agree.
 int CompareKeys(std::string_view a, std::string_view b) { return a.compare(b); }
 
 struct DictionaryComparator {
-  bool operator()(const DictEntry& a, const DictEntry& b) const { return CompareKeys(a.key, b.key) < 0; }
-  bool operator()(const DictEntry& entry, std::string_view key) const { return CompareKeys(entry.key, key) < 0; }
+  bool operator()(const KeyedObject& a, const KeyedObject& b) const { return CompareKeys(a.key, b.key) < 0; }
+  bool operator()(const KeyedObject& entry, std::string_view key) const { return CompareKeys(entry.key, key) < 0; }
 };
 
 // The key of the PeloText named by parameter k; empty (an invalid key) when there is none.
@@ -116,38 +121,38 @@ void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {  // 
 }
 void GetItemType(Command& command, PeloDictionary& dictionary) {  // 'W61?'
   PeloObject* object = dictionary.GetObjectAtIndex(command.Integer(1));
-  command.WriteString(2, object ? ItemTypeName(object->GetTypeCode()) : "");
+  command.WriteString(2, object ? ClassNameOfType(object->GetTypeCode()) : "");
 }
 void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {  // 'W61@'
   StoreNewList(command, 1, dictionary.GetObjectsAsList(false));
 }
 
 const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
-    {FourCC("W611"), "nn", &LoadFromMarkup},
-    {FourCC("W612"), "nnn", &SetObjectForKeyCopy},
-    {FourCC("W613"), "nnn", &GetObjectForKeyCopy},
-    {FourCC("W614"), "nn", &RemoveObjectForKey},
-    {FourCC("W615"), "nnn", &DoesKeyExist},
-    {FourCC("W616"), "nnn", &GetKeyForObject},
-    {FourCC("W617"), "nn", &GetKeysAsList},
-    {FourCC("W618"), "nn", &GetObjectsAsListCopy},
-    {FourCC("W619"), "nn", &GetObjectCount},
-    {FourCC("W61:"), "n", &ClearObjects},
-    {FourCC("W61;"), "nnn", &GetObjectAtIndexCopy},
-    {FourCC("W61<"), "nnn", &SetObjectForKeyShared},
-    {FourCC("W61="), "nnn", &GetObjectForKeyShared},
-    {FourCC("W61>"), "nnn", &GetObjectAtIndexShared},
-    {FourCC("W61?"), "nnn", &GetItemType},
-    {FourCC("W61@"), "nn", &GetObjectsAsListShared},
+    {FourCC("W611"), "LoadFromMarkup", "nn", &LoadFromMarkup},
+    {FourCC("W612"), "SetObjectForKeyCopy", "nnn", &SetObjectForKeyCopy},
+    {FourCC("W613"), "GetObjectForKeyCopy", "nnn", &GetObjectForKeyCopy},
+    {FourCC("W614"), "RemoveObjectForKey", "nn", &RemoveObjectForKey},
+    {FourCC("W615"), "DoesKeyExist", "nnn", &DoesKeyExist},
+    {FourCC("W616"), "GetKeyForObject", "nnn", &GetKeyForObject},
+    {FourCC("W617"), "GetKeysAsList", "nn", &GetKeysAsList},
+    {FourCC("W618"), "GetObjectsAsListCopy", "nn", &GetObjectsAsListCopy},
+    {FourCC("W619"), "GetObjectCount", "nn", &GetObjectCount},
+    {FourCC("W61:"), "ClearObjects", "n", &ClearObjects},
+    {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", &GetObjectAtIndexCopy},
+    {FourCC("W61<"), "SetObjectForKeyShared", "nnn", &SetObjectForKeyShared},
+    {FourCC("W61="), "GetObjectForKeyShared", "nnn", &GetObjectForKeyShared},
+    {FourCC("W61>"), "GetObjectAtIndexShared", "nnn", &GetObjectAtIndexShared},
+    {FourCC("W61?"), "GetItemType", "nnn", &GetItemType},
+    {FourCC("W61@"), "GetObjectsAsListShared", "nn", &GetObjectsAsListShared},
 };
 
 // A deep copy: each key copied, each object cloned. The order is the source's.
-std::vector<DictEntry> CopyOfEntries(std::span<const DictEntry> entries) {
-  std::vector<DictEntry> copies;
+std::vector<KeyedObject> CopyOfEntries(std::span<const KeyedObject> entries) {
+  std::vector<KeyedObject> copies;
   NestingLevel level;
   if (level.TooDeep()) return copies;
   copies.reserve(entries.size());
-  for (const DictEntry& entry : entries) copies.push_back({entry.key, entry.object->Clone()});
+  for (const KeyedObject& entry : entries) copies.push_back({entry.key, entry.object->Clone()});
   return copies;
 }
 
@@ -155,13 +160,8 @@ std::vector<DictEntry> CopyOfEntries(std::span<const DictEntry> entries) {
 
 std::string_view KeyOfBytes(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-void RunDictionaryCommand(Command& command) { RunClassCommand(command, kDictionaryCommands); }
-
-const CommandCategory& DictionaryCommands() {
-  static const CommandCategory category{'6', PeloDictionary::kTypeCode, &RunDictionaryCommand,
-                                        RowsOf(kDictionaryCommands)};
-  return category;
-}
+constexpr ClassDescription PeloDictionary::kDescription = DescribeClass<PeloDictionary>(
+    {'6', PeloDictionary::kTypeCode, 0x15, "Dictionary", "Dictionary", "DICTIONARY::", 2}, kDictionaryCommands);
 
 // Class operations.
 
@@ -181,8 +181,8 @@ int32_t PeloDictionary::Compare(const PeloObject* other) const {
   NestingLevel level;
   if (level.TooDeep()) return 0;
   for (size_t i = 0; i < entries_.size(); ++i) {
-    const DictEntry& mine = entries_[i];
-    const DictEntry& theirs = dictionary->entries_[i];
+    const KeyedObject& mine = entries_[i];
+    const KeyedObject& theirs = dictionary->entries_[i];
     if (int keys = CompareKeys(mine.key, theirs.key)) return keys;
     if (int32_t objects = mine.object->Compare(theirs.object.get())) return objects;
   }
@@ -195,7 +195,7 @@ int32_t PeloDictionary::GetStorage() {
   uint32_t storage = 4 * static_cast<uint32_t>(entries_.size());
   NestingLevel level;
   if (level.TooDeep()) return static_cast<int32_t>(storage);
-  for (const DictEntry& entry : entries_)
+  for (const KeyedObject& entry : entries_)
     storage += static_cast<uint32_t>(entry.key.size()) + static_cast<uint32_t>(entry.object->GetStorage());
   return static_cast<int32_t>(storage);
 }
@@ -205,7 +205,7 @@ std::string PeloDictionary::GetStorageText() const {
   text += GetTypeName();
   text += ">\r";
   NestingLevel level;
-  for (const DictEntry& entry : entries_) {
+  for (const KeyedObject& entry : entries_) {
     if (level.TooDeep()) break;
     // An entry without object is a key on its way out: being filed over, or removed
     // again by a later item of the storage text being read.
@@ -253,9 +253,9 @@ void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
   MethodFrame frame(*this, "SetObjectForKey", MethodFrame::kChanges);
   {
     MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);
-    if (key.empty()) removal.Error("Invalid key");
+    if (key.empty()) removal.Error(kInvalidKey);
   }
-  if (key.empty() || !object) frame.Error("Invalid key or object");
+  if (key.empty() || !object) frame.Error(kInvalidKeyOrObject);
   if (!key.empty()) entries_.push_back({std::string(key), std::move(object)});
 }
 
@@ -263,7 +263,7 @@ void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
 bool PeloDictionary::HoldsObject(const PeloObject* object) const {
   NestingLevel level;
   if (level.TooDeep()) return true;
-  for (const DictEntry& entry : entries_)
+  for (const KeyedObject& entry : entries_)
     if (entry.object.get() == object || entry.object->HoldsObject(object)) return true;
   return false;
 }
@@ -273,7 +273,7 @@ bool PeloDictionary::HoldsObject(const PeloObject* object) const {
 bool PeloDictionary::DoesKeyExist(std::string_view key) {
   MethodFrame frame(*this, "DoesKeyExist", MethodFrame::kReads);
   if (key.empty()) {
-    frame.Error("Invalid key");
+    frame.Error(kInvalidKey);
     return false;
   }
   return FindEntry(key) != entries_.end();
@@ -287,7 +287,7 @@ int32_t PeloDictionary::GetObjectCount() {
 PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
   MethodFrame frame(*this, "GetObjectAtIndex", MethodFrame::kReads);
   if (index < 1 || static_cast<size_t>(index) > entries_.size()) {
-    frame.Error("Invalid index");
+    frame.Error(kInvalidIndex);
     return nullptr;
   }
   return entries_[static_cast<size_t>(index) - 1].object.get();
@@ -296,10 +296,10 @@ PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
 std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* object) {
   MethodFrame frame(*this, "GetKeyForObject", MethodFrame::kReads);
   if (!object) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return std::nullopt;
   }
-  for (const DictEntry& entry : entries_)
+  for (const KeyedObject& entry : entries_)
     if (entry.object->Compare(object) == 0) return entry.key;
   return std::nullopt;
 }
@@ -307,7 +307,7 @@ std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* obj
 PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
   MethodFrame frame(*this, "GetObjectForKey", MethodFrame::kReads);
   if (key.empty()) {
-    frame.Error("Invalid key");
+    frame.Error(kInvalidKey);
     return nullptr;
   }
   auto found = FindEntry(key);
@@ -317,7 +317,7 @@ PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
 void PeloDictionary::RemoveObjectForKey(std::string_view key) {
   MethodFrame frame(*this, "RemoveObjectForKey", MethodFrame::kChanges);
   if (key.empty()) {
-    frame.Error("Invalid key");
+    frame.Error(kInvalidKey);
     return;
   }
   auto found = FindEntry(key);
@@ -333,12 +333,12 @@ void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, b
   if (acceptable && ReplaceObjectForKey(ownKey, *object, copy)) return;
   RemoveObjectForKey(ownKey);
   if (!acceptable) {
-    frame.Error("Invalid key or object");
+    frame.Error(kInvalidKeyOrObject);
     return;
   }
   ObjectRef filed = copy ? object->Clone() : std::move(keepAlive);
   auto at = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(ownKey), DictionaryComparator{});
-  entries_.insert(at, DictEntry{ownKey, std::move(filed)});
+  entries_.insert(at, KeyedObject{ownKey, std::move(filed)});
 }
 
 void PeloDictionary::ClearObjects() {
@@ -350,7 +350,7 @@ ObjectRef PeloDictionary::GetKeysAsList() const {
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
-  for (const DictEntry& entry : entries_) list->Append(MakeText(Context(), Movie(), entry.key));
+  for (const KeyedObject& entry : entries_) list->Append(MakeText(Context(), Movie(), entry.key));
   return held;
 }
 
@@ -358,7 +358,7 @@ ObjectRef PeloDictionary::GetObjectsAsList(bool copy) const {
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
-  for (const DictEntry& entry : entries_) list->Append(copy ? entry.object->Clone() : entry.object);
+  for (const KeyedObject& entry : entries_) list->Append(copy ? entry.object->Clone() : entry.object);
   return held;
 }
 
@@ -372,7 +372,7 @@ void PeloDictionary::LoadFromMarkup(std::string_view markup) {
 
 // Helpers.
 
-std::vector<DictEntry>::iterator PeloDictionary::FindEntry(std::string_view key) {
+std::vector<KeyedObject>::iterator PeloDictionary::FindEntry(std::string_view key) {
   auto found = std::lower_bound(entries_.begin(), entries_.end(), key, DictionaryComparator{});
   return found != entries_.end() && found->key == key ? found : entries_.end();
 }

@@ -13,14 +13,13 @@
 
 namespace pelo {
 
-struct Command;
-struct CommandCategory;
-
 class PeloDictionary final : public PeloObject {
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wdct");
 
-  struct DictEntry {
+  static const ClassDescription kDescription;
+
+  struct KeyedObject {
     std::string key;  // never empty, never holds a zero byte
     ObjectRef object;
   };
@@ -28,16 +27,13 @@ class PeloDictionary final : public PeloObject {
   explicit PeloDictionary(ObjectContext* context) : PeloObject(context) {}
 
   // Class operations.
+  const ClassDescription& Description() const override { return kDescription; }
   ObjectRef Clone() const override;
-  uint32_t GetTypeCode() const override { return kTypeCode; }
   int32_t Compare(const PeloObject* other) const override;
   int32_t GetStorage() override;
   std::string GetStorageText() const override;
   void SetFromObject(PeloObject* other) override;
   void SetFromString(std::string_view text) override;
-  int GetParseDepth() const override { return 2; }
-  const char* GetMessagePrefix() const override { return "DICTIONARY::"; }
-  const char* GetTypeName() const override { return "Dictionary"; }
   void ReadChildTag(const LXMLTag& tag) override;
   bool HoldsObject(const PeloObject* object) const override;
 
@@ -59,12 +55,12 @@ class PeloDictionary final : public PeloObject {
   void LoadFromMarkup(std::string_view markup);
 
   // The entries in key order, untraced.
-  std::span<const DictEntry> Entries() const { return entries_; }
+  std::span<const KeyedObject> Entries() const { return entries_; }
 
  private:
-  std::vector<DictEntry> entries_;  // sorted by key; equal keys only after a markup load
+  std::vector<KeyedObject> entries_;  // sorted by key; equal keys only after a markup load
 
-  std::vector<DictEntry>::iterator FindEntry(std::string_view key);
+  std::vector<KeyedObject>::iterator FindEntry(std::string_view key);
   bool ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy);
   void SortEntries();
   void KeepLastOfEachKey();
@@ -73,8 +69,5 @@ class PeloDictionary final : public PeloObject {
 
 // The key a text stands for: its bytes up to the first zero byte.
 std::string_view KeyOfBytes(std::string_view bytes);
-
-const CommandCategory& DictionaryCommands();
-void RunDictionaryCommand(Command& command);
 
 }  // namespace pelo

@@ -5,8 +5,8 @@
 
 #include "collections/text.h"
 #include "component/command.h"
-#include "component/command_table.h"
 #include "host/movie.h"
+#include "movie/target_commands.h"
 #include "objects/number.h"
 #include "objects/object_factory.h"
 #include "objects/storage_text.h"
@@ -18,7 +18,14 @@ namespace {
 
 using platform::FourCC;
 
-constexpr uint32_t kTargetType = FourCC("Wtrg");
+// The errors lists report.
+constexpr std::string_view kInvalidObject = "Invalid object";
+constexpr std::string_view kInvalidListIndex = "Invalid list index";
+constexpr std::string_view kNotANumber = "Not a number";
+constexpr std::string_view kItemNotFound = "Item not found";
+constexpr std::string_view kInvalidPositionOrCount = "Invalid position or count";
+constexpr std::string_view kInvalidString = "Invalid string";
+
 
 // Parameter k as an item reference: a number goes in as a new PeloNumber, an object as
 // itself or as a clone.
@@ -46,7 +53,7 @@ void ReplaceItemAt(Command& command, PeloList& list, bool copy) {
 }
 
 // Null while the ID names nothing that a Target could be made of.
-PeloObject* TargetParameter(Command& command, int k) { return command.GetObjectOfType(k, kTargetType); }
+PeloObject* TargetParameter(Command& command, int k) { return command.GetObjectOfType(k, kTargetClass.typeCode); }
 
 void AppendItemCopy(Command& command, PeloList& list) {  // 'W911'
   AddItemAt(command, list, 1, PeloList::kLastPosition, true);
@@ -78,8 +85,6 @@ void GetIndexesOfItem(Command& command, PeloList& list) {  // 'W918'
     list.GetIndexesOfObjects(item.object, result);
 }
 void RemoveLastItem(Command& command, PeloList& list) {  // 'W919'
-  // Storing the item may replace the list itself in the object table.
-  ObjectRef keepAlive(&list);
   int32_t last = static_cast<int32_t>(list.Items().size());
   GetItemInto(command, list, last, 1, false);
   list.DeleteItemsAt(last, 1);
@@ -129,51 +134,37 @@ void GetItemShared(Command& command, PeloList& list) {  // 'W91H'
 }
 void GetItemType(Command& command, PeloList& list) {  // 'W91I'
   PeloObject* item = list.GetObjectAt(command.Integer(1));
-  command.WriteString(2, item ? ItemTypeName(item->GetTypeCode()) : "");
+  command.WriteString(2, item ? ClassNameOfType(item->GetTypeCode()) : "");
 }
 void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }  // 'W91J'
 
 const ClassCommand<PeloList> kListCommands[] = {
-    {FourCC("W911"), "nn", &AppendItemCopy},
-    {FourCC("W912"), "nnn", &InsertItemCopy},
-    {FourCC("W913"), "nn", &AppendListCopy},
-    {FourCC("W914"), "n", &ClearList},
-    {FourCC("W915"), "nnn", &GetItemCopy},
-    {FourCC("W916"), "nn", &GetCount},
-    {FourCC("W917"), "nnn", &GetIndexOfItem},
-    {FourCC("W918"), "nnn", &GetIndexesOfItem},
-    {FourCC("W919"), "nn", &RemoveLastItem},
-    {FourCC("W91:"), "nn", &DeleteItem},
-    {FourCC("W91;"), "nn", &DeleteItemsOfList},
-    {FourCC("W91<"), "nnn", &DeleteItemsAt},
-    {FourCC("W91="), "nnn", &ReplaceItemCopy},
-    {FourCC("W91>"), "nn", &SetFromImagesInTrack},
-    {FourCC("W91?"), "nn", &SetFromSpritesInTrack},
-    {FourCC("W91@"), "nss", &SetFromString},
-    {FourCC("W91A"), "nn", &SetFromTextTrack},
-    {FourCC("W91B"), "nn", &SetFromMovie},
-    {FourCC("W91C"), "n", &SortAscending},
-    {FourCC("W91D"), "n", &SortDescending},
-    {FourCC("W91E"), "nn", &AppendItemShared},
-    {FourCC("W91F"), "nnn", &InsertItemShared},
-    {FourCC("W91G"), "nn", &AppendListShared},
-    {FourCC("W91H"), "nnn", &GetItemShared},
-    {FourCC("W91I"), "nnn", &GetItemType},
-    {FourCC("W91J"), "nnn", &ReplaceItemShared},
-};
-
-struct ItemClass {
-  uint32_t typeCode;
-  const char* name;
-};
-
-// Not quite the object table's names: numbers have none here.
-constexpr ItemClass kItemClasses[] = {
-    {FourCC("Wdct"), "Dictionary"}, {FourCC("Wdrw"), "DrawingMode"}, {FourCC("Wdte"), "Date"},
-    {FourCC("Weqs"), "EQSample"},   {FourCC("Wevt"), "Event"},       {FourCC("Wlst"), "List"},
-    {FourCC("Wmtx"), "Matrix"},     {FourCC("Wpnt"), "Point"},       {FourCC("Wrct"), "Rectangle"},
-    {FourCC("Wrgn"), "Region"},     {FourCC("Wtrg"), "Target"},      {FourCC("Wtwn"), "Tween"},
-    {FourCC("Wtxt"), "Text"},       {FourCC("Wurl"), "URL"},         {FourCC("Wvtr"), "Vector"},
+    {FourCC("W911"), "AppendItemCopy", "nn", &AppendItemCopy},
+    {FourCC("W912"), "InsertItemCopy", "nnn", &InsertItemCopy},
+    {FourCC("W913"), "AppendListCopy", "nn", &AppendListCopy},
+    {FourCC("W914"), "ClearList", "n", &ClearList},
+    {FourCC("W915"), "GetItemCopy", "nnn", &GetItemCopy},
+    {FourCC("W916"), "GetCount", "nn", &GetCount},
+    {FourCC("W917"), "GetIndexOfItem", "nnn", &GetIndexOfItem},
+    {FourCC("W918"), "GetIndexesOfItem", "nnn", &GetIndexesOfItem},
+    {FourCC("W919"), "RemoveLastItem", "nn", &RemoveLastItem},
+    {FourCC("W91:"), "DeleteItem", "nn", &DeleteItem},
+    {FourCC("W91;"), "DeleteItemsOfList", "nn", &DeleteItemsOfList},
+    {FourCC("W91<"), "DeleteItemsAt", "nnn", &DeleteItemsAt},
+    {FourCC("W91="), "ReplaceItemCopy", "nnn", &ReplaceItemCopy},
+    {FourCC("W91>"), "SetFromImagesInTrack", "nn", &SetFromImagesInTrack},
+    {FourCC("W91?"), "SetFromSpritesInTrack", "nn", &SetFromSpritesInTrack},
+    {FourCC("W91@"), "SetFromString", "nss", &SetFromString},
+    {FourCC("W91A"), "SetFromTextTrack", "nn", &SetFromTextTrack},
+    {FourCC("W91B"), "SetFromMovie", "nn", &SetFromMovie},
+    {FourCC("W91C"), "SortAscending", "n", &SortAscending},
+    {FourCC("W91D"), "SortDescending", "n", &SortDescending},
+    {FourCC("W91E"), "AppendItemShared", "nn", &AppendItemShared},
+    {FourCC("W91F"), "InsertItemShared", "nnn", &InsertItemShared},
+    {FourCC("W91G"), "AppendListShared", "nn", &AppendListShared},
+    {FourCC("W91H"), "GetItemShared", "nnn", &GetItemShared},
+    {FourCC("W91I"), "GetItemType", "nnn", &GetItemType},
+    {FourCC("W91J"), "ReplaceItemShared", "nnn", &ReplaceItemShared},
 };
 
 // Classes sort in the order of their type codes read as big-endian numbers.
@@ -241,18 +232,8 @@ void SortItems(std::vector<ObjectRef>& items, Comparator compare) {
 
 }  // namespace
 
-void RunListCommand(Command& command) { RunClassCommand(command, kListCommands); }
-
-const CommandCategory& ListCommands() {
-  static const CommandCategory category{'9', PeloList::kTypeCode, &RunListCommand, RowsOf(kListCommands)};
-  return category;
-}
-
-const char* ItemTypeName(uint32_t typeCode) {
-  for (const ItemClass& entry : kItemClasses)
-    if (entry.typeCode == typeCode) return entry.name;
-  return "invalid type";
-}
+constexpr ClassDescription PeloList::kDescription =
+    DescribeClass<PeloList>({'9', PeloList::kTypeCode, 0x18, "List", "List", "LIST::", 1}, kListCommands);
 
 // Class operations.
 
@@ -344,7 +325,7 @@ void PeloList::AddNumberAt(int32_t position, float value) {
 void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) {
   MethodFrame frame(*this, "AddPeloObjectAt", MethodFrame::kChanges);
   if (!object || (!copy && WouldHoldItself(object))) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   ObjectRef item = copy ? object->Clone() : ObjectRef(object);
@@ -355,12 +336,12 @@ float PeloList::GetNumberAt(int32_t position) {
   MethodFrame frame(*this, "GetNumberAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
   if (!index) {
-    frame.Error("Invalid list index");
+    frame.Error(kInvalidListIndex);
     return 0;
   }
   const PeloNumber* number = As<PeloNumber>(items_[*index].get());
   if (!number) {
-    frame.Error("Not a number");
+    frame.Error(kNotANumber);
     return 0;
   }
   return number->Value();
@@ -370,7 +351,7 @@ PeloObject* PeloList::GetObjectAt(int32_t position) {
   MethodFrame frame(*this, "GetObjectAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
   if (!index) {
-    frame.Error("Invalid list index");
+    frame.Error(kInvalidListIndex);
     return nullptr;
   }
   return items_[*index].get();
@@ -382,26 +363,26 @@ int32_t PeloList::GetIndexOfNumber(float value) {
     const PeloNumber* number = As<PeloNumber>(items_[i].get());
     if (number && number->Value() == value) return static_cast<int32_t>(i + 1);
   }
-  frame.Error("Item not found");
+  frame.Error(kItemNotFound);
   return 0;
 }
 
 int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
   MethodFrame frame(*this, "GetIndexOfObject", MethodFrame::kReads);
   if (!object) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
   } else {
     for (size_t i = 0; i < items_.size(); ++i)
       if (items_[i]->Compare(object) == 0) return static_cast<int32_t>(i + 1);
   }
-  frame.Error("Item not found");
+  frame.Error(kItemNotFound);
   return 0;
 }
 
 void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
   MethodFrame frame(*this, "GetIndexesOfNumber", MethodFrame::kReads);
   if (!result) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   result->items_.clear();
@@ -414,7 +395,7 @@ void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
 void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
   MethodFrame frame(*this, "GetIndexesOfObjects", MethodFrame::kReads);
   if (!object || !result) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   // Cleared first: the result may be this list or the argument.
@@ -444,7 +425,7 @@ void PeloList::DeleteNum(float value) {
 void PeloList::DeleteObject(const PeloObject* object) {
   MethodFrame frame(*this, "DeleteObject", MethodFrame::kChanges);
   if (!object) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   auto found = std::find_if(items_.begin(), items_.end(),
@@ -455,7 +436,7 @@ void PeloList::DeleteObject(const PeloObject* object) {
 void PeloList::DeleteObjects(const PeloList* other) {
   MethodFrame frame(*this, "DeleteObjects", MethodFrame::kChanges);
   if (!other) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   // A copy of the other list's items: it may be this list, shrinking as items go.
@@ -471,7 +452,7 @@ void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
   MethodFrame frame(*this, "DeleteItemsAt", MethodFrame::kChanges);
   std::optional<size_t> first = IndexOfItem(position);
   if (count < 1 || !first) {
-    frame.Error("Invalid position or count");
+    frame.Error(kInvalidPositionOrCount);
     return;
   }
   size_t removed = std::min(static_cast<size_t>(count), items_.size() - *first);
@@ -481,13 +462,13 @@ void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
 void PeloList::AppendList(PeloList* other, bool copy) {
   MethodFrame frame(*this, "AppendList", MethodFrame::kChanges);
   if (!other) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   if (!copy) {
     for (const ObjectRef& item : other->items_) {
       if (WouldHoldItself(item.get())) {
-        frame.Error("Invalid object");
+        frame.Error(kInvalidObject);
         return;
       }
     }
@@ -511,7 +492,7 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
   MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
   items_.clear();
   if (!text || !delimiters) {
-    frame.Error("Invalid string");
+    frame.Error(kInvalidString);
     return;
   }
   std::array<bool, 256> isDelimiter{};
@@ -531,7 +512,7 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromTextTrack", MethodFrame::kChanges);
   items_.clear();
   if (!target) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   TrackRef track = target->ResolveTrackTarget();
@@ -547,7 +528,7 @@ void PeloList::SetFromSpritesInTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromSpritesInTrack", MethodFrame::kChanges);
   items_.clear();
   if (!target) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   // Fill from a resolved Target: one clone of it per sprite of its track, set to that
@@ -558,7 +539,7 @@ void PeloList::SetFromMovie(PeloObject* target) {
   MethodFrame frame(*this, "SetFromMovie", MethodFrame::kChanges);
   items_.clear();
   if (!target) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   // Fill from a resolved Target: one clone of it per track of its movie, set to that
@@ -569,7 +550,7 @@ void PeloList::SetFromImagesInTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromImagesInTrack", MethodFrame::kChanges);
   items_.clear();
   if (!target) {
-    frame.Error("Invalid object");
+    frame.Error(kInvalidObject);
     return;
   }
   // Fill from a resolved Target: the names of the sprite images of its track. Comes

@@ -13,26 +13,24 @@
 
 namespace pelo {
 
-struct Command;
-
 class PeloList final : public PeloObject {
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wlst");
   // Names the last item wherever an item is fetched or removed.
   static constexpr int32_t kLastPosition = 0x7FFFFFFF;
 
+  static const ClassDescription kDescription;
+
   explicit PeloList(ObjectContext* context) : PeloObject(context) {}
 
   // Class operations.
+  const ClassDescription& Description() const override { return kDescription; }
   ObjectRef Clone() const override;
-  uint32_t GetTypeCode() const override { return kTypeCode; }
   int32_t Compare(const PeloObject* other) const override;
   int32_t GetStorage() override;
   std::string GetStorageText() const override;
   void SetFromObject(PeloObject* other) override;
   void SetFromString(std::string_view text) override;
-  const char* GetMessagePrefix() const override { return "LIST::"; }
-  const char* GetTypeName() const override { return "List"; }
   void ReadChildTag(const LXMLTag& tag) override;
   bool HoldsObject(const PeloObject* object) const override;
 
@@ -72,11 +70,5 @@ class PeloList final : public PeloObject {
   size_t IndexForInsertion(int32_t position) const;
   void AppendNumber(float value);
 };
-
-// The class name of an item's type code, as the item-type commands of lists and
-// dictionaries write it; "invalid type" for numbers and unknown codes.
-const char* ItemTypeName(uint32_t typeCode);
-
-void RunListCommand(Command& command);
 
 }  // namespace pelo

@@ -8,7 +8,6 @@
 
 #include "collections/list.h"
 #include "component/command.h"
-#include "component/command_table.h"
 #include "component/text_output.h"
 #include "objects/storage_text.h"
 
@@ -21,63 +20,104 @@ using platform::FourCC;
 // The bytes before the first zero byte, as a C string holds them.
 std::string_view AsCString(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-float Truth(bool value) { return value ? 1.0f : 0.0f; }
+float TruthValue(bool value) { return value ? 1.0f : 0.0f; }
 
 void WriteSelection(Command& command, PeloText::Selection selection, int startParameter) {
   command.WriteNumber(startParameter, static_cast<float>(selection.start));
   command.WriteNumber(startParameter + 1, static_cast<float>(selection.end));
 }
 
-void StoreList(Command& command, ObjectRef list) { command.StoreResult(1, list.get(), false); }
+void WriteCount(Command& command, int k, int32_t count) { command.WriteNumber(k, static_cast<float>(count)); }
+
+// The new list is the result's only holder once it is stored.
+void StoreNewList(Command& command, ObjectRef list) { command.StoreResult(1, list.get(), false); }
+
+void SetFromAString(Command& command, PeloText& text) { text.SetFromAString(command.String(1)); }
+void AppendText(Command& command, PeloText& text) { text.AppendText(command.LookUpObject(1)); }
+void ClipboardHoldsText(Command& command, PeloText& text) {
+  command.WriteNumber(1, TruthValue(text.ClipboardHoldsText()));
+}
+void SetFromClipboard(Command&, PeloText& text) { text.SetFromClipboard(); }
+void GetStringCopy(Command& command, PeloText& text) { command.WriteString(1, text.GetStringCopy()); }
+void Print(Command&, PeloText& text) { text.Print(); }
+void PasteToClipboard(Command&, PeloText& text) { text.PasteToClipboard(); }
+void Encrypt(Command& command, PeloText& text) { text.Encrypt(command.Integer(1), command.String(2)); }
+void Decrypt(Command& command, PeloText& text) { text.Decrypt(command.Integer(1), command.String(2)); }
+void Search(Command& command, PeloText& text) { text.Search(command.String(1)); }
+void SetInsertionPoint(Command& command, PeloText& text) { text.SetInsertionPoint(command.Integer(1)); }
+void Replace(Command& command, PeloText& text) { text.Replace(command.String(1)); }
+void GetInsertionPoint(Command& command, PeloText& text) { WriteSelection(command, text.GetInsertionPoint(), 1); }
+void GetSelection(Command& command, PeloText& text) {
+  if (std::optional<std::string> selected = text.GetSelection()) command.WriteString(1, *selected);
+}
+void SetWordDelimiters(Command& command, PeloText& text) { text.SetWordDelimiters(command.String(1)); }
+void SetLineDelimiters(Command& command, PeloText& text) { text.SetLineDelimiters(command.String(1)); }
+void CountWords(Command& command, PeloText& text) { WriteCount(command, 1, text.CountWords()); }
+void CountLines(Command& command, PeloText& text) { WriteCount(command, 1, text.CountLines()); }
+void GetCurrentLine(Command& command, PeloText& text) { WriteCount(command, 1, text.GetCurrentLine()); }
+void SelectNextLine(Command&, PeloText& text) { text.SelectNextLine(); }
+void SelectPreviousLine(Command&, PeloText& text) { text.SelectPreviousLine(); }
+void SelectNextWord(Command&, PeloText& text) { text.SelectNextWord(); }
+void SelectPreviousWord(Command&, PeloText& text) { text.SelectPreviousWord(); }
+void SelectNextWordDelimiter(Command&, PeloText& text) { text.SelectNextWordDelimiter(); }
+void SelectPreviousWordDelimiter(Command&, PeloText& text) { text.SelectPreviousWordDelimiter(); }
+void GetWordsAsList(Command& command, PeloText& text) { StoreNewList(command, text.GetWordsAsList()); }
+void GetLinesAsList(Command& command, PeloText& text) { StoreNewList(command, text.GetLinesAsList()); }
+void Clear(Command&, PeloText& text) { text.Clear(); }
+void SearchAgain(Command&, PeloText& text) { text.SearchAgain(); }
+void RegexSearch(Command& command, PeloText& text) { text.RegexSearch(command.String(1)); }
+void RegexSearchAgain(Command&, PeloText& text) { text.RegexSearchAgain(); }
+void RegexGetSubstring(Command& command, PeloText& text) {
+  WriteSelection(command, text.RegexGetSubstring(command.Integer(1)), 2);
+}
+void IsEqualTo(Command& command, PeloText& text) {
+  command.WriteNumber(2, TruthValue(text.IsEqualTo(command.LookUpObject(1))));
+}
+void GetByte(Command& command, PeloText& text) { WriteCount(command, 2, text.GetByte(command.Integer(1))); }
+void SetByte(Command& command, PeloText& text) { text.SetByte(command.Integer(1), command.Integer(2)); }
+void URLEncode(Command& command, PeloText& text) { command.WriteNumber(1, TruthValue(text.URLEncode())); }
+void URLDecode(Command& command, PeloText& text) { command.WriteNumber(1, TruthValue(text.URLDecode())); }
+void GetLength(Command& command, PeloText& text) { WriteCount(command, 1, text.Length()); }
 
 const ClassCommand<PeloText> kTextCommands[] = {
-    {FourCC("WE11"), "ns", [](Command& c, PeloText& t) { t.SetFromAString(c.String(1)); }},
-    {FourCC("WE12"), "nn", [](Command& c, PeloText& t) { t.AppendText(c.LookUpObject(1)); }},
-    {FourCC("WE13"), "nn",
-     [](Command& c, PeloText& t) { c.WriteNumber(1, Truth(t.ClipboardHoldsText())); }},
-    {FourCC("WE14"), "n", [](Command&, PeloText& t) { t.SetFromClipboard(); }},
-    {FourCC("WE15"), "nn",
-     [](Command& c, PeloText& t) { c.WriteString(1, t.GetStringCopy()); }},
-    {FourCC("WE16"), "n", [](Command&, PeloText& t) { t.Print(); }},
-    {FourCC("WE18"), "n", [](Command&, PeloText& t) { t.PasteToClipboard(); }},
-    {FourCC("WE19"), "nns", [](Command& c, PeloText& t) { t.Encrypt(c.Integer(1), c.String(2)); }},
-    {FourCC("WE1:"), "nns", [](Command& c, PeloText& t) { t.Decrypt(c.Integer(1), c.String(2)); }},
-    {FourCC("WE1;"), "ns", [](Command& c, PeloText& t) { t.Search(c.String(1)); }},
-    {FourCC("WE1<"), "nn", [](Command& c, PeloText& t) { t.SetInsertionPoint(c.Integer(1)); }},
-    {FourCC("WE1="), "ns", [](Command& c, PeloText& t) { t.Replace(c.String(1)); }},
-    {FourCC("WE1>"), "nnn", [](Command& c, PeloText& t) { WriteSelection(c, t.GetInsertionPoint(), 1); }},
-    {FourCC("WE1?"), "nn",
-     [](Command& c, PeloText& t) {
-       if (std::optional<std::string> selected = t.GetSelection()) c.WriteString(1, *selected);
-     }},
-    {FourCC("WE1@"), "ns", [](Command& c, PeloText& t) { t.SetWordDelimiters(c.String(1)); }},
-    {FourCC("WE1A"), "ns", [](Command& c, PeloText& t) { t.SetLineDelimiters(c.String(1)); }},
-    {FourCC("WE1B"), "nn", [](Command& c, PeloText& t) { c.WriteNumber(1, static_cast<float>(t.CountWords())); }},
-    {FourCC("WE1C"), "nn", [](Command& c, PeloText& t) { c.WriteNumber(1, static_cast<float>(t.CountLines())); }},
-    {FourCC("WE1D"), "nn",
-     [](Command& c, PeloText& t) { c.WriteNumber(1, static_cast<float>(t.GetCurrentLine())); }},
-    {FourCC("WE1E"), "n", [](Command&, PeloText& t) { t.SelectNextLine(); }},
-    {FourCC("WE1F"), "n", [](Command&, PeloText& t) { t.SelectPreviousLine(); }},
-    {FourCC("WE1G"), "n", [](Command&, PeloText& t) { t.SelectNextWord(); }},
-    {FourCC("WE1H"), "n", [](Command&, PeloText& t) { t.SelectPreviousWord(); }},
-    {FourCC("WE1I"), "n", [](Command&, PeloText& t) { t.SelectNextWordDelimiter(); }},
-    {FourCC("WE1J"), "n", [](Command&, PeloText& t) { t.SelectPreviousWordDelimiter(); }},
-    {FourCC("WE1K"), "nn", [](Command& c, PeloText& t) { StoreList(c, t.GetWordsAsList()); }},
-    {FourCC("WE1L"), "nn", [](Command& c, PeloText& t) { StoreList(c, t.GetLinesAsList()); }},
-    {FourCC("WE1M"), "n", [](Command&, PeloText& t) { t.Clear(); }},
-    {FourCC("WE1N"), "n", [](Command&, PeloText& t) { t.SearchAgain(); }},
-    {FourCC("WE1O"), "ns", [](Command& c, PeloText& t) { t.RegexSearch(c.String(1)); }},
-    {FourCC("WE1P"), "n", [](Command&, PeloText& t) { t.RegexSearchAgain(); }},
-    {FourCC("WE1Q"), "nnnn",
-     [](Command& c, PeloText& t) { WriteSelection(c, t.RegexGetSubstring(c.Integer(1)), 2); }},
-    {FourCC("WE1R"), "nnn",
-     [](Command& c, PeloText& t) { c.WriteNumber(2, Truth(t.IsEqualTo(c.LookUpObject(1)))); }},
-    {FourCC("WE1S"), "nnn",
-     [](Command& c, PeloText& t) { c.WriteNumber(2, static_cast<float>(t.GetByte(c.Integer(1)))); }},
-    {FourCC("WE1T"), "nnn", [](Command& c, PeloText& t) { t.SetByte(c.Integer(1), c.Integer(2)); }},
-    {FourCC("WE1U"), "nn", [](Command& c, PeloText& t) { c.WriteNumber(1, Truth(t.URLEncode())); }},
-    {FourCC("WE1V"), "nn", [](Command& c, PeloText& t) { c.WriteNumber(1, Truth(t.URLDecode())); }},
-    {FourCC("WE1W"), "nn", [](Command& c, PeloText& t) { c.WriteNumber(1, static_cast<float>(t.Length())); }},
+    {FourCC("WE11"), "SetFromAString", "ns", &SetFromAString},
+    {FourCC("WE12"), "AppendText", "nn", &AppendText},
+    {FourCC("WE13"), "ClipboardHoldsText", "nn", &ClipboardHoldsText},
+    {FourCC("WE14"), "SetFromClipboard", "n", &SetFromClipboard},
+    {FourCC("WE15"), "GetStringCopy", "nn", &GetStringCopy},
+    {FourCC("WE16"), "Print", "n", &Print},
+    {FourCC("WE18"), "PasteToClipboard", "n", &PasteToClipboard},
+    {FourCC("WE19"), "Encrypt", "nns", &Encrypt},
+    {FourCC("WE1:"), "Decrypt", "nns", &Decrypt},
+    {FourCC("WE1;"), "Search", "ns", &Search},
+    {FourCC("WE1<"), "SetInsertionPoint", "nn", &SetInsertionPoint},
+    {FourCC("WE1="), "Replace", "ns", &Replace},
+    {FourCC("WE1>"), "GetInsertionPoint", "nnn", &GetInsertionPoint},
+    {FourCC("WE1?"), "GetSelection", "nn", &GetSelection},
+    {FourCC("WE1@"), "SetWordDelimiters", "ns", &SetWordDelimiters},
+    {FourCC("WE1A"), "SetLineDelimiters", "ns", &SetLineDelimiters},
+    {FourCC("WE1B"), "CountWords", "nn", &CountWords},
+    {FourCC("WE1C"), "CountLines", "nn", &CountLines},
+    {FourCC("WE1D"), "GetCurrentLine", "nn", &GetCurrentLine},
+    {FourCC("WE1E"), "SelectNextLine", "n", &SelectNextLine},
+    {FourCC("WE1F"), "SelectPreviousLine", "n", &SelectPreviousLine},
+    {FourCC("WE1G"), "SelectNextWord", "n", &SelectNextWord},
+    {FourCC("WE1H"), "SelectPreviousWord", "n", &SelectPreviousWord},
+    {FourCC("WE1I"), "SelectNextWordDelimiter", "n", &SelectNextWordDelimiter},
+    {FourCC("WE1J"), "SelectPreviousWordDelimiter", "n", &SelectPreviousWordDelimiter},
+    {FourCC("WE1K"), "GetWordsAsList", "nn", &GetWordsAsList},
+    {FourCC("WE1L"), "GetLinesAsList", "nn", &GetLinesAsList},
+    {FourCC("WE1M"), "Clear", "n", &Clear},
+    {FourCC("WE1N"), "SearchAgain", "n", &SearchAgain},
+    {FourCC("WE1O"), "RegexSearch", "ns", &RegexSearch},
+    {FourCC("WE1P"), "RegexSearchAgain", "n", &RegexSearchAgain},
+    {FourCC("WE1Q"), "RegexGetSubstring", "nnnn", &RegexGetSubstring},
+    {FourCC("WE1R"), "IsEqualTo", "nnn", &IsEqualTo},
+    {FourCC("WE1S"), "GetByte", "nnn", &GetByte},
+    {FourCC("WE1T"), "SetByte", "nnn", &SetByte},
+    {FourCC("WE1U"), "URLEncode", "nn", &URLEncode},
+    {FourCC("WE1V"), "URLDecode", "nn", &URLDecode},
+    {FourCC("WE1W"), "GetLength", "nn", &GetLength},
 };
 
 PeloText::DelimiterSet SetOfBytes(std::string_view bytes) {
@@ -143,12 +183,8 @@ int32_t PreviousBoundary(std::string_view text, const PeloText::DelimiterSet& se
   return result;
 }
 
-void RunTextCommand(Command& command) { RunClassCommand(command, kTextCommands); }
-
-const CommandCategory& TextCommands() {
-  static const CommandCategory category{'E', PeloText::kTypeCode, &RunTextCommand, RowsOf(kTextCommands)};
-  return category;
-}
+constexpr ClassDescription PeloText::kDescription =
+    DescribeClass<PeloText>({'E', PeloText::kTypeCode, 0x1D, "Text", "Text", "TEXT::", 1}, kTextCommands);
 
 PeloText::PeloText(ObjectContext* context)
     : PeloObject(context), wordDelimiters_(SetOfBytes(" \t\r\n")), lineDelimiters_(SetOfBytes("\r\n")) {
@@ -210,7 +246,7 @@ std::string PeloText::GetStorageText() const {
 void PeloText::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   // Read before clearing, so that a text set from itself keeps its bytes.
-  std::optional<std::string> source = GetObjectText(other);
+  std::optional<std::string> source = pelo::GetObjectText(other);
   Clear();
   if (source) AppendText(*source);
 }
@@ -236,6 +272,21 @@ void PeloText::ReadChildTag(const LXMLTag& tag) {
   } else if (name == "LineDelims") {
     lineDelimiters_ = SetOfBytes(DecodeHex(tag.Content()));
   }
+}
+
+std::optional<std::string> PeloText::GetObjectText() {
+  if (length_ == 0) return std::nullopt;
+  return std::string(Bytes());
+}
+
+void PeloText::SetObjectTextFromString(std::string_view text) {
+  Clear();
+  AppendText(text);
+}
+
+void PeloText::SetObjectTextFrom(PeloObject* source) {
+  Clear();
+  AppendText(source);
 }
 
 // The bytes.
@@ -289,7 +340,7 @@ void PeloText::SetFromAString(const char* string) {
 // A source without text (or none) changes nothing and reports no change.
 void PeloText::AppendText(PeloObject* source) {
   MethodFrame frame(*this, "AppendText", MethodFrame::kChanges);
-  std::optional<std::string> bytes = GetObjectText(source);
+  std::optional<std::string> bytes = pelo::GetObjectText(source);
   if (bytes) AppendText(*bytes);
   frame.SetChanged(bytes.has_value());
 }

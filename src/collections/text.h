@@ -16,8 +16,6 @@
 
 namespace pelo {
 
-struct Command;
-struct CommandCategory;
 struct RegexPattern;
 struct RegexPatternDeleter {
   void operator()(RegexPattern* pattern) const;
@@ -41,20 +39,25 @@ class PeloText final : public PeloObject {
     int32_t end;
   };
 
+  static const ClassDescription kDescription;
+
   explicit PeloText(ObjectContext* context);
   ~PeloText() override;
 
   // Class operations.
+  const ClassDescription& Description() const override { return kDescription; }
   ObjectRef Clone() const override;
-  uint32_t GetTypeCode() const override { return kTypeCode; }
   int32_t Compare(const PeloObject* other) const override;
   int32_t GetStorage() override;
   std::string GetStorageText() const override;
   void SetFromObject(PeloObject* other) override;
   void SetFromString(std::string_view text) override;
-  const char* GetMessagePrefix() const override { return "TEXT::"; }
-  const char* GetTypeName() const override { return "Text"; }
   void ReadChildTag(const LXMLTag& tag) override;
+  std::optional<std::string> GetObjectText() override;
+  void AppendTextToObject(std::string_view text) override { AppendText(text); }
+  void SetObjectTextFromString(std::string_view text) override;
+  void AppendObjectTextFrom(PeloObject* source) override { AppendText(source); }
+  void SetObjectTextFrom(PeloObject* source) override;
 
   // The bytes, untraced; lists, dictionaries and text tracks build texts through these.
   // An append that would take the text past kMaxLength, or that finds no memory, is
@@ -144,9 +147,6 @@ class PeloText final : public PeloObject {
 // delimiter sets. Positions outside 0..L count as the nearer end.
 int32_t NextBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position);
 int32_t PreviousBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position);
-
-const CommandCategory& TextCommands();
-void RunTextCommand(Command& command);
 
 // A new text holding the bytes and carrying a movie, as collections make texts.
 ObjectRef MakeText(ObjectContext* context, host::Movie* movie, std::string_view bytes);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "component/class_description.h"
 #include "component/globals.h"
 #include "host/controller.h"
 #include "host/movie.h"
@@ -28,6 +29,7 @@ struct Command {
   std::array<float, kMaxParameters> floats{};
   std::array<std::optional<std::string>, kMaxParameters> strings;  // none for empty text
   std::array<host::Media*, kMaxParameters> media{};
+  ObjectRef object;  // the command's own object, held until the command ends
 
   host::Movie* Movie() const { return target.movie; }
   ObjectContext& Context() const { return *globals.context; }
@@ -66,30 +68,17 @@ T* Command::GetObject(int k) const {
   return pelo::GetObject<T>(globals, Unsigned(k), Movie());
 }
 
-// A class's own command: the code, its parameter signature and the method behind it.
+// The frame of a class's command: the object named by parameter 0, got or created as
+// class T, is held for the whole command, so that nothing the command does (storing a
+// result over the object's own ID, for one) can destroy it under the method.
 template <class T>
-struct ClassCommand {
-  uint32_t code;
-  const char* signature;
-  void (*run)(Command& command, T& object);
-};
-
-struct GlobalCommand {
-  uint32_t code;
-  const char* signature;
-  void (*run)(Command& command);
-};
-
-// Finds the row for the command's code in a class's table, fetches the object named by
-// parameter 0 and runs the method; does nothing when either is missing.
-template <class T, size_t N>
-void RunClassCommand(Command& command, const ClassCommand<T> (&table)[N]) {
-  for (const auto& row : table) {
-    if (row.code != command.code) continue;
-    if (!row.run) return;
-    if (T* object = command.GetObject<T>(0)) row.run(command, *object);
-    return;
-  }
+void RunClassRow(Command& command, const void* row) {
+  const ClassCommand<T>& classRow = *static_cast<const ClassCommand<T>*>(row);
+  if (!classRow.handler) return;
+  T* object = command.GetObject<T>(0);
+  if (!object) return;
+  command.object = ObjectRef(object);
+  classRow.handler(command, *object);
 }
 
 }  // namespace pelo

@@ -1,71 +1,42 @@
 #pragma once
-// The command table: every command code the component knows, with its parameter
-// signature and its class's type code. Each class contributes the rows of its own table.
+// The command table: every command code the component knows, each entry with its
+// parameter signature, its class's type code and what runs it. It is built once from the
+// list of classes: the global commands, each class's own rows and, for every class
+// letter, the nine generic object commands.
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
-#include "component/command.h"
+#include "component/class_description.h"
 
 namespace pelo {
 
-struct CommandRow {
+struct CommandEntry {
   uint32_t code;
-  const char* signature;
+  const char* name;       // the method the command stands for
+  const char* signature;  // one letter per parameter: n, x, f or s
+  uint32_t typeCode;      // of the class; 0 for global commands
+  const ClassDescription* owner;  // null for global commands
+  // Runs the command with the evaluated parameters; null while its class is not built.
+  void (*run)(Command& command, const void* row);
+  const void* row;  // the class's own row that `run` reads
 };
 
-struct CommandSpec {
-  uint32_t code;
-  const char* signature;
-  uint32_t typeCode;  // 0 for global commands
-};
-
-// One class letter's commands and the category handler they go to.
-struct CommandCategory {
-  char letter;          // '0' for the global commands
-  uint32_t typeCode;    // 0 for the global commands
-  void (*handler)(Command& command);  // null while the class is not built
-  std::vector<CommandRow> rows;
-};
-
-// The code and signature of every row of a class's or the global commands' table.
-template <class Row, size_t N>
-std::vector<CommandRow> RowsOf(const Row (&table)[N]) {
-  std::vector<CommandRow> rows;
-  for (const Row& row : table) rows.push_back({row.code, row.signature});
-  return rows;
-}
-
-// The row for a code, or null when the component knows no such command.
-const CommandSpec* FindCommand(uint32_t code);
+// The entry for a code, or null when the component knows no such command.
+const CommandEntry* FindCommand(uint32_t code);
 // Every command, in ascending code order.
-std::span<const CommandSpec> AllCommands();
+std::span<const CommandEntry> AllCommands();
 
 // Command category of a code: 0 global, 16 generic object commands, else the class's.
+// The dispatcher does not need it (an entry leads to its handler); it is the code
+// space's rule, which codes that are no command follow too.
+constexpr int kGlobalCategory = 0;
+constexpr int kGenericCategory = 16;
 int CategoryOfCommand(uint32_t code);
-// Runs the handler of the code's category.
-void RunCategoryHandler(Command& command);
+int CategoryOfLetter(char letter);
 
-// Each class folder provides its letter's commands.
-const CommandCategory& GlobalCommands();
-const CommandCategory& RectangleCommands();
-const CommandCategory& EQSampleCommands();
-const CommandCategory& TargetCommands();
-const CommandCategory& DrawingModeCommands();
-const CommandCategory& DictionaryCommands();
-const CommandCategory& PointCommands();
-const CommandCategory& EventCommands();
-const CommandCategory& ListCommands();
-const CommandCategory& RegionCommands();
-const CommandCategory& MatrixCommands();
-const CommandCategory& DateCommands();
-const CommandCategory& URLCommands();
-const CommandCategory& TextCommands();
-const CommandCategory& VectorCommands();
-const CommandCategory& TweenCommands();
-// The nine generic object commands that every class letter answers.
-std::span<const CommandRow> GenericCommandRows();  // codes with '?' as the class letter
-void RunGenericCommand(Command& command);
+// The nine generic object commands that every class letter answers, with '?' standing
+// for the letter in their codes.
+std::span<const ClassCommand<PeloObject>> GenericCommands();
 
 }  // namespace pelo

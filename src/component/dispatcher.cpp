@@ -94,12 +94,12 @@ uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Ato
 
 int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& container,
                            platform::Atom action, const host::TargetRecord& target) {
-  const CommandSpec* spec = FindCommand(ReadCommandCode(container, action));
-  if (!spec) return 0;
+  const CommandEntry* entry = FindCommand(ReadCommandCode(container, action));
+  if (!entry) return 0;
 
-  Command command{globals, target, spec->code, spec->typeCode, {}, {}, {}, {}};
+  Command command{globals, target, entry->code, entry->typeCode, {}, {}, {}, {}, {}};
   std::array<host::TrackID, kMaxParameters> targets =
-      EvaluateParameters(command, spec->signature, container, action);
+      EvaluateParameters(command, entry->signature, container, action);
 
   host::Media* defaultMedia = FindDefaultMedia(target);
   for (int k = 0; k < kMaxParameters; ++k) {
@@ -110,7 +110,7 @@ int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& 
   }
 
   globals.context->messages.Clear();
-  RunCategoryHandler(command);
+  if (entry->run) entry->run(command, entry->row);
   FlushMessages(globals, target);
   return 0;
 }

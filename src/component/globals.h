@@ -10,18 +10,32 @@
 #include "component/object_table.h"
 #include "host/controller.h"
 #include "host/system.h"
+#include "objects/cookie_store.h"
 
 namespace pelo {
 
-class CookieStore;
-
 struct ObjectContext {
+  ObjectContext() = default;
+  ObjectContext(const ObjectContext&) = delete;
+  ObjectContext& operator=(const ObjectContext&) = delete;
+  // Detaches the objects that outlive the context (see PeloObject).
+  ~ObjectContext();
+
   int32_t messageReportLevel = -1;  // highest message level written; -1 writes nothing
   MessageBuffer messages;
-  CookieStore* cookieStore = nullptr;  // the instance's cookies, once the store exists
+  CookieStore* cookieStore = nullptr;  // the instance's cookies, when it can keep any
   host::TrackID messageTrackID = 0;    // 0: messages go through the movie controller
   int32_t messageLineCount = 0;        // lines the message track keeps; 0 keeps all
   host::Host* host = nullptr;          // desktop services (clipboard, clock, ...)
+
+  // The objects made with this context that are alive, newest first.
+  void Adopt(PeloObject& object);
+  void Forget(PeloObject& object);
+  size_t LivingObjectCount() const { return livingObjects_; }
+
+ private:
+  PeloObject* newestObject_ = nullptr;
+  size_t livingObjects_ = 0;
 };
 
 // The instance's one-second timer and the events it fires.
@@ -37,6 +51,7 @@ struct PeloGlobals {
   host::Host* host = nullptr;
   ObjectTable objects;
   std::unique_ptr<ObjectContext> context;
+  std::unique_ptr<CookieStore> cookies;  // what context->cookieStore points to
   EventTimer eventTimer;
   uint32_t lastStatisticsResetTick = 0;
 };

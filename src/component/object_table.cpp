@@ -4,46 +4,20 @@
 #include <cstdio>
 
 #include "component/globals.h"
+#include "component/catalog.h"
 #include "objects/object_factory.h"
 #include "objects/pelo_object.h"
-#include "platform/fourcc.h"
 
 namespace pelo {
 
-namespace {
-
-using platform::FourCC;
-
-struct ClassOfID {
-  uint8_t topByte;
-  uint32_t typeCode;
-  const char* name;
-};
-
-constexpr ClassOfID kClassesByTopByte[] = {
-    {0x10, FourCC("Wrct"), "Rectangle"}, {0x11, FourCC("Weqs"), "EQSample"},
-    {0x12, FourCC("Wtrg"), "Target"},    {0x13, FourCC("Wvtr"), "Vector"},
-    {0x14, FourCC("Wdrw"), "DrawingMode"}, {0x15, FourCC("Wdct"), "Dictionary"},
-    {0x16, FourCC("Wpnt"), "Point"},     {0x17, FourCC("Wevt"), "Event"},
-    {0x18, FourCC("Wlst"), "List"},      {0x19, FourCC("Wrgn"), "Region"},
-    {0x1A, FourCC("Wmtx"), "Matrix"},    {0x1B, FourCC("Wdte"), "Date"},
-    {0x1C, FourCC("Wurl"), "URL"},       {0x1D, FourCC("Wtxt"), "Text"},
-    {0x1E, FourCC("Wtwn"), "Tween"},
-};
-
-}  // namespace
-
 uint32_t TypeCodeOfID(ObjectID id) {
-  uint8_t top = static_cast<uint8_t>(id >> 24);
-  for (const auto& entry : kClassesByTopByte)
-    if (entry.topByte == top) return entry.typeCode;
-  return 0;
+  const ClassDescription* description = FindClassOfTopByte(static_cast<uint8_t>(id >> 24));
+  return description ? description->typeCode : 0;
 }
 
 const char* ClassNameOfType(uint32_t typeCode) {
-  for (const auto& entry : kClassesByTopByte)
-    if (entry.typeCode == typeCode) return entry.name;
-  return "invalid type";
+  const ClassDescription* description = FindClass(typeCode);
+  return description && description->className ? description->className : "invalid type";
 }
 
 std::vector<ObjectTable::VariableStore>::const_iterator ObjectTable::LowerBound(ObjectID id) const {

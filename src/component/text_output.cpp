@@ -1,6 +1,5 @@
 #include "component/text_output.h"
 
-#include "collections/text.h"
 #include "component/globals.h"
 #include "objects/pelo_object.h"
 
@@ -102,52 +101,23 @@ void KeepLastLines(host::Movie* movie, host::Track* track, int32_t lineCount) {
 }
 
 std::optional<std::string> GetObjectText(PeloObject* object) {
-  if (!object) return std::nullopt;
-  if (const PeloText* text = As<PeloText>(object)) {
-    if (text->Bytes().empty()) return std::nullopt;
-    return std::string(text->Bytes());
-  }
-  if (TrackRef out = object->ResolveTrackTarget()) return GetTrackText(out.movie, out.track);
-  return std::nullopt;
+  return object ? object->GetObjectText() : std::nullopt;
 }
 
 void AppendTextToObject(std::string_view text, PeloObject* object) {
-  if (!object) return;
-  if (PeloText* destination = As<PeloText>(object)) {
-    destination->AppendText(text);
-  } else if (TrackRef out = object->ResolveTrackTarget()) {
-    AppendTextToTrack(out.movie, out.track, text);
-  }
+  if (object) object->AppendTextToObject(text);
 }
 
 void SetObjectTextFromString(std::string_view text, PeloObject* object) {
-  if (!object) return;
-  if (PeloText* destination = As<PeloText>(object)) {
-    destination->Clear();
-    destination->AppendText(text);
-  } else if (TrackRef out = object->ResolveTrackTarget()) {
-    SetTrackText(out.movie, out.track, text);
-  }
+  if (object) object->SetObjectTextFromString(text);
 }
 
 void AppendObjectTextToObject(PeloObject* source, PeloObject* destination) {
-  if (!destination) return;
-  if (PeloText* text = As<PeloText>(destination)) {
-    text->AppendText(source);
-  } else if (TrackRef out = destination->ResolveTrackTarget()) {
-    if (std::optional<std::string> bytes = GetObjectText(source))
-      AppendTextToTrack(out.movie, out.track, *bytes);
-  }
+  if (destination) destination->AppendObjectTextFrom(source);
 }
 
 void SetObjectTextFromObject(PeloObject* source, PeloObject* destination) {
-  if (!destination) return;
-  if (PeloText* text = As<PeloText>(destination)) {
-    text->Clear();
-    text->AppendText(source);
-  } else if (TrackRef out = destination->ResolveTrackTarget()) {
-    SetTrackText(out.movie, out.track, GetObjectText(source).value_or(std::string()));
-  }
+  if (destination) destination->SetObjectTextFrom(source);
 }
 
 }  // namespace pelo

@@ -1,31 +1,35 @@
-// The Matrix class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The Matrix class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "geometry/matrix_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& MatrixCommands() {
-  static const CommandCategory category{'B', FourCC("Wmtx"), nullptr, {
-    {FourCC("WB11"), "nxxxxxxxxx"},  // Set
-    {FourCC("WB12"), "nnn"},  // SetFromObjects
-    {FourCC("WB13"), "nnn"},  // Offset
-    {FourCC("WB14"), "nn"},  // Concat
-    {FourCC("WB15"), "nn"},  // GetType
-    {FourCC("WB16"), "n"},  // SetIdentity
-    {FourCC("WB17"), "nffnn"},  // Skew
-    {FourCC("WB18"), "nfnn"},  // Rotate
-    {FourCC("WB19"), "nffnn"},  // Scale
-    {FourCC("WB1:"), "n"},  // Inverse
-    {FourCC("WB1;"), "nnn"},  // GetElement
-    {FourCC("WB1<"), "nnn"},  // GetTranslation
-    {FourCC("WB1="), "nnf"},  // SetElement
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kMatrixCommands[] = {
+    {FourCC("WB11"), "Set", "nxxxxxxxxx", nullptr},
+    {FourCC("WB12"), "SetFromObjects", "nnn", nullptr},
+    {FourCC("WB13"), "Offset", "nnn", nullptr},
+    {FourCC("WB14"), "Concat", "nn", nullptr},
+    {FourCC("WB15"), "GetType", "nn", nullptr},
+    {FourCC("WB16"), "SetIdentity", "n", nullptr},
+    {FourCC("WB17"), "Skew", "nffnn", nullptr},
+    {FourCC("WB18"), "Rotate", "nfnn", nullptr},
+    {FourCC("WB19"), "Scale", "nffnn", nullptr},
+    {FourCC("WB1:"), "Inverse", "n", nullptr},
+    {FourCC("WB1;"), "GetElement", "nnn", nullptr},
+    {FourCC("WB1<"), "GetTranslation", "nnn", nullptr},
+    {FourCC("WB1="), "SetElement", "nnf", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kMatrixClass = DescribePendingClass(
+    {'B', FourCC("Wmtx"), 0x1A, "Matrix", "Matrix", "MATRIX::", 1}, kMatrixCommands);
 
 }  // namespace pelo

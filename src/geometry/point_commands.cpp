@@ -1,27 +1,31 @@
-// The Point class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The Point class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "geometry/point_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& PointCommands() {
-  static const CommandCategory category{'7', FourCC("Wpnt"), nullptr, {
-    {FourCC("W711"), "nnn"},  // Set
-    {FourCC("W712"), "nnnn"},  // SetFromPointAlongLine
-    {FourCC("W713"), "nnnnn"},  // SetFromIntersectingPoint
-    {FourCC("W714"), "nnn"},  // IsEqualTo
-    {FourCC("W715"), "nnn"},  // Offset
-    {FourCC("W716"), "nn"},  // GetLeft
-    {FourCC("W717"), "nn"},  // GetTop
-    {FourCC("W718"), "nn"},  // SetLeft
-    {FourCC("W719"), "nn"},  // SetTop
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kPointCommands[] = {
+    {FourCC("W711"), "Set", "nnn", nullptr},
+    {FourCC("W712"), "SetFromPointAlongLine", "nnnn", nullptr},
+    {FourCC("W713"), "SetFromIntersectingPoint", "nnnnn", nullptr},
+    {FourCC("W714"), "IsEqualTo", "nnn", nullptr},
+    {FourCC("W715"), "Offset", "nnn", nullptr},
+    {FourCC("W716"), "GetLeft", "nn", nullptr},
+    {FourCC("W717"), "GetTop", "nn", nullptr},
+    {FourCC("W718"), "SetLeft", "nn", nullptr},
+    {FourCC("W719"), "SetTop", "nn", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kPointClass = DescribePendingClass(
+    {'7', FourCC("Wpnt"), 0x16, "Point", "Point", "POINT::", 1}, kPointCommands);
 
 }  // namespace pelo

@@ -1,27 +1,31 @@
-// The Region class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The Region class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "geometry/region_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& RegionCommands() {
-  static const CommandCategory category{'A', FourCC("Wrgn"), nullptr, {
-    {FourCC("WA11"), "nnn"},  // Offset
-    {FourCC("WA12"), "nnn"},  // Inset
-    {FourCC("WA13"), "nn"},  // InterSect
-    {FourCC("WA14"), "nn"},  // Union
-    {FourCC("WA15"), "nnn"},  // IsEqualTo
-    {FourCC("WA16"), "nn"},  // IsEmpty
-    {FourCC("WA17"), "nn"},  // Difference
-    {FourCC("WA18"), "n"},  // Clear
-    {FourCC("WA19"), "nn"},  // XOR
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kRegionCommands[] = {
+    {FourCC("WA11"), "Offset", "nnn", nullptr},
+    {FourCC("WA12"), "Inset", "nnn", nullptr},
+    {FourCC("WA13"), "InterSect", "nn", nullptr},
+    {FourCC("WA14"), "Union", "nn", nullptr},
+    {FourCC("WA15"), "IsEqualTo", "nnn", nullptr},
+    {FourCC("WA16"), "IsEmpty", "nn", nullptr},
+    {FourCC("WA17"), "Difference", "nn", nullptr},
+    {FourCC("WA18"), "Clear", "n", nullptr},
+    {FourCC("WA19"), "XOR", "nn", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kRegionClass = DescribePendingClass(
+    {'A', FourCC("Wrgn"), 0x19, "Region", "Region", "REGION::", 1}, kRegionCommands);
 
 }  // namespace pelo

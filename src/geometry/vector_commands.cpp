@@ -1,26 +1,30 @@
-// The Vector class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The Vector class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "geometry/vector_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& VectorCommands() {
-  static const CommandCategory category{'F', FourCC("Wvtr"), nullptr, {
-    {FourCC("WF11"), "nff"},  // Set
-    {FourCC("WF12"), "nnn"},  // SetFromObjects
-    {FourCC("WF13"), "nn"},  // Add
-    {FourCC("WF14"), "nn"},  // Subtract
-    {FourCC("WF15"), "nn"},  // GetDirection
-    {FourCC("WF16"), "nn"},  // GetMagnitude
-    {FourCC("WF17"), "nf"},  // SetDirection
-    {FourCC("WF18"), "nf"},  // SetMagnitude
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kVectorCommands[] = {
+    {FourCC("WF11"), "Set", "nff", nullptr},
+    {FourCC("WF12"), "SetFromObjects", "nnn", nullptr},
+    {FourCC("WF13"), "Add", "nn", nullptr},
+    {FourCC("WF14"), "Subtract", "nn", nullptr},
+    {FourCC("WF15"), "GetDirection", "nn", nullptr},
+    {FourCC("WF16"), "GetMagnitude", "nn", nullptr},
+    {FourCC("WF17"), "SetDirection", "nf", nullptr},
+    {FourCC("WF18"), "SetMagnitude", "nf", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kVectorClass = DescribePendingClass(
+    {'F', FourCC("Wvtr"), 0x13, "Vector", "Vector", "VECTOR::", 1}, kVectorCommands);
 
 }  // namespace pelo

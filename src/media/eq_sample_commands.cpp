@@ -1,22 +1,26 @@
-// The EQSample class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The EQSample class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "media/eq_sample_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& EQSampleCommands() {
-  static const CommandCategory category{'2', FourCC("Weqs"), nullptr, {
-    {FourCC("W211"), "nn"},  // AddBand
-    {FourCC("W212"), "nn"},  // AttachToTrack
-    {FourCC("W213"), "nnn"},  // GetBandSample
-    {FourCC("W214"), "nnn"},  // GetChannelLevels
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kEQSampleCommands[] = {
+    {FourCC("W211"), "AddBand", "nn", nullptr},
+    {FourCC("W212"), "AttachToTrack", "nn", nullptr},
+    {FourCC("W213"), "GetBandSample", "nnn", nullptr},
+    {FourCC("W214"), "GetChannelLevels", "nnn", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kEQSampleClass = DescribePendingClass(
+    {'2', FourCC("Weqs"), 0x11, "EQSample", "Equalizer", "EQUALIZER::", 1}, kEQSampleCommands);
 
 }  // namespace pelo

@@ -1,24 +1,28 @@
-// The Event class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The Event class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "media/event_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& EventCommands() {
-  static const CommandCategory category{'8', FourCC("Wevt"), nullptr, {
-    {FourCC("W811"), "nss"},  // SetCookieEvent
-    {FourCC("W812"), "nnn"},  // SetLoadStateEvent
-    {FourCC("W813"), "nn"},  // SetDateEvent
-    {FourCC("W814"), "nnn"},  // SetTimerEvent
-    {FourCC("W815"), "nn"},  // SetCallBack
-    {FourCC("W816"), "n"},  // SetDownloadEvent
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kEventCommands[] = {
+    {FourCC("W811"), "SetCookieEvent", "nss", nullptr},
+    {FourCC("W812"), "SetLoadStateEvent", "nnn", nullptr},
+    {FourCC("W813"), "SetDateEvent", "nn", nullptr},
+    {FourCC("W814"), "SetTimerEvent", "nnn", nullptr},
+    {FourCC("W815"), "SetCallBack", "nn", nullptr},
+    {FourCC("W816"), "SetDownloadEvent", "n", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kEventClass = DescribePendingClass(
+    {'8', FourCC("Wevt"), 0x17, "Event", "Event", "EVENT::", 1}, kEventCommands);
 
 }  // namespace pelo

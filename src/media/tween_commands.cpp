@@ -1,37 +1,41 @@
-// The Tween class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The Tween class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "media/tween_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& TweenCommands() {
-  static const CommandCategory category{'G', FourCC("Wtwn"), nullptr, {
-    {FourCC("WG11"), "nn"},  // SetDuration
-    {FourCC("WG12"), "n"},  // Stop
-    {FourCC("WG13"), "n"},  // Start
-    {FourCC("WG14"), "n"},  // Reset
-    {FourCC("WG15"), "nnnn"},  // AttachToObject
-    {FourCC("WG16"), "n"},  // Reverse
-    {FourCC("WG17"), "nn"},  // SetPercentage
-    {FourCC("WG18"), "nn"},  // GetPercentage
-    {FourCC("WG19"), "nn"},  // SetLoopMode
-    {FourCC("WG1:"), "nn"},  // AdvanceTime
-    {FourCC("WG1;"), "nn"},  // SetOffset
-    {FourCC("WG1<"), "n"},  // Detach
-    {FourCC("WG1="), "nn"},  // GetLoopMode
-    {FourCC("WG1>"), "nnn"},  // GetOffset
-    {FourCC("WG1?"), "nn"},  // GetDuration
-    {FourCC("WG1@"), "nn"},  // GetModifier
-    {FourCC("WG1A"), "nn"},  // GetAttachedObject
-    {FourCC("WG1B"), "nn"},  // IsReversed
-    {FourCC("WG1C"), "nn"},  // IsActive
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kTweenCommands[] = {
+    {FourCC("WG11"), "SetDuration", "nn", nullptr},
+    {FourCC("WG12"), "Stop", "n", nullptr},
+    {FourCC("WG13"), "Start", "n", nullptr},
+    {FourCC("WG14"), "Reset", "n", nullptr},
+    {FourCC("WG15"), "AttachToObject", "nnnn", nullptr},
+    {FourCC("WG16"), "Reverse", "n", nullptr},
+    {FourCC("WG17"), "SetPercentage", "nn", nullptr},
+    {FourCC("WG18"), "GetPercentage", "nn", nullptr},
+    {FourCC("WG19"), "SetLoopMode", "nn", nullptr},
+    {FourCC("WG1:"), "AdvanceTime", "nn", nullptr},
+    {FourCC("WG1;"), "SetOffset", "nn", nullptr},
+    {FourCC("WG1<"), "Detach", "n", nullptr},
+    {FourCC("WG1="), "GetLoopMode", "nn", nullptr},
+    {FourCC("WG1>"), "GetOffset", "nnn", nullptr},
+    {FourCC("WG1?"), "GetDuration", "nn", nullptr},
+    {FourCC("WG1@"), "GetModifier", "nn", nullptr},
+    {FourCC("WG1A"), "GetAttachedObject", "nn", nullptr},
+    {FourCC("WG1B"), "IsReversed", "nn", nullptr},
+    {FourCC("WG1C"), "IsActive", "nn", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kTweenClass = DescribePendingClass(
+    {'G', FourCC("Wtwn"), 0x1E, "Tween", "Tween", "TWEEN::", 1}, kTweenCommands);
 
 }  // namespace pelo

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "component/command.h"
-#include "component/command_table.h"
+#include "movie/global_commands.h"
 #include "objects/pelo_object.h"
 #include "platform/fourcc.h"
 
@@ -151,121 +151,110 @@ void GetMD5(Command& command) {
   command.WriteString(1, hex);
 }
 
-// Every global command in code order; a null method belongs to a subsystem that is not
+// Every global command in code order; a null handler belongs to a subsystem that is not
 // built yet ('W00H' is no command at all).
 const GlobalCommand kGlobalCommands[] = {
-    {FourCC("W001"), "", Beep},
-    {FourCC("W002"), "", nullptr},         // SaveCookies
-    {FourCC("W003"), "", nullptr},         // LoadCookies
-    {FourCC("W004"), "ssn", nullptr},      // SetCookie
-    {FourCC("W005"), "ssn", nullptr},      // GetCookie
-    {FourCC("W006"), "n", SetMessageLevel},
-    {FourCC("W007"), "nn", nullptr},       // SetMessageTrack
-    {FourCC("W008"), "nnnnn", nullptr},    // PrintTrack
-    {FourCC("W009"), "nn", nullptr},       // StartEvent
-    {FourCC("W00:"), "n", nullptr},        // StopEvent
-    {FourCC("W00;"), "nn", nullptr},       // GetRunningEvent
-    {FourCC("W00<"), "n", nullptr},        // GetRunningEvents
-    {FourCC("W00="), "nnn", nullptr},      // NewTrack
-    {FourCC("W00>"), "nnnnn", nullptr},    // ReplaceSample
-    {FourCC("W00?"), "nnnnn", nullptr},    // InsertSample
-    {FourCC("W00@"), "nn", nullptr},       // StretchTrackEnd
-    {FourCC("W00A"), "nnn", nullptr},      // DeleteSegment
-    {FourCC("W00B"), "n", GetProcessorSpeed},
-    {FourCC("W00C"), "nn", nullptr},       // GetVideoFrameRate
-    {FourCC("W00D"), "n", ReturnZero},
-    {FourCC("W00E"), "n", GetFreeDiskSpace},
-    {FourCC("W00F"), "", nullptr},         // StepTweens
-    {FourCC("W00G"), "n", GetHostName},
-    {FourCC("W00I"), "n", GetVersion},
-    {FourCC("W00J"), "nn", nullptr},       // AppendObjectText
-    {FourCC("W00K"), "sn", nullptr},       // AppendString
-    {FourCC("W00L"), "nnnnnn", nullptr},   // FindCollisions
-    {FourCC("W00M"), "nnnn", nullptr},     // PrintMovie
-    {FourCC("W00N"), "nn", nullptr},       // SetObjectText
-    {FourCC("W00O"), "sn", nullptr},       // SetString
-    {FourCC("W00P"), "n", nullptr},        // TriggerEvent
-    {FourCC("W00Q"), "nn", nullptr},       // ConcatMatrix
-    {FourCC("W00R"), "nn", nullptr},       // CopyGraphicsMode
-    {FourCC("W00S"), "nn", nullptr},       // CopyMatrix
-    {FourCC("W00T"), "nnn", nullptr},      // AreDisjoint
-    {FourCC("W00U"), "s", DebugMessage},
-    {FourCC("W00V"), "nsnn", nullptr},     // SaveCookiesToTrack
-    {FourCC("W00W"), "nsn", nullptr},      // LoadCookiesFromTrack
-    {FourCC("W00X"), "nnn", nullptr},      // NoOperation
-    {FourCC("W00Y"), "nnnn", nullptr},     // SetImagingProperty
-    {FourCC("W00Z"), "nnnn", nullptr},     // GetImagingProperty
-    {FourCC("W00["), "nn", nullptr},       // TriggerHotSpot
-    {FourCC("W00\\"), "nnnnn", nullptr},   // PointToAngles
-    {FourCC("W00]"), "nnnnn", nullptr},    // CoordToAngles
-    {FourCC("W00^"), "nffnn", nullptr},    // AnglesToCoord
-    {FourCC("W00_"), "nn", nullptr},       // GetVisibleHotSpots
-    {FourCC("W00`"), "nnff", nullptr},     // SetConstraints
-    {FourCC("W00a"), "nnn", nullptr},      // GetHotSpotRegion
-    {FourCC("W00b"), "nnnnnn", nullptr},   // SetBackBufferPicture
-    {FourCC("W00c"), "nnnnnn", nullptr},   // SetBackBufferTrack
-    {FourCC("W00d"), "nn", nullptr},       // RemoveBackBufferImage
-    {FourCC("W00e"), "nnn", ShiftLeft16},
-    {FourCC("W00f"), "nnn", ShiftRight16},
-    {FourCC("W00g"), "nnn", RotateLeft16},
-    {FourCC("W00h"), "nnn", RotateRight16},
-    {FourCC("W00i"), "nnn", And16},
-    {FourCC("W00j"), "nnn", Or16},
-    {FourCC("W00k"), "nn", Not16},
-    {FourCC("W00l"), "nnn", Xor16},
-    {FourCC("W00m"), "nnn", SetBit16},
-    {FourCC("W00n"), "nnn", ClearBit16},
-    {FourCC("W00o"), "nnn", TestBit16},
-    {FourCC("W00p"), "nnn", nullptr},      // GetHotSpotName
-    {FourCC("W00q"), "nnn", nullptr},      // GetHotSpotComment
-    {FourCC("W00r"), "nnn", nullptr},      // GetNodeName
-    {FourCC("W00s"), "nnn", nullptr},      // GetNodeComment
-    {FourCC("W00t"), "nnn", nullptr},      // GetHotSpotCount
-    {FourCC("W00u"), "nn", nullptr},       // GetNodeCount
-    {FourCC("W00v"), "nnn", nullptr},      // GetHotSpotID
-    {FourCC("W00w"), "nnn", nullptr},      // GetNodeID
-    {FourCC("W00x"), "nnnn", nullptr},     // EnableHotSpot
-    {FourCC("W00y"), "snn", GetCharCode},
-    {FourCC("W00z"), "snnn", SetCharCode},
-    {FourCC("W00{"), "n", GetSystemLanguage},
-    {FourCC("W00|"), "nn", nullptr},       // SetMouseClickHysteresis
-    {FourCC("W00}"), "nn", nullptr},       // GetMouseClickHysteresis
-    {FourCC("W00~"), "nn", nullptr},       // SetMouseClickTimeout
-    {FourCC("W00\x7f"), "nn", nullptr},    // GetMouseClickTimeout
-    {FourCC("W00\x80"), "nn", nullptr},    // SetPanTiltSpeed
-    {FourCC("W00\x81"), "nn", nullptr},    // GetPanTiltSpeed
-    {FourCC("W00\x82"), "nn", nullptr},    // SetZoomSpeed
-    {FourCC("W00\x83"), "nn", nullptr},    // GetZoomSpeed
-    {FourCC("W00\x84"), "nn", nullptr},    // SetTranslateOnMouseDown
-    {FourCC("W00\x85"), "nn", nullptr},    // GetTranslateOnMouseDown
-    {FourCC("W00\x86"), "nf", nullptr},    // SetMouseMotionScale
-    {FourCC("W00\x87"), "nn", nullptr},    // GetMouseMotionScale
-    {FourCC("W00\x88"), "nn", nullptr},    // SetNudgeMode
-    {FourCC("W00\x89"), "nn", nullptr},    // GetNudgeMode
-    {FourCC("W00\x8a"), "nnn", nullptr},   // SetTransitionProperty
-    {FourCC("W00\x8b"), "nnnfff", nullptr},  // SwingTo
-    {FourCC("W00\x8c"), "sn", Ignore},
-    {FourCC("W00\x8d"), "s", Ignore},
-    {FourCC("W00\x8e"), "sn", GetMD5},
-    {FourCC("W00\x8f"), "sn", ReturnZeroAt<1>},
-    {FourCC("W00\x90"), "snnn", ReturnZeroAt<3>},
-    {FourCC("W00\x91"), "sn", ReturnZeroAt<1>},
-    {FourCC("W00\x92"), "nn", nullptr},    // GetTrackFrameRate
+    {FourCC("W001"), "Beep", "", &Beep},
+    {FourCC("W002"), "SaveCookies", "", nullptr},
+    {FourCC("W003"), "LoadCookies", "", nullptr},
+    {FourCC("W004"), "SetCookie", "ssn", nullptr},
+    {FourCC("W005"), "GetCookie", "ssn", nullptr},
+    {FourCC("W006"), "SetMessageLevel", "n", &SetMessageLevel},
+    {FourCC("W007"), "SetMessageTrack", "nn", nullptr},
+    {FourCC("W008"), "PrintTrack", "nnnnn", nullptr},
+    {FourCC("W009"), "StartEvent", "nn", nullptr},
+    {FourCC("W00:"), "StopEvent", "n", nullptr},
+    {FourCC("W00;"), "GetRunningEvent", "nn", nullptr},
+    {FourCC("W00<"), "GetRunningEvents", "n", nullptr},
+    {FourCC("W00="), "NewTrack", "nnn", nullptr},
+    {FourCC("W00>"), "ReplaceSample", "nnnnn", nullptr},
+    {FourCC("W00?"), "InsertSample", "nnnnn", nullptr},
+    {FourCC("W00@"), "StretchTrackEnd", "nn", nullptr},
+    {FourCC("W00A"), "DeleteSegment", "nnn", nullptr},
+    {FourCC("W00B"), "GetProcessorSpeed", "n", &GetProcessorSpeed},
+    {FourCC("W00C"), "GetVideoFrameRate", "nn", nullptr},
+    {FourCC("W00D"), "ReturnZero", "n", &ReturnZero},
+    {FourCC("W00E"), "GetFreeDiskSpace", "n", &GetFreeDiskSpace},
+    {FourCC("W00F"), "StepTweens", "", nullptr},
+    {FourCC("W00G"), "GetHostName", "n", &GetHostName},
+    {FourCC("W00I"), "GetVersion", "n", &GetVersion},
+    {FourCC("W00J"), "AppendObjectText", "nn", nullptr},
+    {FourCC("W00K"), "AppendString", "sn", nullptr},
+    {FourCC("W00L"), "FindCollisions", "nnnnnn", nullptr},
+    {FourCC("W00M"), "PrintMovie", "nnnn", nullptr},
+    {FourCC("W00N"), "SetObjectText", "nn", nullptr},
+    {FourCC("W00O"), "SetString", "sn", nullptr},
+    {FourCC("W00P"), "TriggerEvent", "n", nullptr},
+    {FourCC("W00Q"), "ConcatMatrix", "nn", nullptr},
+    {FourCC("W00R"), "CopyGraphicsMode", "nn", nullptr},
+    {FourCC("W00S"), "CopyMatrix", "nn", nullptr},
+    {FourCC("W00T"), "AreDisjoint", "nnn", nullptr},
+    {FourCC("W00U"), "DebugMessage", "s", &DebugMessage},
+    {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", nullptr},
+    {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", nullptr},
+    {FourCC("W00X"), "NoOperation", "nnn", nullptr},
+    {FourCC("W00Y"), "SetImagingProperty", "nnnn", nullptr},
+    {FourCC("W00Z"), "GetImagingProperty", "nnnn", nullptr},
+    {FourCC("W00["), "TriggerHotSpot", "nn", nullptr},
+    {FourCC("W00\\"), "PointToAngles", "nnnnn", nullptr},
+    {FourCC("W00]"), "CoordToAngles", "nnnnn", nullptr},
+    {FourCC("W00^"), "AnglesToCoord", "nffnn", nullptr},
+    {FourCC("W00_"), "GetVisibleHotSpots", "nn", nullptr},
+    {FourCC("W00`"), "SetConstraints", "nnff", nullptr},
+    {FourCC("W00a"), "GetHotSpotRegion", "nnn", nullptr},
+    {FourCC("W00b"), "SetBackBufferPicture", "nnnnnn", nullptr},
+    {FourCC("W00c"), "SetBackBufferTrack", "nnnnnn", nullptr},
+    {FourCC("W00d"), "RemoveBackBufferImage", "nn", nullptr},
+    {FourCC("W00e"), "ShiftLeft16", "nnn", &ShiftLeft16},
+    {FourCC("W00f"), "ShiftRight16", "nnn", &ShiftRight16},
+    {FourCC("W00g"), "RotateLeft16", "nnn", &RotateLeft16},
+    {FourCC("W00h"), "RotateRight16", "nnn", &RotateRight16},
+    {FourCC("W00i"), "And16", "nnn", &And16},
+    {FourCC("W00j"), "Or16", "nnn", &Or16},
+    {FourCC("W00k"), "Not16", "nn", &Not16},
+    {FourCC("W00l"), "Xor16", "nnn", &Xor16},
+    {FourCC("W00m"), "SetBit16", "nnn", &SetBit16},
+    {FourCC("W00n"), "ClearBit16", "nnn", &ClearBit16},
+    {FourCC("W00o"), "TestBit16", "nnn", &TestBit16},
+    {FourCC("W00p"), "GetHotSpotName", "nnn", nullptr},
+    {FourCC("W00q"), "GetHotSpotComment", "nnn", nullptr},
+    {FourCC("W00r"), "GetNodeName", "nnn", nullptr},
+    {FourCC("W00s"), "GetNodeComment", "nnn", nullptr},
+    {FourCC("W00t"), "GetHotSpotCount", "nnn", nullptr},
+    {FourCC("W00u"), "GetNodeCount", "nn", nullptr},
+    {FourCC("W00v"), "GetHotSpotID", "nnn", nullptr},
+    {FourCC("W00w"), "GetNodeID", "nnn", nullptr},
+    {FourCC("W00x"), "EnableHotSpot", "nnnn", nullptr},
+    {FourCC("W00y"), "GetCharCode", "snn", &GetCharCode},
+    {FourCC("W00z"), "SetCharCode", "snnn", &SetCharCode},
+    {FourCC("W00{"), "GetSystemLanguage", "n", &GetSystemLanguage},
+    {FourCC("W00|"), "SetMouseClickHysteresis", "nn", nullptr},
+    {FourCC("W00}"), "GetMouseClickHysteresis", "nn", nullptr},
+    {FourCC("W00~"), "SetMouseClickTimeout", "nn", nullptr},
+    {FourCC("W00\x7f"), "GetMouseClickTimeout", "nn", nullptr},
+    {FourCC("W00\x80"), "SetPanTiltSpeed", "nn", nullptr},
+    {FourCC("W00\x81"), "GetPanTiltSpeed", "nn", nullptr},
+    {FourCC("W00\x82"), "SetZoomSpeed", "nn", nullptr},
+    {FourCC("W00\x83"), "GetZoomSpeed", "nn", nullptr},
+    {FourCC("W00\x84"), "SetTranslateOnMouseDown", "nn", nullptr},
+    {FourCC("W00\x85"), "GetTranslateOnMouseDown", "nn", nullptr},
+    {FourCC("W00\x86"), "SetMouseMotionScale", "nf", nullptr},
+    {FourCC("W00\x87"), "GetMouseMotionScale", "nn", nullptr},
+    {FourCC("W00\x88"), "SetNudgeMode", "nn", nullptr},
+    {FourCC("W00\x89"), "GetNudgeMode", "nn", nullptr},
+    {FourCC("W00\x8a"), "SetTransitionProperty", "nnn", nullptr},
+    {FourCC("W00\x8b"), "SwingTo", "nnnfff", nullptr},
+    {FourCC("W00\x8c"), "Ignore", "sn", &Ignore},
+    {FourCC("W00\x8d"), "Ignore", "s", &Ignore},
+    {FourCC("W00\x8e"), "GetMD5", "sn", &GetMD5},
+    {FourCC("W00\x8f"), "ReturnZero", "sn", &ReturnZeroAt<1>},
+    {FourCC("W00\x90"), "ReturnZero", "snnn", &ReturnZeroAt<3>},
+    {FourCC("W00\x91"), "ReturnZero", "sn", &ReturnZeroAt<1>},
+    {FourCC("W00\x92"), "GetTrackFrameRate", "nn", nullptr},
 };
-
-void RunGlobalCommand(Command& command) {
-  for (const auto& row : kGlobalCommands) {
-    if (row.code != command.code) continue;
-    if (row.run) row.run(command);
-    return;
-  }
-}
 
 }  // namespace
 
-const CommandCategory& GlobalCommands() {
-  static const CommandCategory category{'0', 0, RunGlobalCommand, RowsOf(kGlobalCommands)};
-  return category;
-}
+std::span<const GlobalCommand> GlobalCommands() { return kGlobalCommands; }
 
 }  // namespace pelo

@@ -1,43 +1,47 @@
-// The Target class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The Target class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "movie/target_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& TargetCommands() {
-  static const CommandCategory category{'3', FourCC("Wtrg"), nullptr, {
-    {FourCC("W311"), "nn"},  // SetTrackOfIndex
-    {FourCC("W312"), "nn"},  // SetTrackOfID
-    {FourCC("W313"), "ns"},  // SetTrackNamed
-    {FourCC("W314"), "nnn"},  // SetIndexedTrackOfType
-    {FourCC("W315"), "nn"},  // SetSpriteOfID
-    {FourCC("W316"), "nn"},  // SetSpriteOfIndex
-    {FourCC("W317"), "ns"},  // SetSpriteNamed
-    {FourCC("W318"), "nn"},  // SetEventID
-    {FourCC("W319"), "ns"},  // SetMovieNamed
-    {FourCC("W31:"), "nn"},  // SetMovieID
-    {FourCC("W31;"), "nn"},  // SetTweenID
-    {FourCC("W31<"), "nn"},  // CanResolve
-    {FourCC("W31="), "nn"},  // GetIndexOfTrack
-    {FourCC("W31>"), "nn"},  // GetIDOfTrack
-    {FourCC("W31?"), "nn"},  // GetTypeOfTrack
-    {FourCC("W31@"), "nn"},  // GetIndexOfType
-    {FourCC("W31A"), "nn"},  // GetIDOfSprite
-    {FourCC("W31B"), "nn"},  // GetIndexOfSprite
-    {FourCC("W31C"), "nn"},  // GetEventID
-    {FourCC("W31D"), "nn"},  // GetTweenID
-    {FourCC("W31E"), "nn"},  // GetIDOfMovie
-    {FourCC("W31F"), "nn"},  // GetNameOfTrack
-    {FourCC("W31G"), "nn"},  // GetNameOfSprite
-    {FourCC("W31H"), "nn"},  // GetNameOfMovie
-    {FourCC("W31I"), "nn"},  // SetMovieTarget
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kTargetCommands[] = {
+    {FourCC("W311"), "SetTrackOfIndex", "nn", nullptr},
+    {FourCC("W312"), "SetTrackOfID", "nn", nullptr},
+    {FourCC("W313"), "SetTrackNamed", "ns", nullptr},
+    {FourCC("W314"), "SetIndexedTrackOfType", "nnn", nullptr},
+    {FourCC("W315"), "SetSpriteOfID", "nn", nullptr},
+    {FourCC("W316"), "SetSpriteOfIndex", "nn", nullptr},
+    {FourCC("W317"), "SetSpriteNamed", "ns", nullptr},
+    {FourCC("W318"), "SetEventID", "nn", nullptr},
+    {FourCC("W319"), "SetMovieNamed", "ns", nullptr},
+    {FourCC("W31:"), "SetMovieID", "nn", nullptr},
+    {FourCC("W31;"), "SetTweenID", "nn", nullptr},
+    {FourCC("W31<"), "CanResolve", "nn", nullptr},
+    {FourCC("W31="), "GetIndexOfTrack", "nn", nullptr},
+    {FourCC("W31>"), "GetIDOfTrack", "nn", nullptr},
+    {FourCC("W31?"), "GetTypeOfTrack", "nn", nullptr},
+    {FourCC("W31@"), "GetIndexOfType", "nn", nullptr},
+    {FourCC("W31A"), "GetIDOfSprite", "nn", nullptr},
+    {FourCC("W31B"), "GetIndexOfSprite", "nn", nullptr},
+    {FourCC("W31C"), "GetEventID", "nn", nullptr},
+    {FourCC("W31D"), "GetTweenID", "nn", nullptr},
+    {FourCC("W31E"), "GetIDOfMovie", "nn", nullptr},
+    {FourCC("W31F"), "GetNameOfTrack", "nn", nullptr},
+    {FourCC("W31G"), "GetNameOfSprite", "nn", nullptr},
+    {FourCC("W31H"), "GetNameOfMovie", "nn", nullptr},
+    {FourCC("W31I"), "SetMovieTarget", "nn", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kTargetClass = DescribePendingClass(
+    {'3', FourCC("Wtrg"), 0x12, "Target", "Target", "TARGET::", 1}, kTargetCommands);
 
 }  // namespace pelo

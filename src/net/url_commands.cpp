@@ -1,43 +1,47 @@
-// The URL class's command codes and their parameter signatures. The class itself
-// is not built yet: the dispatcher knows these codes, and their category handler
-// arrives with the class.
+// The URL class as the component knows it before the class is built: its identity
+// and its commands, whose parameters are evaluated and which reach no handler yet.
 
-#include "component/command_table.h"
+#include "net/url_commands.h"
+
 #include "platform/fourcc.h"
 
 namespace pelo {
 
+namespace {
+
 using platform::FourCC;
 
-const CommandCategory& URLCommands() {
-  static const CommandCategory category{'D', FourCC("Wurl"), nullptr, {
-    {FourCC("WD11"), "ns"},  // SetFromAString
-    {FourCC("WD12"), "nn"},  // GetStatus
-    {FourCC("WD13"), "nnn"},  // Download
-    {FourCC("WD15"), "n"},  // Open
-    {FourCC("WD16"), "nsnn"},  // ChooseFile
-    {FourCC("WD17"), "nn"},  // GetURL
-    {FourCC("WD18"), "ns"},  // SetPath
-    {FourCC("WD19"), "ns"},  // SetScheme
-    {FourCC("WD1:"), "ns"},  // SetFileName
-    {FourCC("WD1;"), "ns"},  // SetAuthority
-    {FourCC("WD1<"), "ns"},  // SetQuery
-    {FourCC("WD1="), "nn"},  // GetFileName
-    {FourCC("WD1>"), "nn"},  // GetScheme
-    {FourCC("WD1?"), "nn"},  // GetPath
-    {FourCC("WD1@"), "nn"},  // GetAuthority
-    {FourCC("WD1A"), "nn"},  // GetQuery
-    {FourCC("WD1B"), "nn"},  // IsAbsolute
-    {FourCC("WD1C"), "nn"},  // IsRelative
-    {FourCC("WD1D"), "nn"},  // CancelDownload
-    {FourCC("WD1E"), "nnn"},  // SetPathTo
-    {FourCC("WD1F"), "nn"},  // IsLocalURL
-    {FourCC("WD1G"), "nnnn"},  // GetFileOfIndex
-    {FourCC("WD1H"), "nn"},  // FileExists
-    {FourCC("WD1I"), "nn"},  // DownloadToMemory
-    {FourCC("WD1J"), "nn"},  // GetDownloadedText
-  }};
-  return category;
-}
+const ClassCommand<PendingObject> kURLCommands[] = {
+    {FourCC("WD11"), "SetFromAString", "ns", nullptr},
+    {FourCC("WD12"), "GetStatus", "nn", nullptr},
+    {FourCC("WD13"), "Download", "nnn", nullptr},
+    {FourCC("WD15"), "Open", "n", nullptr},
+    {FourCC("WD16"), "ChooseFile", "nsnn", nullptr},
+    {FourCC("WD17"), "GetURL", "nn", nullptr},
+    {FourCC("WD18"), "SetPath", "ns", nullptr},
+    {FourCC("WD19"), "SetScheme", "ns", nullptr},
+    {FourCC("WD1:"), "SetFileName", "ns", nullptr},
+    {FourCC("WD1;"), "SetAuthority", "ns", nullptr},
+    {FourCC("WD1<"), "SetQuery", "ns", nullptr},
+    {FourCC("WD1="), "GetFileName", "nn", nullptr},
+    {FourCC("WD1>"), "GetScheme", "nn", nullptr},
+    {FourCC("WD1?"), "GetPath", "nn", nullptr},
+    {FourCC("WD1@"), "GetAuthority", "nn", nullptr},
+    {FourCC("WD1A"), "GetQuery", "nn", nullptr},
+    {FourCC("WD1B"), "IsAbsolute", "nn", nullptr},
+    {FourCC("WD1C"), "IsRelative", "nn", nullptr},
+    {FourCC("WD1D"), "CancelDownload", "nn", nullptr},
+    {FourCC("WD1E"), "SetPathTo", "nnn", nullptr},
+    {FourCC("WD1F"), "IsLocalURL", "nn", nullptr},
+    {FourCC("WD1G"), "GetFileOfIndex", "nnnn", nullptr},
+    {FourCC("WD1H"), "FileExists", "nn", nullptr},
+    {FourCC("WD1I"), "DownloadToMemory", "nn", nullptr},
+    {FourCC("WD1J"), "GetDownloadedText", "nn", nullptr},
+};
+
+}  // namespace
+
+constexpr ClassDescription kURLClass = DescribePendingClass(
+    {'D', FourCC("Wurl"), 0x1C, "URL", "URL", "URL::", 1}, kURLCommands);
 
 }  // namespace pelo

@@ -1,5 +1,6 @@
 // The nine commands that every class letter answers, 'W?01' to 'W?09' with '?' the
-// class letter. The object comes from the table as any class, created as the letter's.
+// class letter. The command table runs them with the object the ID holds, of any class,
+// created as the letter's class when the ID is new.
 
 #include "component/command.h"
 #include "component/command_table.h"
@@ -38,27 +39,19 @@ void SetWatchTarget(Command& command, PeloObject& object) { object.SetWatchTarge
 
 // '?' stands for the class letter.
 const ClassCommand<PeloObject> kGenericCommands[] = {
-    {FourCC("W?01"), "nn", SetFromObject},  {FourCC("W?02"), "nss", SetFromCookie},
-    {FourCC("W?03"), "nss", StoreInCookie}, {FourCC("W?04"), "n", DebugString},
-    {FourCC("W?05"), "nn", GetStorage},     {FourCC("W?06"), "nn", GetAsString},
-    {FourCC("W?07"), "nn", SetTraceLevel},  {FourCC("W?08"), "nn", SetTraceTarget},
-    {FourCC("W?09"), "nn", SetWatchTarget},
+    {FourCC("W?01"), "SetFromObject", "nn", &SetFromObject},
+    {FourCC("W?02"), "SetFromCookie", "nss", &SetFromCookie},
+    {FourCC("W?03"), "StoreInCookie", "nss", &StoreInCookie},
+    {FourCC("W?04"), "DebugString", "n", &DebugString},
+    {FourCC("W?05"), "GetStorage", "nn", &GetStorage},
+    {FourCC("W?06"), "GetAsString", "nn", &GetAsString},
+    {FourCC("W?07"), "SetTraceLevel", "nn", &SetTraceLevel},
+    {FourCC("W?08"), "SetTraceTarget", "nn", &SetTraceTarget},
+    {FourCC("W?09"), "SetWatchTarget", "nn", &SetWatchTarget},
 };
 
 }  // namespace
 
-std::span<const CommandRow> GenericCommandRows() {
-  static const std::vector<CommandRow> rows = RowsOf(kGenericCommands);
-  return rows;
-}
-
-void RunGenericCommand(Command& command) {
-  uint32_t sequence = command.code & 0xFF;
-  for (const auto& row : kGenericCommands) {
-    if ((row.code & 0xFF) != sequence) continue;
-    if (PeloObject* object = command.GetObjectOfType(0, command.typeCode)) row.run(command, *object);
-    return;
-  }
-}
+std::span<const ClassCommand<PeloObject>> GenericCommands() { return kGenericCommands; }
 
 }  // namespace pelo

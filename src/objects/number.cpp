@@ -7,6 +7,11 @@
 
 namespace pelo {
 
+// Numbers have no letter and no ObjectIDs: they live only inside collections and texts,
+// and their class has no name in messages.
+constexpr ClassDescription PeloNumber::kDescription =
+    DescribeClass<PeloNumber>({0, PeloNumber::kTypeCode, 0, nullptr, "Number", "NUMBER::", 1});
+
 ObjectRef PeloNumber::Clone() const {
   auto* copy = new PeloNumber(Context(), value_);
   CopyObjectBase(*copy);

@@ -9,13 +9,15 @@ class PeloNumber final : public PeloObject {
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wnum");
 
+  static const ClassDescription kDescription;
+
   explicit PeloNumber(ObjectContext* context, float value = 0) : PeloObject(context), value_(value) {}
 
   float Value() const { return value_; }
   void SetValue(float value) { value_ = value; }
 
+  const ClassDescription& Description() const override { return kDescription; }
   ObjectRef Clone() const override;
-  uint32_t GetTypeCode() const override { return kTypeCode; }
   int32_t Compare(const PeloObject* other) const override;
   // How two number values compare: their difference truncated toward zero.
   static int32_t CompareValues(float a, float b);
@@ -23,8 +25,6 @@ class PeloNumber final : public PeloObject {
   std::string GetStorageText() const override;
   void SetFromObject(PeloObject*) override {}
   void SetFromString(std::string_view text) override;
-  const char* GetMessagePrefix() const override { return "NUMBER::"; }
-  const char* GetTypeName() const override { return "Number"; }
   void ReadChildTag(const LXMLTag& tag) override;
 
  private:

@@ -4,8 +4,8 @@
 
 #include "component/globals.h"
 #include "component/text_output.h"
-#include "objects/storage_text.h"
 #include "objects/cookie_store.h"
+#include "objects/storage_text.h"
 
 namespace pelo {
 
@@ -17,7 +17,42 @@ void ReleaseObject(PeloObject* object) {
   if (object) object->Release();
 }
 
-PeloObject::~PeloObject() = default;
+PeloObject::PeloObject(ObjectContext* context) : context_(context) {
+  if (context_) context_->Adopt(*this);
+}
+
+PeloObject::~PeloObject() {
+  if (context_) context_->Forget(*this);
+}
+
+void PeloObject::Detach() {
+  context_ = nullptr;
+  movie_ = nullptr;
+  previousInContext_ = nextInContext_ = nullptr;
+}
+
+void ObjectContext::Adopt(PeloObject& object) {
+  object.nextInContext_ = newestObject_;
+  if (newestObject_) newestObject_->previousInContext_ = &object;
+  newestObject_ = &object;
+  ++livingObjects_;
+}
+
+void ObjectContext::Forget(PeloObject& object) {
+  if (object.previousInContext_)
+    object.previousInContext_->nextInContext_ = object.nextInContext_;
+  else
+    newestObject_ = object.nextInContext_;
+  if (object.nextInContext_) object.nextInContext_->previousInContext_ = object.previousInContext_;
+  --livingObjects_;
+}
+
+ObjectContext::~ObjectContext() {
+  while (PeloObject* object = newestObject_) {
+    newestObject_ = object->nextInContext_;
+    object->Detach();
+  }
+}
 
 // Destroying a collection releases what it holds, which may destroy further collections.
 // Objects that die while another is being destroyed wait in a queue, so that a deep
@@ -41,7 +76,7 @@ void PeloObject::Release() {
 
 // A Target copy that belongs to this object alone and never writes messages itself.
 ObjectRef PeloObject::CopyOfTarget(const PeloObject* target) {
-  if (!target || target->GetTypeCode() != platform::FourCC("Wtrg")) return nullptr;
+  if (!target || !target->IsTarget()) return nullptr;
   ObjectRef copy = target->Clone();
   if (copy) copy->SetTraceLevel(-1);
   return copy;
@@ -53,7 +88,6 @@ void PeloObject::SetWatchTarget(const PeloObject* target) { watchTarget_ = CopyO
 
 void PeloObject::CopyObjectBase(PeloObject& destination) const {
   destination.traceLevel_ = traceLevel_;
-  destination.context_ = context_;
   destination.movie_ = movie_;
   destination.SetTraceTarget(traceTarget_.get());
   destination.SetWatchTarget(watchTarget_.get());

@@ -3,9 +3,11 @@
 // the method trace at four message levels, and trace and watch targets.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "component/class_description.h"
 #include "host/movie.h"
 #include "objects/object_ref.h"
 #include "platform/fourcc.h"
@@ -29,31 +31,49 @@ struct TrackRef {
   explicit operator bool() const { return movie && track; }
 };
 
+// Objects belong to the instance whose context they were made with. An instance that
+// closes detaches the objects that outlive it (held by something other than its own
+// table): they keep their values but lose their context and movie, so they write no more
+// messages and act on no movie. Each context keeps a list of its living objects for that.
 class PeloObject {
  public:
-  explicit PeloObject(ObjectContext* context) : context_(context) {}
+  explicit PeloObject(ObjectContext* context);
   PeloObject(const PeloObject&) = delete;
   PeloObject& operator=(const PeloObject&) = delete;
   virtual ~PeloObject();
 
+  // What identifies the object's class (type code, names, parse depth, commands).
+  virtual const ClassDescription& Description() const = 0;
+  uint32_t GetTypeCode() const { return Description().typeCode; }
+  const char* GetTypeName() const { return Description().typeName; }
+  const char* GetMessagePrefix() const { return Description().messagePrefix; }
+  int GetParseDepth() const { return Description().parseDepth; }
+
   // The class operations, the same for every class.
   virtual ObjectRef Clone() const = 0;
-  virtual uint32_t GetTypeCode() const = 0;
   virtual int32_t Compare(const PeloObject* other) const = 0;
   virtual int32_t GetStorage() = 0;
   virtual std::string GetStorageText() const = 0;
   virtual void SetFromObject(PeloObject* other) = 0;
   virtual void SetFromString(std::string_view text) = 0;
-  virtual int GetParseDepth() const { return 1; }
-  virtual const char* GetMessagePrefix() const = 0;
-  virtual const char* GetTypeName() const = 0;
   virtual void ReadChildTag(const LXMLTag& tag) = 0;
 
-  // The text track a Target names; every other class names none.
+  // Only Targets name a movie, a track or a sprite; trace and watch output goes to the
+  // text track of one.
+  virtual bool IsTarget() const { return false; }
   virtual TrackRef ResolveTrackTarget() { return {}; }
   // Whether this object holds `object` itself, directly or inside objects it holds.
   // Collections answer it so that a shared add can refuse to make a cycle.
   virtual bool HoldsObject(const PeloObject* /*object*/) const { return false; }
+
+  // The text operations that messages and the text commands share. Texts answer them
+  // with their bytes and Targets with their text track; every other class has no text
+  // and ignores what it is given.
+  virtual std::optional<std::string> GetObjectText() { return std::nullopt; }
+  virtual void AppendTextToObject(std::string_view /*text*/) {}
+  virtual void SetObjectTextFromString(std::string_view /*text*/) {}
+  virtual void AppendObjectTextFrom(PeloObject* /*source*/) {}
+  virtual void SetObjectTextFrom(PeloObject* /*source*/) {}
 
   // Bookkeeping.
   void Retain() { ++referenceCount_; }
@@ -62,6 +82,8 @@ class PeloObject {
   ObjectContext* Context() const { return context_; }
   host::Movie* Movie() const { return movie_; }
   void SetMovie(host::Movie* movie) { movie_ = movie; }
+  // Called by the context as its instance closes (see above).
+  void Detach();
   int32_t TraceLevel() const { return traceLevel_; }
   void SetTraceLevel(int32_t level) { traceLevel_ = level; }
   void SetTraceTarget(const PeloObject* target);
@@ -92,12 +114,16 @@ class PeloObject {
   // Parses a storage text and hands each child of a root named after this class to
   // ReadChildTag. A text for another class reads nothing.
   void ParseStorageText(std::string_view text);
-  // Copies what every clone shares with its original: trace level, context, movie and
-  // own copies of the trace and watch targets.
+  // Copies what every clone shares with its original: trace level, movie and own copies
+  // of the trace and watch targets. The clone was made with the original's context.
   void CopyObjectBase(PeloObject& destination) const;
 
  private:
+  friend struct ObjectContext;
+
   ObjectContext* context_;
+  PeloObject* previousInContext_ = nullptr;  // the context's list of living objects
+  PeloObject* nextInContext_ = nullptr;
   host::Movie* movie_ = nullptr;
   int32_t traceLevel_ = 0;
   ObjectRef traceTarget_;  // private copies of Targets, owned by this object

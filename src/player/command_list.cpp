@@ -9,7 +9,7 @@
 namespace pelo::player {
 
 void WriteCommandList(std::ostream& out) {
-  for (const CommandSpec& command : AllCommands()) {
+  for (const CommandEntry& command : AllCommands()) {
     const char* signature = command.signature && *command.signature ? command.signature : "-";
     std::string type = command.typeCode ? platform::FourCCToText(command.typeCode) : "none";
     out << FormatCommandCode(command.code) << ' ' << signature << ' ' << type << '\n';

@@ -17,6 +17,7 @@ std::optional<Literal> Evaluate(const host::ParameterRequest& request) {
 }  // namespace
 
 bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32_t& value) {
+  if (observer_) observer_->ParameterFetched(request, 'i');
   std::optional<Literal> parameter = Evaluate(request);
   if (!parameter) return false;
   value = ParameterAsInteger(*parameter);
@@ -24,6 +25,7 @@ bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32
 }
 
 bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& value) {
+  if (observer_) observer_->ParameterFetched(request, 'f');
   std::optional<Literal> parameter = Evaluate(request);
   if (!parameter) return false;
   value = ParameterAsFloat(*parameter);
@@ -31,12 +33,16 @@ bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& 
 }
 
 bool PlayerController::FetchText(const host::ParameterRequest& request, std::string& text) {
+  if (observer_) observer_->ParameterFetched(request, 's');
   std::optional<Literal> parameter = Evaluate(request);
   if (!parameter) return false;
   text = ParameterAsText(*parameter);
   return true;
 }
 
-void PlayerController::ShowMessage(std::string_view piece) { out_ << "shown " << QuoteText(piece) << '\n'; }
+void PlayerController::ShowMessage(std::string_view piece) {
+  if (observer_) observer_->MessageShown(piece);
+  out_ << "shown " << QuoteText(piece) << '\n';
+}
 
 }  // namespace pelo::player

@@ -8,9 +8,21 @@
 
 namespace pelo::player {
 
+// Whoever wants to watch the controller's work (tests do) sees every parameter fetch and
+// every message piece.
+class ControllerObserver {
+ public:
+  virtual ~ControllerObserver() = default;
+  // type: 'i' integer, 'f' float, 's' text.
+  virtual void ParameterFetched(const host::ParameterRequest& request, char type) = 0;
+  virtual void MessageShown(std::string_view piece) = 0;
+};
+
 class PlayerController : public host::Controller {
  public:
   explicit PlayerController(std::ostream& out) : out_(out) {}
+
+  void SetObserver(ControllerObserver* observer) { observer_ = observer; }
 
   bool FetchInteger(const host::ParameterRequest& request, int32_t& value) override;
   bool FetchFloat(const host::ParameterRequest& request, float& value) override;
@@ -19,6 +31,7 @@ class PlayerController : public host::Controller {
 
  private:
   std::ostream& out_;
+  ControllerObserver* observer_ = nullptr;
 };
 
 }  // namespace pelo::player

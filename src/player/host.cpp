@@ -161,7 +161,13 @@ host::EventLoop::TimerID TimerLoop::InstallTimer(double firstDelay, double inter
   return id;
 }
 
-void TimerLoop::RemoveTimer(TimerID timer) { timers_.erase(timer); }
+void TimerLoop::RemoveTimer(TimerID timer) { removals_ += timers_.erase(timer); }
+
+std::vector<TimerLoop::Schedule> TimerLoop::Schedules() const {
+  std::vector<Schedule> schedules;
+  for (const auto& [id, timer] : timers_) schedules.push_back({id, timer.due, timer.interval});
+  return schedules;
+}
 
 void TimerLoop::Advance(uint32_t ticks) {
   uint64_t end = clock_.Now() + ticks;
@@ -195,6 +201,9 @@ void TimerLoop::FireDue(uint64_t now) {
   }
 }
 
-void PlayerSystemInfo::Beep() { out_ << "beep\n"; }
+void PlayerSystemInfo::Beep() {
+  ++beeps_;
+  out_ << "beep\n";
+}
 
 }  // namespace pelo::player

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/system.h"
 #include "player/script.h"
@@ -68,6 +69,16 @@ class TimerLoop : public host::EventLoop {
   void Advance(uint32_t ticks);
   size_t TimerCount() const { return timers_.size(); }
 
+  // When each installed timer fires next and how often, in ticks; and how many timers
+  // were removed.
+  struct Schedule {
+    TimerID id;
+    uint64_t due;
+    uint64_t interval;
+  };
+  std::vector<Schedule> Schedules() const;
+  size_t RemovalCount() const { return removals_; }
+
  private:
   struct Timer {
     uint64_t due;
@@ -78,6 +89,7 @@ class TimerLoop : public host::EventLoop {
   VirtualClock& clock_;
   std::map<TimerID, Timer> timers_;  // IDs grow, so this is installation order
   TimerID nextID_ = 1;
+  size_t removals_ = 0;
 
   void FireDue(uint64_t now);
 };
@@ -93,10 +105,12 @@ class PlayerSystemInfo : public host::SystemInfo {
   void Beep() override;
 
   HostFacts& Facts() { return facts_; }
+  int BeepCount() const { return beeps_; }
 
  private:
   HostFacts facts_;
   std::ostream& out_;
+  int beeps_ = 0;
 };
 
 class PlayerClipboard : public host::Clipboard {

@@ -16,14 +16,20 @@ constexpr size_t kMaxTrackName = 255;  // what the 'name' user data item holds
 
 }  // namespace
 
+int32_t MediaClock::TimeScale() const { return timeScale_.value_or(movie_.TimeScale()); }
+
 host::MediaType SpriteTrackMedia::Type() const { return kSpriteMediaType; }
 
-int32_t SpriteTrackMedia::TimeScale() const { return movie_.TimeScale(); }
+int32_t SpriteTrackMedia::TimeScale() const { return clock_.TimeScale(); }
 
-void SpriteTrackMedia::SetActionVariable(int32_t variableID, float value) { variables_[variableID] = value; }
+void SpriteTrackMedia::SetActionVariable(int32_t variableID, float value) {
+  variables_[variableID] = value;
+  ++writes_;
+}
 
 void SpriteTrackMedia::SetActionVariableToString(int32_t variableID, std::string_view text) {
   variables_[variableID] = std::string(text);
+  ++writes_;
 }
 
 std::optional<float> SpriteTrackMedia::GetActionVariable(int32_t variableID) const {
@@ -39,7 +45,7 @@ std::optional<VariableValue> SpriteTrackMedia::Variable(int32_t variableID) cons
   return found->second;
 }
 
-TextTrackMedia::TextTrackMedia(const PlayerMovie& movie, std::string text) : movie_(movie) {
+TextTrackMedia::TextTrackMedia(MediaClock clock, std::string text) : clock_(clock) {
   // Beyond both ends of the media time range, so that every time falls inside.
   samples_.push_back({int64_t{std::numeric_limits<int32_t>::min()},
                       int64_t{std::numeric_limits<int32_t>::max()} + 1, std::move(text)});
@@ -47,7 +53,7 @@ TextTrackMedia::TextTrackMedia(const PlayerMovie& movie, std::string text) : mov
 
 host::MediaType TextTrackMedia::Type() const { return kTextMediaType; }
 
-int32_t TextTrackMedia::TimeScale() const { return movie_.TimeScale(); }
+int32_t TextTrackMedia::TimeScale() const { return clock_.TimeScale(); }
 
 std::optional<size_t> TextTrackMedia::SampleAt(int32_t mediaTime) const {
   auto after = std::upper_bound(samples_.begin(), samples_.end(), int64_t{mediaTime},
@@ -65,6 +71,7 @@ bool TextTrackMedia::ReplaceTextAt(int32_t mediaTime, std::string_view text) {
   std::optional<size_t> sample = SampleAt(mediaTime);
   if (!sample) return false;
   samples_[*sample].text = text;
+  ++replacements_;
   return true;
 }
 
@@ -98,10 +105,16 @@ void PlayerMovie::Describe(const MovieStatement& description) {
 
 PlayerTrack& PlayerMovie::AddTrack(const TrackStatement& description) {
   std::unique_ptr<host::Media> media;
-  if (description.kind == TrackKind::kText) {
-    media = std::make_unique<TextTrackMedia>(*this, description.text);
-  } else {
-    media = std::make_unique<SpriteTrackMedia>(*this);
+  MediaClock clock(*this, description.mediaTimeScale);
+  switch (description.kind) {
+    case TrackKind::kText:
+      media = std::make_unique<TextTrackMedia>(clock, description.text);
+      break;
+    case TrackKind::kSprite:
+      media = std::make_unique<SpriteTrackMedia>(clock);
+      break;
+    case TrackKind::kNone:
+      break;
   }
   tracks_.push_back(std::make_unique<PlayerTrack>(description.id, description.name, std::move(media)));
   return *tracks_.back();

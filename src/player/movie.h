@@ -1,7 +1,7 @@
 #pragma once
 // The player's movie: a time scale, a duration, a current time and tracks. Sprite tracks
-// keep action variables; text tracks keep text samples over movie time. Every media
-// runs on its movie's time scale, so media time and movie time are the same number.
+// keep action variables; text tracks keep text samples over media time. A media runs on
+// its movie's time scale unless its track gives it one of its own.
 
 #include <map>
 #include <memory>
@@ -16,9 +16,20 @@ namespace pelo::player {
 
 class PlayerMovie;
 
+// The time scale of a media: its own when the track gives one, else its movie's.
+class MediaClock {
+ public:
+  MediaClock(const PlayerMovie& movie, std::optional<int32_t> timeScale) : movie_(movie), timeScale_(timeScale) {}
+  int32_t TimeScale() const;
+
+ private:
+  const PlayerMovie& movie_;
+  std::optional<int32_t> timeScale_;
+};
+
 class SpriteTrackMedia : public host::SpriteMedia {
  public:
-  explicit SpriteTrackMedia(const PlayerMovie& movie) : movie_(movie) {}
+  explicit SpriteTrackMedia(MediaClock clock) : clock_(clock) {}
 
   host::MediaType Type() const override;
   int32_t TimeScale() const override;
@@ -28,16 +39,19 @@ class SpriteTrackMedia : public host::SpriteMedia {
 
   // The variable as it was written; nothing when it never was.
   std::optional<VariableValue> Variable(int32_t variableID) const;
+  // How many times a variable was written.
+  int WriteCount() const { return writes_; }
 
  private:
-  const PlayerMovie& movie_;
+  MediaClock clock_;
   std::map<int32_t, VariableValue> variables_;
+  int writes_ = 0;
 };
 
 class TextTrackMedia : public host::TextMedia {
  public:
   // Until the first sample is added, one sample covers all time with `text`.
-  TextTrackMedia(const PlayerMovie& movie, std::string text);
+  TextTrackMedia(MediaClock clock, std::string text);
 
   host::MediaType Type() const override;
   int32_t TimeScale() const override;
@@ -48,6 +62,8 @@ class TextTrackMedia : public host::TextMedia {
 
   // Samples come in time order and do not overlap (the script parser sees to that).
   void AddSample(int32_t at, int32_t duration, std::string text);
+  // How many times a sample's text was replaced.
+  int ReplacementCount() const { return replacements_; }
 
  private:
   struct Sample {
@@ -56,8 +72,9 @@ class TextTrackMedia : public host::TextMedia {
     std::string text;
   };
 
-  const PlayerMovie& movie_;
+  MediaClock clock_;
   std::vector<Sample> samples_;
+  int replacements_ = 0;
   bool hasDefaultSample_ = true;
 
   std::optional<size_t> SampleAt(int32_t mediaTime) const;  // the index of the covering sample

@@ -5,47 +5,10 @@
 #include <ostream>
 #include <variant>
 
-#include "component/entry.h"
 #include "player/conversions.h"
 #include "player/wired_action.h"
 
 namespace pelo::player {
-
-// One component instance as the component manager keeps it: the storage the component
-// set at open, handed back with every call.
-class Player::Instance : public host::ComponentInstance {
- public:
-  explicit Instance(host::Host& host) : host_(host) {}
-
-  void SetStorage(void* storage) override { storage_ = storage; }
-  host::Host& GetHost() override { return host_; }
-
-  ComponentResult Call(int16_t selector, std::initializer_list<uintptr_t> words) {
-    ComponentParameters parameters;
-    parameters.what = selector;
-    parameters.paramSize = static_cast<uint8_t>(words.size() * sizeof(uintptr_t));
-    size_t index = 0;
-    for (uintptr_t word : words) {
-      if (index < parameters.params.size()) parameters.params[index++] = word;
-    }
-    return PeloComponent(parameters, storage_);
-  }
-
-  ComponentResult Open() { return Call(selector::kOpen, {Self()}); }
-  ComponentResult Close() { return Call(selector::kClose, {Self()}); }
-
-  void Execute(const WiredAction& action, const host::TargetRecord& target) {
-    Call(selector::kExecuteWiredAction,
-         {Address(&action.container), static_cast<uintptr_t>(action.action), Address(&target), 0});
-  }
-
- private:
-  host::Host& host_;
-  void* storage_ = nullptr;
-
-  static uintptr_t Address(const void* pointer) { return reinterpret_cast<uintptr_t>(pointer); }
-  uintptr_t Self() { return Address(static_cast<host::ComponentInstance*>(this)); }
-};
 
 Player::Player(const Script& script, HostFacts facts, uint32_t startSeconds1904, std::ostream& out,
                std::ostream& err)
@@ -92,11 +55,11 @@ void Player::Run(const SampleStatement& statement) {
 }
 
 void Player::Run(const ActionStatement& statement) {
-  Instance* instance = OpenInstance(currentInstance_);
+  PlayerInstance* instance = OpenInstance(currentInstance_);
   if (!instance) return;
   WiredAction action = BuildWiredAction(statement);
   host::TargetRecord target{&movie_, &controller_, callingTrack_};
-  instance->Execute(action, target);
+  instance->Execute(action.container, action.action, target);
 }
 
 void Player::Run(const FromStatement& statement) { callingTrack_ = movie_.FindTrack(statement.track); }
@@ -160,10 +123,10 @@ void Player::Run(const ExpectClipboardStatement& statement) {
   Expect(got == statement.text, "clipboard = " + FormatClipboard(statement.text), FormatClipboard(got));
 }
 
-Player::Instance* Player::OpenInstance(int32_t number) {
+PlayerInstance* Player::OpenInstance(int32_t number) {
   auto found = instances_.find(number);
   if (found != instances_.end()) return found->second.get();
-  auto instance = std::make_unique<Instance>(host_);
+  auto instance = std::make_unique<PlayerInstance>(host_);
   if (ComponentResult result = instance->Open(); result != result::kNoError) {
     err_ << script_.fileName << ":" << line_ << ": instance " << number << " could not be opened (result "
          << result << ")\n";

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "player/component_instance.h"
 #include "player/controller.h"
 #include "player/host.h"
 #include "player/movie.h"
@@ -30,8 +31,6 @@ class Player {
   int Run();
 
  private:
-  class Instance;
-
   const Script& script_;
   std::ostream& out_;
   std::ostream& err_;
@@ -39,7 +38,7 @@ class Player {
   PlayerMovie movie_;
   PlayerController controller_;
   PlayerTrack* callingTrack_ = nullptr;
-  std::map<int32_t, std::unique_ptr<Instance>> instances_;  // the open ones
+  std::map<int32_t, std::unique_ptr<PlayerInstance>> instances_;  // the open ones
   int32_t currentInstance_ = 1;
   int line_ = 0;
   bool failed_ = false;
@@ -63,7 +62,7 @@ class Player {
   void Run(const ExpectTextStatement& statement);
   void Run(const ExpectClipboardStatement& statement);
 
-  Instance* OpenInstance(int32_t number);
+  PlayerInstance* OpenInstance(int32_t number);
   void CloseInstance(int32_t number);
   SpriteTrackMedia* SpriteOf(host::TrackID track);
   TextTrackMedia* TextOf(host::TrackID track);

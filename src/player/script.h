@@ -18,7 +18,7 @@ using Literal = std::variant<int32_t, float, std::string>;
 // What an action variable holds: a 32-bit float or a string.
 using VariableValue = std::variant<float, std::string>;
 
-enum class TrackKind { kSprite, kText };
+enum class TrackKind { kSprite, kText, kNone };  // kNone: a track without media
 
 struct MovieStatement {
   std::string name;
@@ -32,6 +32,7 @@ struct TrackStatement {
   TrackKind kind = TrackKind::kSprite;
   std::string name;
   std::string text;  // what a text track without samples shows
+  std::optional<int32_t> mediaTimeScale;  // nothing: the movie's
 };
 
 struct VarStatement {

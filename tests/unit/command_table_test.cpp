@@ -59,16 +59,16 @@ std::vector<Expected> ExpectedCommands() {
 TEST(CommandTableTest, HoldsExactlyTheCommandsOfEveryLetter) {
   std::vector<Expected> expected = ExpectedCommands();
   ASSERT_EQ(expected.size(), 486u);
-  std::span<const CommandSpec> all = AllCommands();
+  std::span<const CommandEntry> all = AllCommands();
   ASSERT_EQ(all.size(), expected.size());
   for (size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(FourCCToText(all[i].code), FourCCToText(expected[i].code)) << "at " << i;
     EXPECT_EQ(all[i].typeCode, expected[i].typeCode) << FourCCToText(all[i].code);
   }
   for (const Expected& command : expected) {
-    const CommandSpec* spec = FindCommand(command.code);
-    ASSERT_NE(spec, nullptr) << FourCCToText(command.code);
-    EXPECT_EQ(spec->code, command.code);
+    const CommandEntry* entry = FindCommand(command.code);
+    ASSERT_NE(entry, nullptr) << FourCCToText(command.code);
+    EXPECT_EQ(entry->code, command.code);
   }
 }
 
@@ -99,10 +99,10 @@ TEST(CommandTableTest, KnowsNoCodeOutsideTheRanges) {
 }
 
 TEST(CommandTableTest, SignaturesUseOnlyTheFourLettersAndFitTheArrays) {
-  for (const CommandSpec& spec : AllCommands()) {
-    std::string signature = spec.signature;
-    EXPECT_LE(signature.size(), 10u) << FourCCToText(spec.code);
-    EXPECT_EQ(signature.find_first_not_of("nxfs"), std::string::npos) << FourCCToText(spec.code) << " " << signature;
+  for (const CommandEntry& entry : AllCommands()) {
+    std::string signature = entry.signature;
+    EXPECT_LE(signature.size(), 10u) << FourCCToText(entry.code);
+    EXPECT_EQ(signature.find_first_not_of("nxfs"), std::string::npos) << FourCCToText(entry.code) << " " << signature;
   }
 }
 
@@ -110,10 +110,10 @@ TEST(CommandTableTest, EveryClassLetterHasTheNineGenericSignatures) {
   const char* generic[] = {"nn", "nss", "nss", "n", "nn", "nn", "nn", "nn", "nn"};
   for (const ClassLetter& c : kClassLetters) {
     for (int sequence = 1; sequence <= 9; ++sequence) {
-      const CommandSpec* spec = FindCommand(Code(c.letter, '0', static_cast<uint8_t>('0' + sequence)));
-      ASSERT_NE(spec, nullptr) << c.letter << sequence;
-      EXPECT_STREQ(spec->signature, generic[sequence - 1]) << c.letter << sequence;
-      EXPECT_EQ(spec->typeCode, c.typeCode) << c.letter << sequence;
+      const CommandEntry* entry = FindCommand(Code(c.letter, '0', static_cast<uint8_t>('0' + sequence)));
+      ASSERT_NE(entry, nullptr) << c.letter << sequence;
+      EXPECT_STREQ(entry->signature, generic[sequence - 1]) << c.letter << sequence;
+      EXPECT_EQ(entry->typeCode, c.typeCode) << c.letter << sequence;
     }
   }
 }
@@ -157,9 +157,9 @@ TEST(CommandTableTest, SignaturesOfASampleOfEachClass) {
       {FourCC("WG15"), "nnnn"}, {FourCC("WG1>"), "nnn"}, {FourCC("WG1C"), "nn"},
   };
   for (const Case& c : cases) {
-    const CommandSpec* spec = FindCommand(c.code);
-    ASSERT_NE(spec, nullptr) << FourCCToText(c.code);
-    EXPECT_STREQ(spec->signature, c.signature) << FourCCToText(c.code);
+    const CommandEntry* entry = FindCommand(c.code);
+    ASSERT_NE(entry, nullptr) << FourCCToText(c.code);
+    EXPECT_STREQ(entry->signature, c.signature) << FourCCToText(c.code);
   }
 }
 
@@ -196,17 +196,17 @@ TEST(CommandTableTest, CategoryOfEveryKindOfCode) {
 }
 
 TEST(CommandTableTest, EveryCommandLandsInItsOwnClassOrTheGenericCategory) {
-  for (const CommandSpec& spec : AllCommands()) {
-    char letter = static_cast<char>(spec.code >> 16);
-    char kind = static_cast<char>(spec.code >> 8);
-    int category = CategoryOfCommand(spec.code);
+  for (const CommandEntry& entry : AllCommands()) {
+    char letter = static_cast<char>(entry.code >> 16);
+    char kind = static_cast<char>(entry.code >> 8);
+    int category = CategoryOfCommand(entry.code);
     if (letter == '0') {
-      EXPECT_EQ(category, 0) << FourCCToText(spec.code);
+      EXPECT_EQ(category, 0) << FourCCToText(entry.code);
     } else if (kind == '0') {
-      EXPECT_EQ(category, 16) << FourCCToText(spec.code);
+      EXPECT_EQ(category, 16) << FourCCToText(entry.code);
     } else {
-      EXPECT_NE(category, 0) << FourCCToText(spec.code);
-      EXPECT_NE(category, 16) << FourCCToText(spec.code);
+      EXPECT_NE(category, 0) << FourCCToText(entry.code);
+      EXPECT_NE(category, 16) << FourCCToText(entry.code);
     }
   }
 }

@@ -90,7 +90,7 @@ TEST_F(DispatcherTest, ACodeOutsideTheTableEvaluatesNothingAndLeavesTheBuffer) {
     EXPECT_EQ(Context().messages.Text(), "pending") << platform::FourCCToText(code);
   }
   EXPECT_TRUE(controller.shown.empty());
-  EXPECT_EQ(movie.Track(kCallingTrack).Sprite().writes, 0);
+  EXPECT_EQ(movie.Sprite(kCallingTrack).WriteCount(), 0);
 }
 
 TEST_F(DispatcherTest, AMalformedWhichAtomDoesNothing) {
@@ -101,15 +101,15 @@ TEST_F(DispatcherTest, AMalformedWhichAtomDoesNothing) {
   };
   const Case cases[] = {{"no which atom", std::nullopt}, {"three bytes", Bytes("W00")}, {"empty", std::vector<uint8_t>{}}};
   for (const Case& c : cases) {
-    EXPECT_EQ(SendAction(BuildAction(c.which), {1}), 0) << c.name;
+    EXPECT_EQ(SendAction(BuildAction(c.which, {}, {1})), 0) << c.name;
     EXPECT_TRUE(controller.fetches.empty()) << c.name;
   }
-  EXPECT_EQ(host.system.beeps, 0);
+  EXPECT_EQ(host.System().BeepCount(), 0);
 }
 
 TEST_F(DispatcherTest, BytesAfterTheFourthAreIgnored) {
   SendAction(BuildAction(Bytes("W001...")));
-  EXPECT_EQ(host.system.beeps, 1);
+  EXPECT_EQ(host.System().BeepCount(), 1);
 }
 
 // ---- parameters ----
@@ -143,7 +143,7 @@ TEST_F(DispatcherTest, ParametersAreFetchedInTheTypesOfTheSignature) {
 }
 
 TEST_F(DispatcherTest, AnEmptyStringParameterArrivesAsNull) {
-  FakeCookieStore cookies;
+  RecordingCookieStore cookies;
   Context().cookieStore = &cookies;
   StoreProbe(0x10000001, FourCC("Wrct"), "r");
   struct Case {
@@ -186,26 +186,25 @@ TEST_F(DispatcherTest, ATargetAtomRoutesTheResultsOfItsOwnParameterOnly) {
     const char* name;
     std::vector<std::pair<int32_t, host::TrackID>> targets;
     host::TrackID expectedTrack;  // 0: written nowhere
+    int32_t variable;             // a fresh one for each case
   };
   // Not16 ("nn"): parameter 2 is the result variable.
   const Case cases[] = {
-      {"no TARG", {}, kCallingTrack},
-      {"TARG 2", {{2, 5}}, 5},
-      {"TARG 1 only", {{1, 5}}, kCallingTrack},
-      {"TARG 3 beyond the signature", {{3, 5}}, kCallingTrack},
-      {"TARG 2 names no track", {{2, 99}}, kCallingTrack},
-      {"TARG 2 is zero", {{2, 0}}, kCallingTrack},
-      {"TARG 2 names a text track", {{2, 6}}, 0},
+      {"no TARG", {}, kCallingTrack, 7},
+      {"TARG 2", {{2, 5}}, 5, 8},
+      {"TARG 1 only", {{1, 5}}, kCallingTrack, 9},
+      {"TARG 3 beyond the signature", {{3, 5}}, kCallingTrack, 10},
+      {"TARG 2 names no track", {{2, 99}}, kCallingTrack, 11},
+      {"TARG 2 is zero", {{2, 0}}, kCallingTrack, 12},
+      {"TARG 2 names a text track", {{2, 6}}, 0, 13},
   };
   for (const Case& c : cases) {
-    movie.Track(kCallingTrack).Sprite().variables.clear();
-    movie.Track(5).Sprite().variables.clear();
-    Send(FourCC("W00k"), {0xFF00, 7}, c.targets);
+    Send(FourCC("W00k"), {0xFF00, c.variable}, c.targets);
     for (host::TrackID track : {kCallingTrack, host::TrackID{5}}) {
       if (track == c.expectedTrack)
-        EXPECT_EQ(Variable(track, 7), VariableValue(255.0f)) << c.name;
+        EXPECT_EQ(Variable(track, c.variable), VariableValue(255.0f)) << c.name;
       else
-        EXPECT_EQ(Variable(track, 7), std::nullopt) << c.name << " in track " << track;
+        EXPECT_EQ(Variable(track, c.variable), std::nullopt) << c.name << " in track " << track;
     }
   }
 }
@@ -240,7 +239,7 @@ class MovieVariablesTest : public DispatcherTest {
     for (int32_t index = 1; index <= movie.TrackCount(); ++index) {
       host::Track* track = movie.TrackAt(index);
       host::Media* media = track->GetMedia();
-      if (media && media->AsSprite() && movie.Track(track->ID()).Sprite().variables.count(3))
+      if (media && media->AsSprite() && movie.Sprite(track->ID()).Variable(3))
         written.push_back(track->ID());
     }
     return written;
@@ -263,8 +262,8 @@ TEST_F(MovieVariablesTest, OnlyTheExactNameIsTheDefault) {
       {"no name", {""}, {}},
   };
   for (const Case& c : cases) {
-    FakeMovie fresh;
-    FakeTrack& text = fresh.AddTextTrack(2, "shown");
+    TestMovie fresh;
+    player::PlayerTrack& text = fresh.AddTextTrack(2, "shown");
     for (size_t i = 0; i < c.spriteNames.size(); ++i)
       fresh.AddSpriteTrack(static_cast<host::TrackID>(10 + i), c.spriteNames[i]);
     target.movie = &fresh;
@@ -273,10 +272,10 @@ TEST_F(MovieVariablesTest, OnlyTheExactNameIsTheDefault) {
     Send(FourCC("W00I"), {3});
     for (size_t i = 0; i < c.spriteNames.size(); ++i) {
       auto id = static_cast<host::TrackID>(10 + i);
-      if (fresh.Track(id).Sprite().variables.count(3)) written.push_back(id);
+      if (fresh.Sprite(id).Variable(3)) written.push_back(id);
     }
     EXPECT_EQ(written, c.written) << c.name;
-    EXPECT_EQ(text.Text().TextAt(0), "shown") << c.name;
+    EXPECT_EQ(text.Text()->TextAt(0), "shown") << c.name;
   }
   target.movie = &movie;
 }

@@ -41,26 +41,26 @@ TEST_F(EntryTest, UnsupportedSelectorsAnswerBadSelectorAndChangeNothing) {
                               int16_t{-32768}}) {
     EXPECT_EQ(Call(unsupported, 77), result::kBadSelector) << unsupported;
   }
-  EXPECT_EQ(Globals().componentInstance, &instance);
+  EXPECT_EQ(Globals().componentInstance, static_cast<host::ComponentInstance*>(&instance));
   EXPECT_EQ(Context().messageReportLevel, 3);
-  EXPECT_EQ(instance.setStorageCalls, 1);
+  EXPECT_EQ(instance.StorageSettings(), 1);
 }
 
 TEST_F(EntryTest, RegisterAgrees) { EXPECT_EQ(Call(selector::kRegister), result::kNoError); }
 
 TEST_F(EntryTest, TargetRecordsTheNewComponentInstance) {
-  FakeInstance delegate(host);
+  player::PlayerInstance delegate(host);
   EXPECT_EQ(Call(selector::kTarget, reinterpret_cast<uintptr_t>(static_cast<host::ComponentInstance*>(&delegate))),
             result::kNoError);
-  EXPECT_EQ(Globals().componentInstance, &delegate);
+  EXPECT_EQ(Globals().componentInstance, static_cast<host::ComponentInstance*>(&delegate));
 }
 
 TEST_F(EntryTest, AFreshInstanceIsSilentAndEmpty) {
-  ASSERT_NE(instance.storage, nullptr);
-  EXPECT_EQ(instance.setStorageCalls, 1);
+  ASSERT_NE(instance.Storage(), nullptr);
+  EXPECT_EQ(instance.StorageSettings(), 1);
   PeloGlobals& globals = Globals();
-  EXPECT_EQ(globals.componentInstance, &instance);
-  EXPECT_EQ(globals.host, &host);
+  EXPECT_EQ(globals.componentInstance, static_cast<host::ComponentInstance*>(&instance));
+  EXPECT_EQ(globals.host, static_cast<host::Host*>(&host));
   EXPECT_EQ(globals.objects.Size(), 0u);
   EXPECT_EQ(globals.lastStatisticsResetTick, 0u);
   ASSERT_NE(globals.context, nullptr);
@@ -68,26 +68,26 @@ TEST_F(EntryTest, AFreshInstanceIsSilentAndEmpty) {
   EXPECT_TRUE(Context().messages.Empty());
   EXPECT_EQ(Context().messageTrackID, 0);
   EXPECT_EQ(Context().messageLineCount, 0);
-  EXPECT_EQ(Context().host, &host);
+  EXPECT_EQ(Context().host, static_cast<host::Host*>(&host));
   EXPECT_FALSE(globals.eventTimer.timer.has_value());
   EXPECT_TRUE(globals.eventTimer.runningEvents.empty());
-  EXPECT_TRUE(host.events.installed.empty());
+  EXPECT_EQ(host.Timers().TimerCount(), 0u);
 }
 
 TEST_F(EntryTest, TwoInstancesKeepSeparateStorage) {
-  FakeInstance second(host);
+  player::PlayerInstance second(host);
   ComponentParameters params;
   params.what = selector::kOpen;
   params.params[0] = reinterpret_cast<uintptr_t>(static_cast<host::ComponentInstance*>(&second));
   ASSERT_EQ(PeloComponent(params, nullptr), result::kNoError);
-  ASSERT_NE(second.storage, nullptr);
-  EXPECT_NE(second.storage, instance.storage);
+  ASSERT_NE(second.Storage(), nullptr);
+  EXPECT_NE(second.Storage(), instance.Storage());
 
   SetMessageLevel(4);
-  EXPECT_EQ(static_cast<PeloGlobals*>(second.storage)->context->messageReportLevel, -1);
+  EXPECT_EQ(static_cast<PeloGlobals*>(second.Storage())->context->messageReportLevel, -1);
 
   params.what = selector::kClose;
-  EXPECT_EQ(PeloComponent(params, second.storage), result::kNoError);
+  EXPECT_EQ(PeloComponent(params, second.Storage()), result::kNoError);
 }
 
 TEST_F(EntryTest, CloseWithoutStorageDoesNothing) {
@@ -110,19 +110,19 @@ TEST_F(EntryTest, ExecuteWithoutStorageOrRecordsReturnsZero) {
   params.params[1] = static_cast<uintptr_t>(action.action);
   params.params[2] = reinterpret_cast<uintptr_t>(&target);
   EXPECT_EQ(PeloComponent(params, nullptr), 0);
-  EXPECT_EQ(host.system.beeps, 0);
+  EXPECT_EQ(host.System().BeepCount(), 0);
 
   params.params[2] = 0;
-  EXPECT_EQ(PeloComponent(params, instance.storage), 0);
+  EXPECT_EQ(PeloComponent(params, instance.Storage()), 0);
   params.params[0] = 0;
   params.params[2] = reinterpret_cast<uintptr_t>(&target);
-  EXPECT_EQ(PeloComponent(params, instance.storage), 0);
-  EXPECT_EQ(host.system.beeps, 0);
+  EXPECT_EQ(PeloComponent(params, instance.Storage()), 0);
+  EXPECT_EQ(host.System().BeepCount(), 0);
 }
 
 TEST_F(EntryTest, ExecuteReturnsZeroForKnownAndUnknownCodes) {
   EXPECT_EQ(Send(FourCC("W001")), 0);
-  EXPECT_EQ(host.system.beeps, 1);
+  EXPECT_EQ(host.System().BeepCount(), 1);
   EXPECT_EQ(Send(FourCC("W00H")), 0);
   EXPECT_EQ(Send(0), 0);
   EXPECT_EQ(Send(FourCC("zzzz")), 0);
@@ -142,32 +142,35 @@ TEST_F(EntryTest, CloseReleasesTheObjectsInAscendingObjectIDOrder) {
 }
 
 TEST_F(EntryTest, CloseSavesTheCookieStore) {
-  FakeCookieStore cookies;
+  RecordingCookieStore cookies;
   Context().cookieStore = &cookies;
   Close();
   EXPECT_EQ(cookies.saves, 1);
 }
 
 TEST_F(EntryTest, TheEventTimerIsInstalledOnceAndRemovedAtClose) {
-  FakeMovie otherMovie;
+  TestMovie otherMovie;
   host::TargetRecord other{&otherMovie, &controller, nullptr};
   InstallEventTimer(Globals(), target);
   InstallEventTimer(Globals(), other);
-  ASSERT_EQ(host.events.installed.size(), 1u);
-  EXPECT_EQ(host.events.installed[0].firstDelay, 1.0);
-  EXPECT_EQ(host.events.installed[0].interval, 1.0);
+  // First firing after one second (60 ticks), then every second.
+  std::vector<player::TimerLoop::Schedule> schedules = host.Timers().Schedules();
+  ASSERT_EQ(schedules.size(), 1u);
+  EXPECT_EQ(schedules[0].due, 60u);
+  EXPECT_EQ(schedules[0].interval, 60u);
   // The first installation fixes the movie and controller.
   EXPECT_EQ(Globals().eventTimer.movie, &movie);
   EXPECT_EQ(Globals().eventTimer.controller, &controller);
-  host.events.installed[0].fire();  // an empty running list: nothing to do, nothing breaks
-  host::EventLoop::TimerID id = host.events.installed[0].id;
+  host.Timers().Advance(60);  // an empty running list: nothing to do, nothing breaks
+  EXPECT_EQ(host.Timers().Schedules()[0].due, 120u);
   Close();
-  EXPECT_EQ(host.events.removed, (std::vector<host::EventLoop::TimerID>{id}));
+  EXPECT_EQ(host.Timers().TimerCount(), 0u);
+  EXPECT_EQ(host.Timers().RemovalCount(), 1u);
 }
 
 TEST_F(EntryTest, CloseWithoutATimerRemovesNone) {
   Close();
-  EXPECT_TRUE(host.events.removed.empty());
+  EXPECT_EQ(host.Timers().RemovalCount(), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "objects/number.h"
 #include "objects/object_factory.h"
 #include "objects/storage_text.h"
+#include "player/movie.h"
 
 namespace pelo {
 namespace {
@@ -24,74 +25,42 @@ constexpr int32_t kLast = PeloList::kLastPosition;
 // An object whose storage text carries markup characters, as a nested object's may.
 class MarkupProbe final : public PeloObject {
  public:
-  static constexpr uint32_t kTypeCode = platform::FourCC("Wprb");
+  static constexpr ClassDescription kDescription{0, platform::FourCC("Wprb"), 0, "Probe", "Probe", "PROBE::", 1, nullptr};
   explicit MarkupProbe(ObjectContext* context) : PeloObject(context) {}
+  const ClassDescription& Description() const override { return kDescription; }
   ObjectRef Clone() const override { return ObjectRef(new MarkupProbe(Context())); }
-  uint32_t GetTypeCode() const override { return kTypeCode; }
   int32_t Compare(const PeloObject* other) const override { return other == this ? 0 : 1; }
   int32_t GetStorage() override { return 0; }
   std::string GetStorageText() const override { return "<Probe><Key>a&amp;b &lt; c</Key>&</Probe>"; }
   void SetFromObject(PeloObject*) override {}
   void SetFromString(std::string_view) override {}
-  const char* GetMessagePrefix() const override { return "PROBE::"; }
-  const char* GetTypeName() const override { return "Probe"; }
   void ReadChildTag(const LXMLTag&) override {}
 };
 
-// A text track whose samples the test gives; sample 0 of `samples` is sample number 1.
-class FakeTextMedia final : public host::TextMedia {
- public:
-  host::MediaType type = platform::FourCC("text");
-  std::vector<std::optional<std::string>> samples;  // nothing: the sample cannot be read
-  host::MediaType Type() const override { return type; }
-  int32_t TimeScale() const override { return 600; }
-  std::optional<std::string> TextAt(int32_t) const override { return std::nullopt; }
-  bool ReplaceTextAt(int32_t, std::string_view) override { return false; }
-  int32_t SampleCount() const override { return static_cast<int32_t>(samples.size()); }
-  std::optional<std::string> SampleText(int32_t n) const override {
-    return n >= 1 && n <= SampleCount() ? samples[n - 1] : std::nullopt;
-  }
-};
-
-class FakeTrack final : public host::Track {
- public:
-  FakeTextMedia media;
-  host::TrackID ID() const override { return 1; }
-  std::string Name() const override { return {}; }
-  host::Media* GetMedia() override { return &media; }
-};
-
-class FakeMovie final : public host::Movie {
- public:
-  FakeTrack track;
-  int32_t TimeScale() const override { return 600; }
-  int32_t CurrentTime() const override { return 0; }
-  int32_t TrackCount() const override { return 1; }
-  host::Track* TrackAt(int32_t index) override { return index == 1 ? &track : nullptr; }
-  host::Track* TrackByID(host::TrackID id) override { return id == 1 ? &track : nullptr; }
-};
-
-// Stands in for a Target: resolves to the fake movie's track, or to nothing.
+// Stands in for a Target: resolves to a track of a player movie, or to nothing.
 class TrackProbe final : public PeloObject {
  public:
-  TrackProbe(ObjectContext* context, FakeMovie* movie) : PeloObject(context), movie_(movie) {}
-  ObjectRef Clone() const override { return ObjectRef(new TrackProbe(Context(), movie_)); }
-  uint32_t GetTypeCode() const override { return platform::FourCC("Wtrg"); }
+  static constexpr ClassDescription kDescription{0, platform::FourCC("Wtrg"), 0, "Target", "Target", "TARGET::", 1,
+                                                 nullptr};
+  TrackProbe(ObjectContext* context, player::PlayerMovie* movie, host::TrackID track)
+      : PeloObject(context), movie_(movie), track_(track) {}
+  const ClassDescription& Description() const override { return kDescription; }
+  ObjectRef Clone() const override { return ObjectRef(new TrackProbe(Context(), movie_, track_)); }
   int32_t Compare(const PeloObject* other) const override { return other == this ? 0 : 1; }
   int32_t GetStorage() override { return 0; }
   std::string GetStorageText() const override { return "<Target></Target>"; }
   void SetFromObject(PeloObject*) override {}
   void SetFromString(std::string_view) override {}
-  const char* GetMessagePrefix() const override { return "TARGET::"; }
-  const char* GetTypeName() const override { return "Target"; }
   void ReadChildTag(const LXMLTag&) override {}
+  bool IsTarget() const override { return true; }
   TrackRef ResolveTrackTarget() override {
-    if (!movie_) return {};
-    return {movie_, &movie_->track};
+    if (!movie_ || !movie_->TrackByID(track_)) return {};
+    return {movie_, movie_->TrackByID(track_)};
   }
 
  private:
-  FakeMovie* movie_;
+  player::PlayerMovie* movie_;
+  host::TrackID track_;
 };
 
 class ListTest : public testing::Test {
@@ -566,20 +535,24 @@ TEST_F(ListTest, SetFromStringWithoutAStringEmptiesTheListAndReports) {
 
 // ---- Fills from targets ------------------------------------------------------------
 
-TEST_F(ListTest, SetFromTextTrackMakesOneTextPerReadableSample) {
+TEST_F(ListTest, SetFromTextTrackMakesOneTextPerSample) {
   ReportErrors();
-  FakeMovie movie;
-  movie.track.media.samples = {"first", std::nullopt, "", "third\r"};
-  ObjectRef target(new TrackProbe(&context, &movie));
+  player::PlayerMovie movie;
+  player::TextTrackMedia& samples = *movie.AddTrack({1, player::TrackKind::kText, "", "", std::nullopt}).Text();
+  samples.AddSample(0, 600, "first");
+  samples.AddSample(600, 600, "");
+  samples.AddSample(1200, 600, "third\r");
+  movie.AddTrack({2, player::TrackKind::kSprite, "", "", std::nullopt});
+  ObjectRef target(new TrackProbe(&context, &movie, 1));
   ObjectRef list = ListOf({1});
   AsList(list).SetFromTextTrack(target.get());
   EXPECT_EQ(Describe(list), "['first' '' 'third\r']");
 
-  movie.track.media.type = platform::FourCC("sprt");  // not text media: left empty
-  AsList(list).SetFromTextTrack(target.get());
+  ObjectRef sprites(new TrackProbe(&context, &movie, 2));  // not text media: left empty
+  AsList(list).SetFromTextTrack(sprites.get());
   EXPECT_EQ(Describe(list), "[]");
 
-  ObjectRef unresolved(new TrackProbe(&context, nullptr));
+  ObjectRef unresolved(new TrackProbe(&context, nullptr, 1));
   AsList(list).AddNumberAt(kLast, 1);
   AsList(list).SetFromTextTrack(unresolved.get());
   EXPECT_EQ(Describe(list), "[]");
@@ -589,14 +562,6 @@ TEST_F(ListTest, SetFromTextTrackMakesOneTextPerReadableSample) {
   AsList(list).SetFromTextTrack(nullptr);
   EXPECT_EQ(Describe(list), "[]");
   EXPECT_EQ(Messages(), "LIST::SetFromTextTrack Error: Invalid object.\r");
-}
-
-TEST_F(ListTest, ItemTypeNamesFollowTheListsOwnTable) {
-  EXPECT_STREQ(ItemTypeName(platform::FourCC("Weqs")), "EQSample");
-  EXPECT_STREQ(ItemTypeName(platform::FourCC("Wlst")), "List");
-  EXPECT_STREQ(ItemTypeName(platform::FourCC("Wtxt")), "Text");
-  EXPECT_STREQ(ItemTypeName(platform::FourCC("Wnum")), "invalid type");
-  EXPECT_STREQ(ItemTypeName(0), "invalid type");
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(ShowInPiecesTest, CutsAtMost255BytesBeforeTheLastReachableReturn) {
       {"nothing but returns", std::string(600, '\r'), {255, 255, 90}},
   };
   for (const Case& c : cases) {
-    FakeController controller;
+    RecordingController controller;
     ShowInPieces(c.text, controller);
     std::vector<size_t> sizes;
     std::string joined;
@@ -80,7 +80,7 @@ TEST(ShowInPiecesTest, CutsAtMost255BytesBeforeTheLastReachableReturn) {
 }
 
 TEST(ShowInPiecesTest, TheReturnACutIsMadeAtStartsTheNextPiece) {
-  FakeController controller;
+  RecordingController controller;
   ShowInPieces(TextWithReturns(300, {100, 200}), controller);
   ASSERT_EQ(controller.shown.size(), 2u);
   EXPECT_EQ(controller.shown[0][100], '\r');
@@ -98,30 +98,30 @@ class FlushTest : public ::testing::Test {
     target = {&movie, &controller, movie.TrackByID(1)};
   }
 
-  FakeTextMedia& MessageTrack(host::TrackID id, std::string text, int32_t lineCount) {
+  player::TextTrackMedia& MessageTrack(host::TrackID id, std::string text, int32_t lineCount) {
     movie.AddTextTrack(id, std::move(text));
     globals.context->messageTrackID = id;
     globals.context->messageLineCount = lineCount;
-    return movie.Track(id).Text();
+    return movie.Text(id);
   }
   void Flush(std::string_view text) {
     globals.context->messages.Append(text);
     FlushMessages(globals, target);
   }
 
-  FakeMovie movie;
-  FakeController controller;
+  TestMovie movie;
+  RecordingController controller;
   host::TargetRecord target;
   PeloGlobals globals;
 };
 
 TEST_F(FlushTest, AnEmptyBufferShowsAndWritesNothing) {
-  FakeTextMedia& track = MessageTrack(7, "kept", 0);
+  player::TextTrackMedia& track = MessageTrack(7, "kept", 0);
   FlushMessages(globals, target);
   globals.context->messageTrackID = 0;
   FlushMessages(globals, target);
   EXPECT_TRUE(controller.shown.empty());
-  EXPECT_EQ(track.replacements, 0);
+  EXPECT_EQ(track.ReplacementCount(), 0);
 }
 
 TEST_F(FlushTest, WithoutMessageTrackThePiecesGoToTheController) {
@@ -131,7 +131,7 @@ TEST_F(FlushTest, WithoutMessageTrackThePiecesGoToTheController) {
 }
 
 TEST_F(FlushTest, TheMessageTrackKeepsItsLastLines) {
-  FakeTextMedia& track = MessageTrack(7, "a\rb\r", 3);
+  player::TextTrackMedia& track = MessageTrack(7, "a\rb\r", 3);
   Flush("c\rd\r");
   EXPECT_EQ(track.TextAt(0), "c\rd\r");
   EXPECT_TRUE(controller.shown.empty());
@@ -139,7 +139,7 @@ TEST_F(FlushTest, TheMessageTrackKeepsItsLastLines) {
 }
 
 TEST_F(FlushTest, LineCountZeroKeepsEverything) {
-  FakeTextMedia& track = MessageTrack(7, "a\r", 0);
+  player::TextTrackMedia& track = MessageTrack(7, "a\r", 0);
   Flush("b\r");
   Flush("c\r");
   EXPECT_EQ(track.TextAt(0), "a\rb\rc\r");
@@ -151,7 +151,7 @@ TEST_F(FlushTest, AMessageTrackTheMovieDoesNotHaveLosesTheMessages) {
   Flush("lost\r");
   EXPECT_TRUE(controller.shown.empty());
   EXPECT_TRUE(globals.context->messages.Empty());
-  EXPECT_EQ(movie.Track(7).Text().TextAt(0), "a\r");
+  EXPECT_EQ(movie.Text(7).TextAt(0), "a\r");
 }
 
 TEST_F(FlushTest, AMessageTrackWithoutTextMediaLosesTheMessages) {
@@ -190,10 +190,10 @@ TEST(KeepLastLinesTest, CutsAfterTheReturnThatCompletesTheCount) {
       {"", 3, ""},
   };
   for (const Case& c : cases) {
-    FakeMovie movie;
-    FakeTrack& track = movie.AddTextTrack(7, c.text);
+    TestMovie movie;
+    player::PlayerTrack& track = movie.AddTextTrack(7, c.text);
     KeepLastLines(&movie, &track, c.lineCount);
-    EXPECT_EQ(track.Text().TextAt(0), c.kept) << c.text << " keeping " << c.lineCount;
+    EXPECT_EQ(track.Text()->TextAt(0), c.kept) << c.text << " keeping " << c.lineCount;
   }
 }
 
@@ -201,15 +201,17 @@ class TrackTextTest : public ::testing::Test {
  protected:
   // Media on a scale of 1000 while the movie runs at 600: time 1200 is media time 2000.
   TrackTextTest() {
-    movie.timeScale = 600;
-    movie.currentTime = 1200;
-    auto& media = movie.AddTextTrack(7, "", "", 1000).Text();
-    media.samples = {{INT32_MIN, 0, "before"}, {0, 1000, "first"}, {1000, 3000, "second"}, {3000, 4000, "third"}};
+    movie.SetClock(600, 1200);
+    player::TextTrackMedia& media = *movie.AddTextTrack(7, "", "", 1000).Text();
+    media.AddSample(INT32_MIN, INT32_MAX, "before");
+    media.AddSample(0, 1000, "first");
+    media.AddSample(1000, 2000, "second");
+    media.AddSample(3000, 1000, "third");
     track = movie.TrackByID(7);
   }
-  std::string Sample(size_t index) { return movie.Track(7).Text().samples[index].text; }
+  std::string Sample(size_t index) { return *movie.Text(7).SampleText(static_cast<int32_t>(index) + 1); }
 
-  FakeMovie movie;
+  TestMovie movie;
   host::Track* track;
 };
 
@@ -226,22 +228,22 @@ TEST_F(TrackTextTest, OperationsWorkOnTheSampleAtTheCurrentMediaTime) {
 }
 
 TEST_F(TrackTextTest, TheMediaTimeIsComputedIn32BitSignedArithmetic) {
-  movie.currentTime = 3000000;  // times 1000 wraps to -1294967296, which is before 0
+  movie.SetClock(600, 3000000);  // times 1000 wraps to -1294967296, which is before 0
   EXPECT_EQ(GetTrackText(&movie, track), "before");
 }
 
 TEST_F(TrackTextTest, NoSampleAtTheTimeMeansNoText) {
-  movie.currentTime = 2400;  // media time 4000: past the last sample
+  movie.SetClock(600, 2400);  // media time 4000: past the last sample
   EXPECT_EQ(GetTrackText(&movie, track), std::nullopt);
   AppendTextToTrack(&movie, track, "x");
   SetTrackText(&movie, track, "x");
   KeepLastLines(&movie, track, 1);
-  EXPECT_EQ(movie.Track(7).Text().replacements, 0);
+  EXPECT_EQ(movie.Text(7).ReplacementCount(), 0);
 }
 
 TEST_F(TrackTextTest, MissingMovieTrackOrTextMediaDoNothing) {
-  FakeTrack& sprite = movie.AddSpriteTrack(8);
-  FakeTrack& bare = movie.AddTrackWithoutMedia(9);
+  player::PlayerTrack& sprite = movie.AddSpriteTrack(8);
+  player::PlayerTrack& bare = movie.AddTrackWithoutMedia(9);
   for (host::Track* other : {static_cast<host::Track*>(&sprite), static_cast<host::Track*>(&bare)}) {
     EXPECT_EQ(GetTrackText(&movie, other), std::nullopt);
     AppendTextToTrack(&movie, other, "x");
@@ -253,7 +255,7 @@ TEST_F(TrackTextTest, MissingMovieTrackOrTextMediaDoNothing) {
   AppendTextToTrack(nullptr, track, "x");
   SetTrackText(nullptr, track, "x");
   KeepLastLines(nullptr, track, 1);
-  EXPECT_EQ(movie.Track(7).Text().replacements, 0);
+  EXPECT_EQ(movie.Text(7).ReplacementCount(), 0);
 }
 
 // ---- object text ----
@@ -270,11 +272,11 @@ class ObjectTextTest : public ::testing::Test {
     empty = ObjectRef(new PeloText(&context));
     other = ObjectRef(new Probe(&context, FourCC("Wpnt"), "point"));
   }
-  std::string Track() { return *movie.Track(7).Text().TextAt(0); }
+  std::string Track() { return *movie.Text(7).TextAt(0); }
   std::string Text(ObjectRef& object) { return std::string(As<PeloText>(object.get())->Bytes()); }
 
   ObjectContext context;
-  FakeMovie movie;
+  TestMovie movie;
   ObjectRef targetProbe, text, empty, other;
 };
 

@@ -160,7 +160,7 @@ TEST_F(NumberTest, ANumberNeverWritesMessages) {
 }
 
 TEST_F(NumberTest, MakeNumberCarriesTheMovie) {
-  component_testing::FakeMovie movie;
+  component_testing::TestMovie movie;
   ObjectRef number = MakeNumber(&context, &movie, 6.25f);
   EXPECT_EQ(number->Movie(), &movie);
   EXPECT_EQ(As<PeloNumber>(number.get())->Value(), 6.25f);

@@ -29,13 +29,13 @@ class ObjectBaseTest : public ::testing::Test {
   }
 
   std::string Messages() const { return std::string(context.messages.Text()); }
-  std::string Shown(FakeTrack* track) { return *track->Text().TextAt(0); }
+  std::string Shown(player::PlayerTrack* track) { return *track->Text()->TextAt(0); }
 
   std::vector<std::string> deaths;
   ObjectContext context;
-  FakeMovie movie;
-  FakeTrack* traceTrack;
-  FakeTrack* watchTrack;
+  TestMovie movie;
+  player::PlayerTrack* traceTrack;
+  player::PlayerTrack* watchTrack;
   Probe probe{&context, FourCC("Wlst"), "p"};
   Probe target{&context, FourCC("Wtrg"), "trace target"};  // its movie stays null
   Probe watcher{&context, FourCC("Wtrg"), "watch target"};
@@ -215,7 +215,7 @@ TEST_F(ObjectBaseTest, TheWatchTargetIsEmptiedWhenTheStateIsNotWritten) {
   };
   const Case cases[] = {{"state level not admitted", 3, false}, {"buffer full", 4, true}};
   for (const Case& c : cases) {
-    watchTrack->Text().ReplaceTextAt(0, "old");
+    watchTrack->Text()->ReplaceTextAt(0, "old");
     context.messages.Clear();
     if (c.fillBuffer) context.messages.Append(std::string(MessageBuffer::kCapacity, '.'));
     context.messageReportLevel = c.level;
@@ -291,7 +291,7 @@ TEST_F(ObjectBaseTest, CookieMethodsReportAMissingStoreOrCookie) {
   probe.SetFromCookie("app", "data");
   EXPECT_EQ(Messages(), "PROBE::StoreInCookie Error: Bad Cookies.\rPROBE::SetFromCookie Error: Bad Cookies.\r");
 
-  FakeCookieStore cookies;
+  RecordingCookieStore cookies;
   context.cookieStore = &cookies;
   context.messages.Clear();
   probe.SetFromCookie("app", "data");
@@ -310,7 +310,7 @@ TEST_F(ObjectBaseTest, CookieMethodsReportAMissingStoreOrCookie) {
 
 TEST_F(ObjectBaseTest, AFailedSetFromCookieStillEndsAsAChange) {
   context.messageReportLevel = 4;
-  FakeCookieStore cookies;
+  RecordingCookieStore cookies;
   context.cookieStore = &cookies;
   probe.SetWatchTarget(&watcher);
   probe.SetFromCookie("app", "none");
@@ -327,7 +327,7 @@ class GenericCommandTest : public ComponentFixture {
     ComponentFixture::SetUp();
     movie.AddTextTrack(7, "");
   }
-  std::string TrackText(host::TrackID id) { return *movie.Track(id).Text().TextAt(0); }
+  std::string TrackText(host::TrackID id) { return *movie.Text(id).TextAt(0); }
   Probe& TargetProbe(ObjectID id, host::TrackID track) {
     Probe& probe = StoreProbe(id, FourCC("Wtrg"), "target");
     probe.ResolveTo(movie.TrackByID(track));
@@ -394,7 +394,7 @@ TEST_F(GenericCommandTest, SetTraceTargetTakesATargetAndNothingElse) {
   EXPECT_EQ(TrackText(7), "In: " + kState + "\r\r");
 
   for (int32_t other : {0x16000001, 0x12000099}) {  // a point; an ID that holds nothing
-    movie.Track(7).Text().ReplaceTextAt(0, "");
+    movie.Text(7).ReplaceTextAt(0, "");
     Send(FourCC("W108"), {0x10000001, 0x12000001});
     Send(FourCC("W108"), {0x10000001, other});
     Send(FourCC("W104"), {0x10000001});
@@ -404,7 +404,7 @@ TEST_F(GenericCommandTest, SetTraceTargetTakesATargetAndNothingElse) {
 }
 
 TEST_F(GenericCommandTest, SetWatchTargetShowsTheStateAfterAChange) {
-  FakeCookieStore cookies;
+  RecordingCookieStore cookies;
   cookies.cookies[{"app", "data"}] = "<Probe><Label>from cookie</Label></Probe>";
   Context().cookieStore = &cookies;
   StoreProbe(0x10000001, FourCC("Wrct"), "p");
@@ -433,7 +433,7 @@ TEST_F(GenericCommandTest, CookieCommandsPassTheirIDsAndReportFailures) {
   Send(FourCC("W103"), {0x10000001, std::string("app"), std::string("data")});
   EXPECT_EQ(ShownText(), "PROBE::StoreInCookie Error: Bad Cookies.\r");
 
-  FakeCookieStore cookies;
+  RecordingCookieStore cookies;
   Context().cookieStore = &cookies;
   controller.shown.clear();
   Send(FourCC("W103"), {0x10000001, std::string("app"), std::string("data")});

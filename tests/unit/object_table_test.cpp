@@ -33,8 +33,8 @@ class ObjectTableTest : public ::testing::Test {
   }
 
   std::vector<std::string> deaths;  // before the table, which logs into it when it goes
-  FakeMovie movie;
-  FakeMovie otherMovie;
+  TestMovie movie;
+  TestMovie otherMovie;
   PeloGlobals globals;
 };
 

@@ -26,7 +26,7 @@ std::vector<std::string> Lines() {
 
 TEST(CommandListTest, OneLinePerCommandThatReadsBackAsItsCode) {
   std::vector<std::string> lines = Lines();
-  std::span<const CommandSpec> commands = AllCommands();
+  std::span<const CommandEntry> commands = AllCommands();
   ASSERT_EQ(lines.size(), commands.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     std::istringstream fields(lines[i]);

@@ -14,16 +14,16 @@ class MovieTest : public testing::Test {
   PlayerMovie movie;
 
   TextTrackMedia& AddText(host::TrackID id, std::string text = "") {
-    return *movie.AddTrack({id, TrackKind::kText, "", std::move(text)}).Text();
+    return *movie.AddTrack({id, TrackKind::kText, "", std::move(text), std::nullopt}).Text();
   }
   SpriteTrackMedia& AddSprite(host::TrackID id) {
-    return *movie.AddTrack({id, TrackKind::kSprite, "", ""}).Sprite();
+    return *movie.AddTrack({id, TrackKind::kSprite, "", "", std::nullopt}).Sprite();
   }
 };
 
 TEST_F(MovieTest, TracksByIndexAndByID) {
-  movie.AddTrack({5, TrackKind::kSprite, "Movie Variables", ""});
-  movie.AddTrack({2, TrackKind::kText, std::string(300, 'n'), ""});
+  movie.AddTrack({5, TrackKind::kSprite, "Movie Variables", "", std::nullopt});
+  movie.AddTrack({2, TrackKind::kText, std::string(300, 'n'), "", std::nullopt});
   ASSERT_EQ(movie.TrackCount(), 2);
   EXPECT_EQ(movie.TrackAt(1)->ID(), 5);
   EXPECT_EQ(movie.TrackAt(2)->ID(), 2);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "component/class_description.h"
+
+namespace pelo {
+
+extern const ClassDescription kTargetClass;
+
+}  // namespace pelo
