@@ -103,10 +103,6 @@ void GetKeysAsList(Command& command, PeloDictionary& dictionary) {  // 'W617'
 void GetObjectsAsListCopy(Command& command, PeloDictionary& dictionary) {  // 'W618'
   StoreNewList(command, 1, dictionary.GetObjectsAsList(true));
 }
-void GetObjectCount(Command& command, PeloDictionary& dictionary) {  // 'W619'
-  command.WriteNumber(1, static_cast<float>(dictionary.GetObjectCount()));
-}
-void ClearObjects(Command&, PeloDictionary& dictionary) { dictionary.ClearObjects(); }  // 'W61:'
 void GetObjectAtIndexCopy(Command& command, PeloDictionary& dictionary) {  // 'W61;'
   GetObjectAtIndexInto(command, dictionary, true);
 }
@@ -136,8 +132,8 @@ const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
     {FourCC("W616"), "GetKeyForObject", "nnn", &GetKeyForObject},
     {FourCC("W617"), "GetKeysAsList", "nn", &GetKeysAsList},
     {FourCC("W618"), "GetObjectsAsListCopy", "nn", &GetObjectsAsListCopy},
-    {FourCC("W619"), "GetObjectCount", "nn", &GetObjectCount},
-    {FourCC("W61:"), "ClearObjects", "n", &ClearObjects},
+    {FourCC("W619"), "GetObjectCount", "nn", &WriteNumberOf<&PeloDictionary::GetObjectCount>},
+    {FourCC("W61:"), "ClearObjects", "n", &Call<&PeloDictionary::ClearObjects>},
     {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", &GetObjectAtIndexCopy},
     {FourCC("W61<"), "SetObjectForKeyShared", "nnn", &SetObjectForKeyShared},
     {FourCC("W61="), "GetObjectForKeyShared", "nnn", &GetObjectForKeyShared},
@@ -201,25 +197,18 @@ int32_t PeloDictionary::GetStorage() {
 }
 
 std::string PeloDictionary::GetStorageText() const {
-  std::string text = "<";
-  text += GetTypeName();
-  text += ">\r";
+  StorageTextWriter text(GetTypeName());
+  text.Text("\r");
   NestingLevel level;
   for (const KeyedObject& entry : entries_) {
     if (level.TooDeep()) break;
     // An entry without object is a key on its way out: being filed over, or removed
     // again by a later item of the storage text being read.
     if (!entry.object) continue;
-    text += "<Item><Key>";
-    text += EscapeMarkup(entry.key);
-    text += "</Key><Object>";
-    text += EmbedStorageText(entry.object->GetStorageText());
-    text += "</Object></Item>\r";
+    text.Text("<Item><Key>").Text(EscapeMarkup(entry.key)).Text("</Key>");
+    text.Field("Object", EmbedStorageText(entry.object->GetStorageText())).Text("</Item>\r");
   }
-  text += "</";
-  text += GetTypeName();
-  text += ">";
-  return text;
+  return text.Finish();
 }
 
 void PeloDictionary::SetFromObject(PeloObject* other) {

@@ -14,10 +14,10 @@
 namespace pelo {
 
 class PeloDictionary final : public PeloObject {
+  PELO_OBJECT_CLASS();
+
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wdct");
-
-  static const ClassDescription kDescription;
 
   struct KeyedObject {
     std::string key;  // never empty, never holds a zero byte
@@ -26,15 +26,6 @@ class PeloDictionary final : public PeloObject {
 
   explicit PeloDictionary(ObjectContext* context) : PeloObject(context) {}
 
-  // Class operations.
-  const ClassDescription& Description() const override { return kDescription; }
-  ObjectRef Clone() const override;
-  int32_t Compare(const PeloObject* other) const override;
-  int32_t GetStorage() override;
-  std::string GetStorageText() const override;
-  void SetFromObject(PeloObject* other) override;
-  void SetFromString(std::string_view text) override;
-  void ReadChildTag(const LXMLTag& tag) override;
   bool HoldsObject(const PeloObject* object) const override;
 
   // Methods, each traced under its own name. An empty key is an invalid one.

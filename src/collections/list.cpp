@@ -64,12 +64,8 @@ void InsertItemCopy(Command& command, PeloList& list) {  // 'W912'
 void AppendListCopy(Command& command, PeloList& list) {  // 'W913'
   list.AppendList(command.GetObject<PeloList>(1), true);
 }
-void ClearList(Command&, PeloList& list) { list.ClearList(); }  // 'W914'
 void GetItemCopy(Command& command, PeloList& list) {  // 'W915'
   GetItemInto(command, list, command.Integer(1), 2, true);
-}
-void GetCount(Command& command, PeloList& list) {  // 'W916'
-  command.WriteNumber(1, static_cast<float>(list.GetCount()));
 }
 void GetIndexOfItem(Command& command, PeloList& list) {  // 'W917'
   ItemReference item = ReadItemReference(command, 1);
@@ -118,8 +114,6 @@ void SetFromTextTrack(Command& command, PeloList& list) {  // 'W91A'
 void SetFromMovie(Command& command, PeloList& list) {  // 'W91B'
   list.SetFromMovie(TargetParameter(command, 1));
 }
-void SortAscending(Command&, PeloList& list) { list.SortAscending(); }    // 'W91C'
-void SortDescending(Command&, PeloList& list) { list.SortDescending(); }  // 'W91D'
 void AppendItemShared(Command& command, PeloList& list) {  // 'W91E'
   AddItemAt(command, list, 1, PeloList::kLastPosition, false);
 }
@@ -142,9 +136,9 @@ const ClassCommand<PeloList> kListCommands[] = {
     {FourCC("W911"), "AppendItemCopy", "nn", &AppendItemCopy},
     {FourCC("W912"), "InsertItemCopy", "nnn", &InsertItemCopy},
     {FourCC("W913"), "AppendListCopy", "nn", &AppendListCopy},
-    {FourCC("W914"), "ClearList", "n", &ClearList},
+    {FourCC("W914"), "ClearList", "n", &Call<&PeloList::ClearList>},
     {FourCC("W915"), "GetItemCopy", "nnn", &GetItemCopy},
-    {FourCC("W916"), "GetCount", "nn", &GetCount},
+    {FourCC("W916"), "GetCount", "nn", &WriteNumberOf<&PeloList::GetCount>},
     {FourCC("W917"), "GetIndexOfItem", "nnn", &GetIndexOfItem},
     {FourCC("W918"), "GetIndexesOfItem", "nnn", &GetIndexesOfItem},
     {FourCC("W919"), "RemoveLastItem", "nn", &RemoveLastItem},
@@ -157,8 +151,8 @@ const ClassCommand<PeloList> kListCommands[] = {
     {FourCC("W91@"), "SetFromString", "nss", &SetFromString},
     {FourCC("W91A"), "SetFromTextTrack", "nn", &SetFromTextTrack},
     {FourCC("W91B"), "SetFromMovie", "nn", &SetFromMovie},
-    {FourCC("W91C"), "SortAscending", "n", &SortAscending},
-    {FourCC("W91D"), "SortDescending", "n", &SortDescending},
+    {FourCC("W91C"), "SortAscending", "n", &Call<&PeloList::SortAscending>},
+    {FourCC("W91D"), "SortDescending", "n", &Call<&PeloList::SortDescending>},
     {FourCC("W91E"), "AppendItemShared", "nn", &AppendItemShared},
     {FourCC("W91F"), "InsertItemShared", "nnn", &InsertItemShared},
     {FourCC("W91G"), "AppendListShared", "nn", &AppendListShared},
@@ -266,16 +260,14 @@ int32_t PeloList::GetStorage() {
 }
 
 std::string PeloList::GetStorageText() const {
-  std::string text = "<List>\r";
+  StorageTextWriter text(GetTypeName());
+  text.Text("\r");
   NestingLevel level;
   for (const ObjectRef& item : items_) {
     if (level.TooDeep()) break;
-    text += "<Object>";
-    text += EmbedStorageText(item->GetStorageText());
-    text += "</Object>\r";
+    text.Field("Object", EmbedStorageText(item->GetStorageText())).Text("\r");
   }
-  text += "</List>";
-  return text;
+  return text.Finish();
 }
 
 void PeloList::SetFromObject(PeloObject* other) {

@@ -14,24 +14,15 @@
 namespace pelo {
 
 class PeloList final : public PeloObject {
+  PELO_OBJECT_CLASS();
+
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wlst");
   // Names the last item wherever an item is fetched or removed.
   static constexpr int32_t kLastPosition = 0x7FFFFFFF;
 
-  static const ClassDescription kDescription;
-
   explicit PeloList(ObjectContext* context) : PeloObject(context) {}
 
-  // Class operations.
-  const ClassDescription& Description() const override { return kDescription; }
-  ObjectRef Clone() const override;
-  int32_t Compare(const PeloObject* other) const override;
-  int32_t GetStorage() override;
-  std::string GetStorageText() const override;
-  void SetFromObject(PeloObject* other) override;
-  void SetFromString(std::string_view text) override;
-  void ReadChildTag(const LXMLTag& tag) override;
   bool HoldsObject(const PeloObject* object) const override;
 
   // Methods, each traced under its own name.

@@ -32,41 +32,16 @@ void WriteCount(Command& command, int k, int32_t count) { command.WriteNumber(k,
 // The new list is the result's only holder once it is stored.
 void StoreNewList(Command& command, ObjectRef list) { command.StoreResult(1, list.get(), false); }
 
-void SetFromAString(Command& command, PeloText& text) { text.SetFromAString(command.String(1)); }
 void AppendText(Command& command, PeloText& text) { text.AppendText(command.LookUpObject(1)); }
-void ClipboardHoldsText(Command& command, PeloText& text) {
-  command.WriteNumber(1, TruthValue(text.ClipboardHoldsText()));
-}
-void SetFromClipboard(Command&, PeloText& text) { text.SetFromClipboard(); }
 void GetStringCopy(Command& command, PeloText& text) { command.WriteString(1, text.GetStringCopy()); }
-void Print(Command&, PeloText& text) { text.Print(); }
-void PasteToClipboard(Command&, PeloText& text) { text.PasteToClipboard(); }
 void Encrypt(Command& command, PeloText& text) { text.Encrypt(command.Integer(1), command.String(2)); }
 void Decrypt(Command& command, PeloText& text) { text.Decrypt(command.Integer(1), command.String(2)); }
-void Search(Command& command, PeloText& text) { text.Search(command.String(1)); }
-void SetInsertionPoint(Command& command, PeloText& text) { text.SetInsertionPoint(command.Integer(1)); }
-void Replace(Command& command, PeloText& text) { text.Replace(command.String(1)); }
 void GetInsertionPoint(Command& command, PeloText& text) { WriteSelection(command, text.GetInsertionPoint(), 1); }
 void GetSelection(Command& command, PeloText& text) {
   if (std::optional<std::string> selected = text.GetSelection()) command.WriteString(1, *selected);
 }
-void SetWordDelimiters(Command& command, PeloText& text) { text.SetWordDelimiters(command.String(1)); }
-void SetLineDelimiters(Command& command, PeloText& text) { text.SetLineDelimiters(command.String(1)); }
-void CountWords(Command& command, PeloText& text) { WriteCount(command, 1, text.CountWords()); }
-void CountLines(Command& command, PeloText& text) { WriteCount(command, 1, text.CountLines()); }
-void GetCurrentLine(Command& command, PeloText& text) { WriteCount(command, 1, text.GetCurrentLine()); }
-void SelectNextLine(Command&, PeloText& text) { text.SelectNextLine(); }
-void SelectPreviousLine(Command&, PeloText& text) { text.SelectPreviousLine(); }
-void SelectNextWord(Command&, PeloText& text) { text.SelectNextWord(); }
-void SelectPreviousWord(Command&, PeloText& text) { text.SelectPreviousWord(); }
-void SelectNextWordDelimiter(Command&, PeloText& text) { text.SelectNextWordDelimiter(); }
-void SelectPreviousWordDelimiter(Command&, PeloText& text) { text.SelectPreviousWordDelimiter(); }
 void GetWordsAsList(Command& command, PeloText& text) { StoreNewList(command, text.GetWordsAsList()); }
 void GetLinesAsList(Command& command, PeloText& text) { StoreNewList(command, text.GetLinesAsList()); }
-void Clear(Command&, PeloText& text) { text.Clear(); }
-void SearchAgain(Command&, PeloText& text) { text.SearchAgain(); }
-void RegexSearch(Command& command, PeloText& text) { text.RegexSearch(command.String(1)); }
-void RegexSearchAgain(Command&, PeloText& text) { text.RegexSearchAgain(); }
 void RegexGetSubstring(Command& command, PeloText& text) {
   WriteSelection(command, text.RegexGetSubstring(command.Integer(1)), 2);
 }
@@ -75,49 +50,46 @@ void IsEqualTo(Command& command, PeloText& text) {
 }
 void GetByte(Command& command, PeloText& text) { WriteCount(command, 2, text.GetByte(command.Integer(1))); }
 void SetByte(Command& command, PeloText& text) { text.SetByte(command.Integer(1), command.Integer(2)); }
-void URLEncode(Command& command, PeloText& text) { command.WriteNumber(1, TruthValue(text.URLEncode())); }
-void URLDecode(Command& command, PeloText& text) { command.WriteNumber(1, TruthValue(text.URLDecode())); }
-void GetLength(Command& command, PeloText& text) { WriteCount(command, 1, text.Length()); }
 
 const ClassCommand<PeloText> kTextCommands[] = {
-    {FourCC("WE11"), "SetFromAString", "ns", &SetFromAString},
+    {FourCC("WE11"), "SetFromAString", "ns", &CallWithString<&PeloText::SetFromAString>},
     {FourCC("WE12"), "AppendText", "nn", &AppendText},
-    {FourCC("WE13"), "ClipboardHoldsText", "nn", &ClipboardHoldsText},
-    {FourCC("WE14"), "SetFromClipboard", "n", &SetFromClipboard},
+    {FourCC("WE13"), "ClipboardHoldsText", "nn", &WriteNumberOf<&PeloText::ClipboardHoldsText>},
+    {FourCC("WE14"), "SetFromClipboard", "n", &Call<&PeloText::SetFromClipboard>},
     {FourCC("WE15"), "GetStringCopy", "nn", &GetStringCopy},
-    {FourCC("WE16"), "Print", "n", &Print},
-    {FourCC("WE18"), "PasteToClipboard", "n", &PasteToClipboard},
+    {FourCC("WE16"), "Print", "n", &Call<&PeloText::Print>},
+    {FourCC("WE18"), "PasteToClipboard", "n", &Call<&PeloText::PasteToClipboard>},
     {FourCC("WE19"), "Encrypt", "nns", &Encrypt},
     {FourCC("WE1:"), "Decrypt", "nns", &Decrypt},
-    {FourCC("WE1;"), "Search", "ns", &Search},
-    {FourCC("WE1<"), "SetInsertionPoint", "nn", &SetInsertionPoint},
-    {FourCC("WE1="), "Replace", "ns", &Replace},
+    {FourCC("WE1;"), "Search", "ns", &CallWithString<&PeloText::Search>},
+    {FourCC("WE1<"), "SetInsertionPoint", "nn", &CallWithInteger<&PeloText::SetInsertionPoint>},
+    {FourCC("WE1="), "Replace", "ns", &CallWithString<&PeloText::Replace>},
     {FourCC("WE1>"), "GetInsertionPoint", "nnn", &GetInsertionPoint},
     {FourCC("WE1?"), "GetSelection", "nn", &GetSelection},
-    {FourCC("WE1@"), "SetWordDelimiters", "ns", &SetWordDelimiters},
-    {FourCC("WE1A"), "SetLineDelimiters", "ns", &SetLineDelimiters},
-    {FourCC("WE1B"), "CountWords", "nn", &CountWords},
-    {FourCC("WE1C"), "CountLines", "nn", &CountLines},
-    {FourCC("WE1D"), "GetCurrentLine", "nn", &GetCurrentLine},
-    {FourCC("WE1E"), "SelectNextLine", "n", &SelectNextLine},
-    {FourCC("WE1F"), "SelectPreviousLine", "n", &SelectPreviousLine},
-    {FourCC("WE1G"), "SelectNextWord", "n", &SelectNextWord},
-    {FourCC("WE1H"), "SelectPreviousWord", "n", &SelectPreviousWord},
-    {FourCC("WE1I"), "SelectNextWordDelimiter", "n", &SelectNextWordDelimiter},
-    {FourCC("WE1J"), "SelectPreviousWordDelimiter", "n", &SelectPreviousWordDelimiter},
+    {FourCC("WE1@"), "SetWordDelimiters", "ns", &CallWithString<&PeloText::SetWordDelimiters>},
+    {FourCC("WE1A"), "SetLineDelimiters", "ns", &CallWithString<&PeloText::SetLineDelimiters>},
+    {FourCC("WE1B"), "CountWords", "nn", &WriteNumberOf<&PeloText::CountWords>},
+    {FourCC("WE1C"), "CountLines", "nn", &WriteNumberOf<&PeloText::CountLines>},
+    {FourCC("WE1D"), "GetCurrentLine", "nn", &WriteNumberOf<&PeloText::GetCurrentLine>},
+    {FourCC("WE1E"), "SelectNextLine", "n", &Call<&PeloText::SelectNextLine>},
+    {FourCC("WE1F"), "SelectPreviousLine", "n", &Call<&PeloText::SelectPreviousLine>},
+    {FourCC("WE1G"), "SelectNextWord", "n", &Call<&PeloText::SelectNextWord>},
+    {FourCC("WE1H"), "SelectPreviousWord", "n", &Call<&PeloText::SelectPreviousWord>},
+    {FourCC("WE1I"), "SelectNextWordDelimiter", "n", &Call<&PeloText::SelectNextWordDelimiter>},
+    {FourCC("WE1J"), "SelectPreviousWordDelimiter", "n", &Call<&PeloText::SelectPreviousWordDelimiter>},
     {FourCC("WE1K"), "GetWordsAsList", "nn", &GetWordsAsList},
     {FourCC("WE1L"), "GetLinesAsList", "nn", &GetLinesAsList},
-    {FourCC("WE1M"), "Clear", "n", &Clear},
-    {FourCC("WE1N"), "SearchAgain", "n", &SearchAgain},
-    {FourCC("WE1O"), "RegexSearch", "ns", &RegexSearch},
-    {FourCC("WE1P"), "RegexSearchAgain", "n", &RegexSearchAgain},
+    {FourCC("WE1M"), "Clear", "n", &Call<&PeloText::Clear>},
+    {FourCC("WE1N"), "SearchAgain", "n", &Call<&PeloText::SearchAgain>},
+    {FourCC("WE1O"), "RegexSearch", "ns", &CallWithString<&PeloText::RegexSearch>},
+    {FourCC("WE1P"), "RegexSearchAgain", "n", &Call<&PeloText::RegexSearchAgain>},
     {FourCC("WE1Q"), "RegexGetSubstring", "nnnn", &RegexGetSubstring},
     {FourCC("WE1R"), "IsEqualTo", "nnn", &IsEqualTo},
     {FourCC("WE1S"), "GetByte", "nnn", &GetByte},
     {FourCC("WE1T"), "SetByte", "nnn", &SetByte},
-    {FourCC("WE1U"), "URLEncode", "nn", &URLEncode},
-    {FourCC("WE1V"), "URLDecode", "nn", &URLDecode},
-    {FourCC("WE1W"), "GetLength", "nn", &GetLength},
+    {FourCC("WE1U"), "URLEncode", "nn", &WriteNumberOf<&PeloText::URLEncode>},
+    {FourCC("WE1V"), "URLDecode", "nn", &WriteNumberOf<&PeloText::URLDecode>},
+    {FourCC("WE1W"), "GetLength", "nn", &WriteNumberOf<&PeloText::Length>},
 };
 
 PeloText::DelimiterSet SetOfBytes(std::string_view bytes) {
@@ -227,20 +199,14 @@ int32_t PeloText::GetStorage() {
 }
 
 std::string PeloText::GetStorageText() const {
-  std::string text;
-  text.reserve(static_cast<size_t>(length_) * 2 + 160);
-  text += "<";
-  text += GetTypeName();
-  text += "><Data>";
-  text += EncodeHex(Bytes());
-  text += "</Data><SelStart>" + std::to_string(selectionStart_);
-  text += "</SelStart><SelEnd>" + std::to_string(selectionEnd_);
-  text += "</SelEnd><WordDelims>" + EncodeHex(MembersOf(wordDelimiters_));
-  text += "</WordDelims><LineDelims>" + EncodeHex(MembersOf(lineDelimiters_));
-  text += "</LineDelims></";
-  text += GetTypeName();
-  text += ">";
-  return text;
+  // The bytes as hexadecimal take most of it.
+  return StorageTextWriter(GetTypeName(), 2 * static_cast<size_t>(length_) + 160)
+      .Field("Data", EncodeHex(Bytes()))
+      .Field("SelStart", selectionStart_)
+      .Field("SelEnd", selectionEnd_)
+      .Field("WordDelims", EncodeHex(MembersOf(wordDelimiters_)))
+      .Field("LineDelims", EncodeHex(MembersOf(lineDelimiters_)))
+      .Finish();
 }
 
 void PeloText::SetFromObject(PeloObject* other) {

@@ -22,6 +22,8 @@ struct RegexPatternDeleter {
 };
 
 class PeloText final : public PeloObject {
+  PELO_OBJECT_CLASS();
+
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wtxt");
   // The longest text: its block size plus 8 must still fit GetStorage's answer.
@@ -39,20 +41,10 @@ class PeloText final : public PeloObject {
     int32_t end;
   };
 
-  static const ClassDescription kDescription;
-
   explicit PeloText(ObjectContext* context);
   ~PeloText() override;
 
-  // Class operations.
-  const ClassDescription& Description() const override { return kDescription; }
-  ObjectRef Clone() const override;
-  int32_t Compare(const PeloObject* other) const override;
-  int32_t GetStorage() override;
-  std::string GetStorageText() const override;
-  void SetFromObject(PeloObject* other) override;
-  void SetFromString(std::string_view text) override;
-  void ReadChildTag(const LXMLTag& tag) override;
+  // The text operations of messages and text commands work on the bytes.
   std::optional<std::string> GetObjectText() override;
   void AppendTextToObject(std::string_view text) override { AppendText(text); }
   void SetObjectTextFromString(std::string_view text) override;

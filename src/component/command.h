@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "component/class_description.h"
 #include "component/globals.h"
@@ -66,6 +67,41 @@ bool IsResultVariable(const Command& command, int k);
 template <class T>
 T* Command::GetObject(int k) const {
   return pelo::GetObject<T>(globals, Unsigned(k), Movie());
+}
+
+// Rows whose work is one call of the object's method name the method itself: with no
+// parameter, with the string or the integer of parameter 1, or writing the method's
+// number (a truth value as 1 or 0) into the result variable of parameter 1.
+namespace row_detail {
+template <class Method>
+struct MethodClass;
+template <class T, class R, class... Arguments>
+struct MethodClass<R (T::*)(Arguments...)> {
+  using Type = T;
+};
+template <class T, class R, class... Arguments>
+struct MethodClass<R (T::*)(Arguments...) const> {
+  using Type = const T;
+};
+template <auto Method>
+using ClassOf = std::remove_const_t<typename MethodClass<decltype(Method)>::Type>;
+}  // namespace row_detail
+
+template <auto Method>
+void Call(Command&, row_detail::ClassOf<Method>& object) {
+  (object.*Method)();
+}
+template <auto Method>
+void CallWithString(Command& command, row_detail::ClassOf<Method>& object) {
+  (object.*Method)(command.String(1));
+}
+template <auto Method>
+void CallWithInteger(Command& command, row_detail::ClassOf<Method>& object) {
+  (object.*Method)(command.Integer(1));
+}
+template <auto Method>
+void WriteNumberOf(Command& command, row_detail::ClassOf<Method>& object) {
+  command.WriteNumber(1, static_cast<float>((object.*Method)()));
 }
 
 // The frame of a class's command: the object named by parameter 0, got or created as

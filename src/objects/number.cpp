@@ -32,6 +32,11 @@ int32_t PeloNumber::CompareValues(float a, float b) {
   return static_cast<int32_t>(difference);
 }
 
+int32_t PeloNumber::GetStorage() { return 4; }
+
+// Numbers take no other object's value.
+void PeloNumber::SetFromObject(PeloObject*) {}
+
 std::string PeloNumber::GetStorageText() const {
   // Large floats need more than the usual few digits before the point.
   char text[400];

@@ -175,6 +175,20 @@ class MethodFrame {
   bool changed_;
 };
 
+// What every class of script objects declares: its description and the class operations
+// it defines. A class writes this once, at the top of its body.
+#define PELO_OBJECT_CLASS()                                                             \
+ public:                                                                                \
+  static const ClassDescription kDescription;                                          \
+  const ClassDescription& Description() const override { return kDescription; }        \
+  ObjectRef Clone() const override;                                                     \
+  int32_t Compare(const PeloObject* other) const override;                              \
+  int32_t GetStorage() override;                                                        \
+  std::string GetStorageText() const override;                                          \
+  void SetFromObject(PeloObject* other) override;                                       \
+  void SetFromString(std::string_view text) override;                                   \
+  void ReadChildTag(const LXMLTag& tag) override
+
 // Helpers for the class operations.
 template <class T>
 const T* As(const PeloObject* object) {

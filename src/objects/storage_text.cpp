@@ -352,6 +352,42 @@ std::string DecodeHex(std::string_view text) {
   return bytes;
 }
 
+// Writing
+
+StorageTextWriter::StorageTextWriter(std::string_view typeName, size_t expectedSize) : typeName_(typeName) {
+  text_.reserve(expectedSize);
+  text_ += '<';
+  text_ += typeName;
+  text_ += '>';
+}
+
+StorageTextWriter& StorageTextWriter::Text(std::string_view text) {
+  text_ += text;
+  return *this;
+}
+
+StorageTextWriter& StorageTextWriter::Field(std::string_view name, std::string_view content) {
+  text_ += '<';
+  text_ += name;
+  text_ += '>';
+  text_ += content;
+  text_ += "</";
+  text_ += name;
+  text_ += '>';
+  return *this;
+}
+
+StorageTextWriter& StorageTextWriter::Field(std::string_view name, int64_t number) {
+  return Field(name, std::to_string(number));
+}
+
+std::string StorageTextWriter::Finish() {
+  text_ += "</";
+  text_ += typeName_;
+  text_ += '>';
+  return std::move(text_);
+}
+
 // Escaping
 
 std::string EscapeMarkup(std::string_view leaf) {

@@ -164,6 +164,24 @@ std::string EncodeHex(std::string_view bytes);
 // Only the digits EncodeHex writes decode correctly; a last odd digit is ignored.
 std::string DecodeHex(std::string_view text);
 
+// Writes a storage text: the root element named after the class, holding one element per
+// field in the order they are written. Contents are written as they are given; string
+// fields go through EscapeMarkup and nested objects through EmbedStorageText first.
+class StorageTextWriter {
+ public:
+  explicit StorageTextWriter(std::string_view typeName, size_t expectedSize = 0);
+
+  StorageTextWriter& Text(std::string_view text);  // as it is, between fields
+  StorageTextWriter& Field(std::string_view name, std::string_view content);
+  StorageTextWriter& Field(std::string_view name, int64_t number);  // decimal
+  StorageTextWriter& Field(std::string_view name, int32_t number) { return Field(name, int64_t{number}); }
+  std::string Finish();
+
+ private:
+  std::string text_;
+  std::string_view typeName_;
+};
+
 // A leaf value (a string field) as it is written inside its element.
 std::string EscapeMarkup(std::string_view leaf);
 // A nested object's storage text as it is written inside its parent's element. Its
