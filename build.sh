@@ -43,6 +43,7 @@ case "$mode" in
     ./build/pelo-play examples/hello.pelo
     ;;
   test)
+    tools/check-layers
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     ctest --test-dir build -j "$jobs" --output-on-failure
 

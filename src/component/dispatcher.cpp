@@ -42,9 +42,9 @@ host::Media* FindDefaultMedia(const host::TargetRecord& target) {
   return calling;
 }
 
-std::array<host::TrackID, kMaxParameters> EvaluateParameters(Command& command, const char* signature,
-                                                             const platform::AtomContainer& container,
-                                                             platform::Atom action) {
+std::array<host::TrackID, kMaxParameters> FetchParameters(Command& command, const char* signature,
+                                                          const platform::AtomContainer& container,
+                                                          platform::Atom action) {
   std::array<host::TrackID, kMaxParameters> targets{};
   host::Controller* controller = command.target.controller;
   int32_t index = 1;
@@ -86,6 +86,19 @@ std::array<host::TrackID, kMaxParameters> EvaluateParameters(Command& command, c
 
 }  // namespace
 
+void EvaluateParameters(Command& command, const char* signature, const platform::AtomContainer& container,
+                        platform::Atom action) {
+  std::array<host::TrackID, kMaxParameters> targets = FetchParameters(command, signature, container, action);
+  const host::TargetRecord& target = command.target;
+  host::Media* defaultMedia = FindDefaultMedia(target);
+  for (int k = 0; k < kMaxParameters; ++k) {
+    command.media[k] = defaultMedia;
+    if (targets[k] != 0 && target.movie) {
+      if (host::Track* track = target.movie->TrackByID(targets[k])) command.media[k] = MediaOfTrack(track);
+    }
+  }
+}
+
 uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Atom action) {
   platform::Atom which = container.FindChildByIndex(action, kWhichAtom, 1);
   if (which == platform::kNoAtom) return 0;
@@ -98,16 +111,7 @@ int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& 
   if (!entry) return 0;
 
   Command command{globals, target, entry->code, entry->typeCode, {}, {}, {}, {}, {}};
-  std::array<host::TrackID, kMaxParameters> targets =
-      EvaluateParameters(command, entry->signature, container, action);
-
-  host::Media* defaultMedia = FindDefaultMedia(target);
-  for (int k = 0; k < kMaxParameters; ++k) {
-    command.media[k] = defaultMedia;
-    if (targets[k] != 0 && target.movie) {
-      if (host::Track* track = target.movie->TrackByID(targets[k])) command.media[k] = MediaOfTrack(track);
-    }
-  }
+  EvaluateParameters(command, entry->signature, container, action);
 
   globals.context->messages.Clear();
   if (entry->run) entry->run(command, entry->row);

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "component/catalog.h"
 #include "component/dispatcher.h"
 #include "component/globals.h"
 #include "objects/cookie_store.h"
@@ -14,14 +15,20 @@ constexpr double kTimerInterval = 1.0;  // seconds
 
 ComponentResult Open(host::ComponentInstance* instance) {
   if (!instance) return result::kMemoryFull;
-  auto* globals = new (std::nothrow) PeloGlobals;
-  if (!globals) return result::kMemoryFull;
-  globals->componentInstance = instance;
-  globals->host = &instance->GetHost();
-  globals->context = std::make_unique<ObjectContext>();
-  globals->context->host = globals->host;
-  instance->SetStorage(globals);
-  return result::kNoError;
+  // Everything is made before the storage is registered, so a failure leaves nothing.
+  try {
+    auto globals = std::make_unique<PeloGlobals>();
+    globals->componentInstance = instance;
+    globals->host = &instance->GetHost();
+    globals->context = std::make_unique<ObjectContext>();
+    globals->context->host = globals->host;
+    globals->cookies = ComponentCatalog().newCookieStore(*globals->host);
+    globals->context->cookieStore = globals->cookies.get();
+    instance->SetStorage(globals.release());
+    return result::kNoError;
+  } catch (...) {
+    return result::kMemoryFull;
+  }
 }
 
 // The timer's periodic work: the transfer's time slice and the running events that are
@@ -33,6 +40,7 @@ ComponentResult Close(PeloGlobals* globals) {
   if (!globals) return result::kNoError;
   globals->objects.ReleaseAll();
   if (globals->context->cookieStore) globals->context->cookieStore->Save();
+  globals->context->cookieStore = nullptr;
   // The timer goes before the running events, so no firing sees a half-closed instance.
   if (globals->eventTimer.timer) globals->host->GetEventLoop().RemoveTimer(*globals->eventTimer.timer);
   globals->eventTimer.timer.reset();
@@ -68,8 +76,9 @@ void InstallEventTimer(PeloGlobals& globals, const host::TargetRecord& target) {
                                                           [owner] { RunEventTimer(*owner); });
 }
 
-ComponentResult PeloComponent(ComponentParameters& params, void* storage) {
-  auto* globals = static_cast<PeloGlobals*>(storage);
+namespace {
+
+ComponentResult Dispatch(ComponentParameters& params, PeloGlobals* globals) {
   switch (params.what) {
     case selector::kOpen:
       return Open(reinterpret_cast<host::ComponentInstance*>(params.params[0]));
@@ -95,5 +104,20 @@ ComponentResult PeloComponent(ComponentParameters& params, void* storage) {
       return result::kBadSelector;
   }
 }
+
+}  // namespace
+
+ComponentResult PeloComponent(ComponentParameters& params, void* storage) {
+  // Nothing may unwind into the host: a failure that throws (memory running out, most
+  // of all) ends the call as quietly as every other failure of the component.
+  try {
+    return Dispatch(params, static_cast<PeloGlobals*>(storage));
+  } catch (...) {
+    if (auto* globals = static_cast<PeloGlobals*>(storage); globals && globals->context)
+      globals->context->messages.Clear();
+    return params.what == selector::kOpen ? result::kMemoryFull : result::kNoError;
+  }
+}
+
 
 }  // namespace pelo

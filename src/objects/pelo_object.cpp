@@ -9,6 +9,10 @@
 
 namespace pelo {
 
+// The errors the generic cookie methods report.
+constexpr std::string_view kBadCookies = "Bad Cookies";
+constexpr std::string_view kNoCookie = "No Cookie";
+
 void RetainObject(PeloObject* object) {
   if (object) object->Retain();
 }
@@ -179,18 +183,18 @@ void PeloObject::StoreInCookie(const char* applicationID, const char* dataID) {
   if (context_ && context_->cookieStore)
     context_->cookieStore->StoreCookie(applicationID, dataID, GetStorageText());
   else
-    frame.Error("Bad Cookies");
+    frame.Error(kBadCookies);
 }
 
 void PeloObject::SetFromCookie(const char* applicationID, const char* dataID) {
   MethodFrame frame(*this, "SetFromCookie", MethodFrame::kChanges);
   if (!context_ || !context_->cookieStore) {
-    frame.Error("Bad Cookies");
+    frame.Error(kBadCookies);
     return;
   }
   std::optional<std::string> text = context_->cookieStore->ReadCookie(applicationID, dataID);
   if (!text) {
-    frame.Error("No Cookie");
+    frame.Error(kNoCookie);
     return;
   }
   SetFromString(*text);

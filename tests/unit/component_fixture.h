@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -162,7 +163,10 @@ class Probe : public PeloObject {
     const auto* probe = dynamic_cast<const Probe*>(other);
     return probe ? label_.compare(probe->label_) : 1;
   }
-  int32_t GetStorage() override { return static_cast<int32_t>(label_.size()); }
+  int32_t GetStorage() override {
+    if (failsForLackOfMemory) throw std::bad_alloc();
+    return static_cast<int32_t>(label_.size());
+  }
   std::string GetStorageText() const override { return "<Probe><Label>" + label_ + "</Label></Probe>"; }
   void SetFromObject(PeloObject* other) override {
     ++setFromObjectCalls;
@@ -197,6 +201,7 @@ class Probe : public PeloObject {
 
   int setFromObjectCalls = 0;
   PeloObject* setFrom = nullptr;
+  bool failsForLackOfMemory = false;  // GetStorage throws as an allocation that fails
 
  private:
   ClassDescription description_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "component/command.h"
 #include "component/globals.h"
 #include "component_fixture.h"
 
@@ -341,6 +342,34 @@ TEST_F(DispatcherTest, TheWholeBufferCapacityReachesTheController) {
   controller.shown.clear();
   Send(FourCC("W00U"), {full + "m"});  // one byte too many: dropped whole
   EXPECT_TRUE(controller.shown.empty());
+}
+
+}  // namespace
+}  // namespace pelo::component_testing
+
+namespace pelo::component_testing {
+namespace {
+
+// An 'x' parameter is one parameter fetched twice; its 'TARG' atom routes its result like
+// any numeric parameter's, and takes nothing from the parameters around it.
+TEST_F(DispatcherTest, ATargetAtomRoutesTheResultOfAnXParameter) {
+  movie.AddSpriteTrack(5);
+  movie.AddSpriteTrack(6);
+  WiredAction action = BuildAction(BigEndian(FourCC("W00I")), {{2, 5}, {3, 6}}, {7, 2.75f, 9, 4});
+  Command command{Globals(), target, 0, 0, {}, {}, {}, {}, {}};
+  controller.expectedContainer = &action.container;
+  controller.expectedAction = action.action;
+  EvaluateParameters(command, "nxfn", action.container, action.action);
+  EXPECT_EQ(command.integers[1], 2);
+  EXPECT_EQ(command.floats[1], 2.75f);
+  EXPECT_EQ(command.media[0], movie.Track(kCallingTrack).GetMedia());
+  EXPECT_EQ(command.media[1], movie.Track(5).GetMedia());
+  // An 'f' parameter has no result variable: its 'TARG' atom is not read.
+  EXPECT_EQ(command.media[2], movie.Track(kCallingTrack).GetMedia());
+  EXPECT_EQ(command.media[3], movie.Track(kCallingTrack).GetMedia());
+  command.WriteNumber(1, 1.5f);
+  EXPECT_EQ(Variable(5, 2), VariableValue(1.5f));
+  EXPECT_EQ(Variable(2), std::nullopt);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "collections/list.h"
 #include "component/globals.h"
 #include "component_fixture.h"
 
@@ -171,6 +172,66 @@ TEST_F(EntryTest, TheEventTimerIsInstalledOnceAndRemovedAtClose) {
 TEST_F(EntryTest, CloseWithoutATimerRemovesNone) {
   Close();
   EXPECT_EQ(host.Timers().RemovalCount(), 0u);
+}
+
+}  // namespace
+}  // namespace pelo::component_testing
+
+namespace pelo::component_testing {
+namespace {
+
+// An allocation failure inside a command never unwinds into the host: the call returns
+// as every call does, what the command wrote so far is dropped, and the next command runs.
+TEST_F(EntryTest, AFailureThatThrowsEndsTheCommandQuietly) {
+  SetMessageLevel(4);
+  Probe& probe = StoreProbe(0x10000001, FourCC("Wrct"), "r");
+  probe.failsForLackOfMemory = true;
+  controller.shown.clear();
+  EXPECT_EQ(Send(FourCC("W105"), {0x10000001, 9}), 0);  // GetStorage
+  EXPECT_EQ(Variable(9), std::nullopt);
+  EXPECT_TRUE(Context().messages.Empty());
+  EXPECT_TRUE(controller.shown.empty());
+  probe.failsForLackOfMemory = false;
+  Send(FourCC("W105"), {0x10000001, 9});
+  EXPECT_EQ(Variable(9), VariableValue(1.0f));
+}
+
+// Objects belong to the instance that made them. One that another holder keeps past its
+// instance's close stays a valid value, detached: no context, no movie, no messages.
+TEST_F(EntryTest, AnObjectHeldPastItsInstancesCloseIsDetached) {
+  player::PlayerInstance other(host);
+  ASSERT_EQ(other.Open(), result::kNoError);
+  PeloGlobals& second = *static_cast<PeloGlobals*>(other.Storage());
+  second.context->messageReportLevel = 4;
+
+  Send(FourCC("WE11"), {0x1D000001, std::string("kept")});
+  Send(FourCC("W911"), {0x18000001, 0x1D000001});  // this instance's list holds a copy
+  PeloObject* list = Globals().objects.Find(0x18000001);
+  ASSERT_NE(list, nullptr);
+  // The other instance's list takes a reference to it, as a process-wide holder would.
+  PeloList* holder = GetObject<PeloList>(second, 0x18000002, &movie);
+  holder->Append(ObjectRef(list));
+
+  Close();
+  ASSERT_EQ(holder->Items().size(), 1u);
+  const PeloObject& kept = *holder->Items()[0];
+  EXPECT_EQ(kept.Context(), nullptr);
+  EXPECT_EQ(kept.Movie(), nullptr);
+  EXPECT_EQ(kept.ReferenceCount(), 1);
+  EXPECT_EQ(kept.GetStorageText(), "<List>\r<Object><Text><Data>6b657074</Data><SelStart>0</SelStart>"
+                                   "<SelEnd>0</SelEnd><WordDelims>090a0d20</WordDelims><LineDelims>0a0d"
+                                   "</LineDelims></Text></Object>\r</List>");
+  // Its methods still work, and write nothing anywhere.
+  As<PeloList>(holder->Items()[0].get())->AddNumberAt(PeloList::kLastPosition, 3);
+  EXPECT_EQ(As<PeloList>(holder->Items()[0].get())->GetCount(), 2);
+  ObjectRef copy = holder->Clone();
+  EXPECT_EQ(As<PeloList>(copy.get())->Items()[0]->Context(), nullptr);
+  second.context->messages.Clear();
+  holder->GetStorage();
+  EXPECT_NE(second.context->messages.Text().find("LIST::GetStorage"), std::string::npos);
+  EXPECT_EQ(second.context->messages.Text().find("LIST::GetCount"), std::string::npos);
+  copy = nullptr;
+  EXPECT_EQ(other.Close(), result::kNoError);
 }
 
 }  // namespace
