@@ -42,18 +42,40 @@ host::Media* FindDefaultMedia(const host::TargetRecord& target) {
   return calling;
 }
 
+// What the dispatcher reads of the action itself, in one pass over its children: the
+// first 'whic' atom's code and, by parameter index, the first 'TARG' atom of each.
+struct ActionAtoms {
+  uint32_t code = 0;
+  std::array<host::TrackID, kMaxParameters + 1> targetOfIndex{};  // 0: none
+};
+
+ActionAtoms ReadActionAtoms(const platform::AtomContainer& container, platform::Atom action) {
+  ActionAtoms atoms;
+  bool sawCode = false;
+  std::array<bool, kMaxParameters + 1> sawTarget{};
+  container.VisitChildren(action, [&](platform::AtomType type, platform::AtomID id, platform::Atom,
+                                      std::span<const uint8_t> data) {
+    if (type == kWhichAtom && !sawCode) {
+      atoms.code = ReadBigEndianWord(data);
+      sawCode = true;
+    } else if (type == kTargetAtom && id >= 1 && id <= kMaxParameters && !sawTarget[id]) {
+      atoms.targetOfIndex[id] = static_cast<host::TrackID>(ReadBigEndianWord(data));
+      sawTarget[id] = true;
+    }
+    return true;
+  });
+  return atoms;
+}
+
 std::array<host::TrackID, kMaxParameters> FetchParameters(Command& command, const char* signature,
                                                           const platform::AtomContainer& container,
-                                                          platform::Atom action) {
+                                                          platform::Atom action, const ActionAtoms& atoms) {
   std::array<host::TrackID, kMaxParameters> targets{};
   host::Controller* controller = command.target.controller;
   int32_t index = 1;
   for (int k = 0; signature[k] && k < kMaxParameters; ++k) {
     host::ParameterRequest request{&container, action, index};
-    auto readTarget = [&] {
-      platform::Atom atom = container.FindChildByID(action, kTargetAtom, index);
-      if (atom != platform::kNoAtom) targets[k] = static_cast<host::TrackID>(ReadBigEndianWord(container.Data(atom)));
-    };
+    auto readTarget = [&] { targets[k] = atoms.targetOfIndex[index]; };
     switch (signature[k]) {
       case 'n':
         if (controller) controller->FetchInteger(request, command.integers[k]);
@@ -84,11 +106,9 @@ std::array<host::TrackID, kMaxParameters> FetchParameters(Command& command, cons
   return targets;
 }
 
-}  // namespace
-
-void EvaluateParameters(Command& command, const char* signature, const platform::AtomContainer& container,
-                        platform::Atom action) {
-  std::array<host::TrackID, kMaxParameters> targets = FetchParameters(command, signature, container, action);
+void EvaluateParametersOf(Command& command, const char* signature, const platform::AtomContainer& container,
+                          platform::Atom action, const ActionAtoms& atoms) {
+  std::array<host::TrackID, kMaxParameters> targets = FetchParameters(command, signature, container, action, atoms);
   const host::TargetRecord& target = command.target;
   host::Media* defaultMedia = FindDefaultMedia(target);
   for (int k = 0; k < kMaxParameters; ++k) {
@@ -99,6 +119,14 @@ void EvaluateParameters(Command& command, const char* signature, const platform:
   }
 }
 
+}  // namespace
+
+void EvaluateParameters(Command& command, const char* signature, const platform::AtomContainer& container,
+                        platform::Atom action) {
+  EvaluateParametersOf(command, signature, container, action, ReadActionAtoms(container, action));
+}
+
+
 uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Atom action) {
   platform::Atom which = container.FindChildByIndex(action, kWhichAtom, 1);
   if (which == platform::kNoAtom) return 0;
@@ -107,11 +135,12 @@ uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Ato
 
 int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& container,
                            platform::Atom action, const host::TargetRecord& target) {
-  const CommandEntry* entry = FindCommand(ReadCommandCode(container, action));
+  const ActionAtoms atoms = ReadActionAtoms(container, action);
+  const CommandEntry* entry = FindCommand(atoms.code);
   if (!entry) return 0;
 
   Command command{globals, target, entry->code, entry->typeCode, {}, {}, {}, {}, {}};
-  EvaluateParameters(command, entry->signature, container, action);
+  EvaluateParametersOf(command, entry->signature, container, action, atoms);
 
   globals.context->messages.Clear();
   if (entry->run) entry->run(command, entry->row);

@@ -11,6 +11,7 @@ namespace {
 
 constexpr size_t kContainerHeaderSize = 12;
 constexpr size_t kAtomHeaderSize = 20;
+static_assert(kAtomHeaderSize == AtomContainer::kHeaderSize);
 constexpr size_t kRootOffset = kContainerHeaderSize;
 constexpr AtomID kRootAtomID = 1;
 // Atoms are named by signed 32-bit offsets: bytes past that are out of reach.
@@ -19,13 +20,18 @@ constexpr size_t kMaxChildCount = std::numeric_limits<uint16_t>::max();
 
 bool OfType(AtomType type, AtomType wanted) { return wanted == kAnyAtomType || type == wanted; }
 
+uint64_t NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace
 
 // ---- AtomContainer ----
 
 AtomContainer::AtomContainer() : AtomContainer(AtomTreeBuilder().Build()) {}
 
-AtomContainer::AtomContainer(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+AtomContainer::AtomContainer(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)), serial_(NextSerial()) {}
 
 int AtomContainer::CountChildrenOfType(Atom parent, AtomType type) const {
   std::optional<AtomHeader> holder = Locate(parent);
@@ -116,19 +122,6 @@ std::optional<AtomContainer::AtomHeader> AtomContainer::Locate(Atom atom) const 
     recentCount_ = std::min(recentCount_ + 1, recent_.size());
   }
   return current;
-}
-
-// Visits the children laid out in the parent's payload, as many as the child count
-// says, until `visit` returns false or a child does not fit.
-template <class Visit>
-void AtomContainer::ForEachChild(const AtomHeader& parent, Visit visit) const {
-  size_t end = parent.offset + parent.size;
-  size_t offset = parent.offset + kAtomHeaderSize;
-  for (int i = 0; i < parent.childCount; ++i) {
-    std::optional<AtomHeader> child = ReadHeader(offset, end);
-    if (!child || !visit(*child)) return;
-    offset += child->size;
-  }
 }
 
 template <class Match>

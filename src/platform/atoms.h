@@ -11,6 +11,7 @@
 // children reads back as a leaf with no data, as it did in the runtime.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -38,10 +39,30 @@ constexpr AtomType kRootAtomType = FourCC("sean");
 // as many children as its child count says; bytes after them are ignored.
 class AtomContainer {
  public:
+  static constexpr size_t kHeaderSize = 20;  // of every atom
+
   AtomContainer();  // an empty container: the header and an empty root
   explicit AtomContainer(std::vector<uint8_t> bytes);
 
   const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  // A number no other container made in this process has (copies share it, as they share
+  // the bytes, which never change): a reader may remember what it found in a container
+  // by it.
+  uint64_t Serial() const { return serial_; }
+
+  // One pass over the children of `parent` in the order they are stored: the visitor gets
+  // each child's type, ID, atom and data (empty for a container atom), and stops the walk
+  // by returning false.
+  template <class Visit>
+  void VisitChildren(Atom parent, Visit visit) const {
+    std::optional<AtomHeader> holder = Locate(parent);
+    if (!holder) return;
+    ForEachChild(*holder, [&](const AtomHeader& child) {
+      std::span<const uint8_t> data;
+      if (child.childCount == 0) data = {bytes_.data() + child.offset + kHeaderSize, child.size - kHeaderSize};
+      return visit(child.type, child.id, static_cast<Atom>(child.offset), data);
+    });
+  }
 
   // Children of type `type` (or of any type for kAnyAtomType), in the order they are
   // stored. `parent` is an atom of this container or kParentIsContainer; anything else
@@ -67,6 +88,7 @@ class AtomContainer {
   };
 
   std::vector<uint8_t> bytes_;
+  uint64_t serial_;
   mutable std::array<AtomHeader, 16> recent_{};  // atoms located lately
   mutable size_t recentCount_ = 0;
   mutable size_t recentNext_ = 0;
@@ -74,8 +96,19 @@ class AtomContainer {
   std::optional<AtomHeader> ReadHeader(size_t offset, size_t end) const;
   std::optional<AtomHeader> Root() const;
   std::optional<AtomHeader> Locate(Atom atom) const;
+  // Visits the children laid out in the parent's payload, as many as the child count
+  // says, until `visit` returns false or a child does not fit.
   template <class Visit>
-  void ForEachChild(const AtomHeader& parent, Visit visit) const;
+  void ForEachChild(const AtomHeader& parent, Visit visit) const {
+    size_t end = parent.offset + parent.size;
+    size_t offset = parent.offset + kHeaderSize;
+    for (int i = 0; i < parent.childCount; ++i) {
+      std::optional<AtomHeader> child = ReadHeader(offset, end);
+      if (!child || !visit(*child)) return;
+      offset += child->size;
+    }
+  }
+
   template <class Match>
   Atom FindChild(Atom parent, AtomType type, Match match, AtomID* id) const;
 };
