@@ -28,6 +28,23 @@ struct ObjectContext {
   int32_t messageLineCount = 0;        // lines the message track keeps; 0 keeps all
   host::Host* host = nullptr;          // desktop services (clipboard, clock, ...)
 
+  // The memory the instance's objects and texts may hold together. Every object counts
+  // kObjectCost while it lives; texts and collections reserve what they allocate beyond
+  // that. A command that would cross the budget makes nothing more and reports the
+  // class's error (kNotEnoughMemory).
+  static constexpr uint64_t kDefaultMemoryBudget = uint64_t{1} << 30;  // 1 GiB
+  static constexpr uint64_t kObjectCost = 128;
+  uint64_t memoryBudget = kDefaultMemoryBudget;
+  // Whether `bytes` more fit; Reserve takes them when they do.
+  bool Fits(uint64_t bytes) const { return bytes <= memoryBudget && memoryInUse_ <= memoryBudget - bytes; }
+  bool Reserve(uint64_t bytes) {
+    if (!Fits(bytes)) return false;
+    memoryInUse_ += bytes;
+    return true;
+  }
+  void Release(uint64_t bytes) { memoryInUse_ -= bytes < memoryInUse_ ? bytes : memoryInUse_; }
+  uint64_t MemoryInUse() const { return memoryInUse_; }
+
   // The objects made with this context that are alive, newest first.
   void Adopt(PeloObject& object);
   void Forget(PeloObject& object);
@@ -36,6 +53,7 @@ struct ObjectContext {
  private:
   PeloObject* newestObject_ = nullptr;
   size_t livingObjects_ = 0;
+  uint64_t memoryInUse_ = 0;
 };
 
 // The instance's one-second timer and the events it fires.

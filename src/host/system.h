@@ -53,6 +53,9 @@ class EventLoop {
 class Host {
  public:
   virtual ~Host() = default;
+  // How much memory an instance's objects may hold; nothing leaves the component's own
+  // default.
+  virtual std::optional<uint64_t> MemoryBudget() const { return std::nullopt; }
   virtual Clock& GetClock() = 0;
   virtual SystemInfo& GetSystemInfo() = 0;
   virtual Clipboard& GetClipboard() = 0;

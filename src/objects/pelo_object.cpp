@@ -36,6 +36,7 @@ void PeloObject::Detach() {
 }
 
 void ObjectContext::Adopt(PeloObject& object) {
+  memoryInUse_ += kObjectCost;  // an object is made whatever the budget; bulk makers check first
   object.nextInContext_ = newestObject_;
   if (newestObject_) newestObject_->previousInContext_ = &object;
   newestObject_ = &object;
@@ -49,6 +50,7 @@ void ObjectContext::Forget(PeloObject& object) {
     newestObject_ = object.nextInContext_;
   if (object.nextInContext_) object.nextInContext_->previousInContext_ = object.previousInContext_;
   --livingObjects_;
+  Release(kObjectCost);
 }
 
 ObjectContext::~ObjectContext() {

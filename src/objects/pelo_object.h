@@ -17,6 +17,10 @@ namespace pelo {
 struct ObjectContext;
 class LXMLTag;
 
+// The error every class reports when a command would take its instance past its memory
+// budget: the command makes nothing more and leaves the object as it was.
+constexpr std::string_view kNotEnoughMemory = "Not enough memory";
+
 namespace message_level {
 constexpr int32_t kError = 1;
 constexpr int32_t kDebug = 2;

@@ -133,7 +133,10 @@ class PlayerHost : public host::Host {
   host::SystemInfo& GetSystemInfo() override { return system_; }
   host::Clipboard& GetClipboard() override { return clipboard_; }
   host::EventLoop& GetEventLoop() override { return timers_; }
+  std::optional<uint64_t> MemoryBudget() const override { return memoryBudget_; }
 
+  // The memory each instance's objects may hold (nothing: the component's default).
+  void SetMemoryBudget(std::optional<uint64_t> bytes) { memoryBudget_ = bytes; }
   TimerLoop& Timers() { return timers_; }
   PlayerSystemInfo& System() { return system_; }
   PlayerClipboard& Clipboard() { return clipboard_; }
@@ -143,6 +146,7 @@ class PlayerHost : public host::Host {
   TimerLoop timers_;
   PlayerSystemInfo system_;
   PlayerClipboard clipboard_;
+  std::optional<uint64_t> memoryBudget_;
 };
 
 }  // namespace pelo::player
