@@ -143,13 +143,18 @@ const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
 };
 
 // A deep copy: each key copied, each object cloned. The order is the source's.
-std::vector<KeyedObject> CopyOfEntries(std::span<const KeyedObject> entries) {
+std::vector<KeyedObject> CopyOfEntries(const KeyedEntries& entries) {
   std::vector<KeyedObject> copies;
   NestingLevel level;
   if (level.TooDeep()) return copies;
   copies.reserve(entries.size());
   for (const KeyedObject& entry : entries) copies.push_back({entry.key, entry.object->Clone()});
   return copies;
+}
+
+// Stable, so that equal keys of a markup load stay in document order.
+void SortByKey(std::vector<KeyedObject>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), DictionaryComparator{});
 }
 
 }  // namespace
@@ -165,7 +170,7 @@ ObjectRef PeloDictionary::Clone() const {
   auto* copy = new PeloDictionary(Context());
   ObjectRef held(copy);
   CopyObjectBase(*copy);
-  copy->entries_ = CopyOfEntries(entries_);
+  copy->entries_.Assign(CopyOfEntries(entries_));
   return held;
 }
 
@@ -176,11 +181,9 @@ int32_t PeloDictionary::Compare(const PeloObject* other) const {
     return static_cast<int32_t>(entries_.size()) - static_cast<int32_t>(dictionary->entries_.size());
   NestingLevel level;
   if (level.TooDeep()) return 0;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const KeyedObject& mine = entries_[i];
-    const KeyedObject& theirs = dictionary->entries_[i];
-    if (int keys = CompareKeys(mine.key, theirs.key)) return keys;
-    if (int32_t objects = mine.object->Compare(theirs.object.get())) return objects;
+  for (auto mine = entries_.begin(), theirs = dictionary->entries_.begin(); mine != entries_.end(); ++mine, ++theirs) {
+    if (int keys = CompareKeys(mine->key, theirs->key)) return keys;
+    if (int32_t objects = mine->object->Compare(theirs->object.get())) return objects;
   }
   return 0;
 }
@@ -200,14 +203,15 @@ std::string PeloDictionary::GetStorageText() const {
   StorageTextWriter text(GetTypeName());
   text.Text("\r");
   NestingLevel level;
-  for (const KeyedObject& entry : entries_) {
-    if (level.TooDeep()) break;
+  auto write = [&](const KeyedObject& entry) {
     // An entry without object is a key on its way out: being filed over, or removed
     // again by a later item of the storage text being read.
-    if (!entry.object) continue;
+    if (level.TooDeep() || !entry.object) return;
     text.Text("<Item><Key>").Text(EscapeMarkup(entry.key)).Text("</Key>");
     text.Field("Object", EmbedStorageText(entry.object->GetStorageText())).Text("</Item>\r");
-  }
+  };
+  for (const KeyedObject& entry : entries_) write(entry);
+  for (const KeyedObject& entry : arriving_) write(entry);
   return text.Finish();
 }
 
@@ -217,16 +221,18 @@ void PeloDictionary::SetFromObject(PeloObject* other) {
   if (!source) return;
   // Copied before the entries go, so a dictionary set from itself, or from one that
   // holds it, keeps its value.
-  entries_ = CopyOfEntries(source->entries_);
+  entries_.Assign(CopyOfEntries(source->entries_));
 }
 
 void PeloDictionary::SetFromString(std::string_view text) {
   MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
   AppendMessage(message_level::kState, text);
   AppendMessageNewline(message_level::kState);
-  entries_.clear();
+  entries_.Clear();
+  arriving_.clear();
   ParseStorageText(text);
-  KeepLastOfEachKey();
+  KeepLastOfEachKey(std::move(arriving_));
+  arriving_.clear();
 }
 
 // Files the entry as SetObjectForKey would, with its trace and messages, but only
@@ -245,7 +251,7 @@ void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
     if (key.empty()) removal.Error(kInvalidKey);
   }
   if (key.empty() || !object) frame.Error(kInvalidKeyOrObject);
-  if (!key.empty()) entries_.push_back({std::string(key), std::move(object)});
+  if (!key.empty()) arriving_.push_back({std::string(key), std::move(object)});
 }
 
 // Past the nesting limit the answer is yes, so that nothing is filed deeper still.
@@ -265,7 +271,7 @@ bool PeloDictionary::DoesKeyExist(std::string_view key) {
     frame.Error(kInvalidKey);
     return false;
   }
-  return FindEntry(key) != entries_.end();
+  return !entries_.IsEnd(FindEntry(key));
 }
 
 int32_t PeloDictionary::GetObjectCount() {
@@ -299,8 +305,8 @@ PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
     frame.Error(kInvalidKey);
     return nullptr;
   }
-  auto found = FindEntry(key);
-  return found != entries_.end() ? found->object.get() : nullptr;
+  KeyedEntries::Place found = FindEntry(key);
+  return entries_.IsEnd(found) ? nullptr : entries_.At(found).object.get();
 }
 
 void PeloDictionary::RemoveObjectForKey(std::string_view key) {
@@ -309,8 +315,7 @@ void PeloDictionary::RemoveObjectForKey(std::string_view key) {
     frame.Error(kInvalidKey);
     return;
   }
-  auto found = FindEntry(key);
-  if (found != entries_.end()) entries_.erase(found);
+  entries_.Erase(FindEntry(key));
 }
 
 void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, bool copy) {
@@ -326,13 +331,12 @@ void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, b
     return;
   }
   ObjectRef filed = copy ? object->Clone() : std::move(keepAlive);
-  auto at = std::lower_bound(entries_.begin(), entries_.end(), std::string_view(ownKey), DictionaryComparator{});
-  entries_.insert(at, KeyedObject{ownKey, std::move(filed)});
+  entries_.Insert(entries_.LowerBound(ownKey), KeyedObject{ownKey, std::move(filed)});
 }
 
 void PeloDictionary::ClearObjects() {
   MethodFrame frame(*this, "ClearObjects", MethodFrame::kChanges);
-  entries_.clear();
+  entries_.Clear();
 }
 
 ObjectRef PeloDictionary::GetKeysAsList() const {
@@ -354,56 +358,55 @@ ObjectRef PeloDictionary::GetObjectsAsList(bool copy) const {
 void PeloDictionary::LoadFromMarkup(std::string_view markup) {
   // Copied first: the text may be one of the objects about to be released.
   const std::string bytes(markup);
-  entries_.clear();
+  entries_.Clear();
   if (bytes.empty()) return;
-  if (std::unique_ptr<LXMLTag> root = ParseMarkup(bytes, kUnlimitedParseDepth)) AppendElements(*root);
+  if (std::unique_ptr<LXMLTag> root = ParseMarkup(bytes, kUnlimitedParseDepth)) entries_.Assign(ElementsOf(*root));
 }
 
 // Helpers.
 
-std::vector<KeyedObject>::iterator PeloDictionary::FindEntry(std::string_view key) {
-  auto found = std::lower_bound(entries_.begin(), entries_.end(), key, DictionaryComparator{});
-  return found != entries_.end() && found->key == key ? found : entries_.end();
+KeyedEntries::Place PeloDictionary::FindEntry(std::string_view key) const {
+  KeyedEntries::Place found = entries_.LowerBound(key);
+  return !entries_.IsEnd(found) && entries_.At(found).key == key ? found : entries_.End();
 }
 
 // Filing over a key in the entry's own place: the same as removing the entry and filing
 // anew, without moving every later entry twice. A copy of an object that reaches this
 // dictionary must be made after the removal, so it goes the long way.
 bool PeloDictionary::ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy) {
-  auto found = FindEntry(key);
-  if (found == entries_.end() || (copy && (&object == this || object.HoldsObject(this)))) return false;
+  KeyedEntries::Place found = FindEntry(key);
+  if (entries_.IsEnd(found) || (copy && (&object == this || object.HoldsObject(this)))) return false;
   ObjectRef filed = copy ? object.Clone() : ObjectRef(&object);
+  ObjectRef former;
   {
     // Traced as the removal it stands for: its state leaves the emptied entry out.
     MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);
-    found->object = nullptr;
+    former = std::move(entries_.At(found).object);
   }
-  found->object = std::move(filed);
+  entries_.At(found).object = std::move(filed);
   return true;
 }
 
-
-// Stable, so that equal keys of a markup load stay in document order.
-void PeloDictionary::SortEntries() { std::stable_sort(entries_.begin(), entries_.end(), DictionaryComparator{}); }
-
 // After a storage text: of the entries read under one key the last one counts, as if each
 // had replaced the one before; one without object leaves the key out.
-void PeloDictionary::KeepLastOfEachKey() {
-  SortEntries();
+void PeloDictionary::KeepLastOfEachKey(std::vector<KeyedObject> entries) {
+  SortByKey(entries);
   size_t kept = 0;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const bool lastOfKey = i + 1 == entries_.size() || entries_[i + 1].key != entries_[i].key;
-    if (lastOfKey && entries_[i].object) {
-      if (kept != i) entries_[kept] = std::move(entries_[i]);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const bool lastOfKey = i + 1 == entries.size() || entries[i + 1].key != entries[i].key;
+    if (lastOfKey && entries[i].object) {
+      if (kept != i) entries[kept] = std::move(entries[i]);
       ++kept;
     }
   }
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+  entries_.Assign(std::move(entries));
 }
 
 // Each named element under its name: one with child elements as a dictionary of them,
 // any other as a text of its content.
-void PeloDictionary::AppendElements(const LXMLTag& parent) {
+std::vector<KeyedObject> PeloDictionary::ElementsOf(const LXMLTag& parent) const {
+  std::vector<KeyedObject> elements;
   for (const auto& element : parent.Children()) {
     if (element->Name().empty()) continue;
     ObjectRef object;
@@ -411,14 +414,14 @@ void PeloDictionary::AppendElements(const LXMLTag& parent) {
       auto* nested = new PeloDictionary(Context());
       object = ObjectRef(nested);
       nested->SetMovie(Movie());
-      nested->AppendElements(*element);
+      nested->entries_.Assign(nested->ElementsOf(*element));
     } else {
       object = MakeText(Context(), Movie(), element->Content());
     }
-    entries_.push_back({element->Name(), std::move(object)});
+    elements.push_back({std::string(element->Name()), std::move(object)});
   }
-  SortEntries();
+  SortByKey(elements);
+  return elements;
 }
-
 
 }  // namespace pelo

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "collections/keyed_entries.h"
 #include "objects/pelo_object.h"
 
 namespace pelo {
@@ -19,10 +20,7 @@ class PeloDictionary final : public PeloObject {
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wdct");
 
-  struct KeyedObject {
-    std::string key;  // never empty, never holds a zero byte
-    ObjectRef object;
-  };
+  using KeyedObject = pelo::KeyedObject;
 
   explicit PeloDictionary(ObjectContext* context) : PeloObject(context) {}
 
@@ -46,16 +44,19 @@ class PeloDictionary final : public PeloObject {
   void LoadFromMarkup(std::string_view markup);
 
   // The entries in key order, untraced.
-  std::span<const KeyedObject> Entries() const { return entries_; }
+  const KeyedEntries& Entries() const { return entries_; }
 
  private:
-  std::vector<KeyedObject> entries_;  // sorted by key; equal keys only after a markup load
+  KeyedEntries entries_;  // sorted by key; equal keys only after a markup load
+  // While a storage text is read: its items in the order they come, sorted into the
+  // entries at the end.
+  std::vector<KeyedObject> arriving_;
 
-  std::vector<KeyedObject>::iterator FindEntry(std::string_view key);
+  // The entry filed under the key, or the end.
+  KeyedEntries::Place FindEntry(std::string_view key) const;
   bool ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy);
-  void SortEntries();
-  void KeepLastOfEachKey();
-  void AppendElements(const LXMLTag& parent);
+  void KeepLastOfEachKey(std::vector<KeyedObject> entries);
+  std::vector<KeyedObject> ElementsOf(const LXMLTag& parent) const;
 };
 
 // The key a text stands for: its bytes up to the first zero byte.

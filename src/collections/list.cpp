@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "collections/equal_items.h"
 #include "collections/text.h"
 #include "component/command.h"
 #include "host/movie.h"
@@ -208,20 +209,18 @@ void ShellSort(std::vector<SortKey>& keys, Comparator compare) {
 
 // Sorts the keys, then puts the items in the order the keys took.
 template <class Comparator>
-void SortItems(std::vector<ObjectRef>& items, Comparator compare) {
+void SortItems(ObjectSequence& items, Comparator compare) {
   if (items.size() < 2) return;
   std::vector<SortKey> keys;
   keys.reserve(items.size());
   for (size_t position = 0; position < items.size(); ++position) {
-    const PeloObject* item = items[position].get();
+    const PeloObject* item = items[position];
     const PeloNumber* number = As<PeloNumber>(item);
     keys.push_back({item->GetTypeCode(), number ? number->Value() : 0.0f, item, position});
   }
   ShellSort(keys, compare);
-  std::vector<ObjectRef> sorted;
-  sorted.reserve(items.size());
-  for (const SortKey& key : keys) sorted.push_back(std::move(items[key.position]));
-  items = std::move(sorted);
+  std::span<PeloObject*> slots = items.Reorder();
+  for (size_t i = 0; i < keys.size(); ++i) slots[i] = const_cast<PeloObject*>(keys[i].object);
 }
 
 }  // namespace
@@ -237,8 +236,8 @@ ObjectRef PeloList::Clone() const {
   CopyObjectBase(*copy);
   NestingLevel level;
   if (level.TooDeep()) return held;
-  copy->items_.reserve(items_.size());
-  for (const ObjectRef& item : items_) copy->items_.push_back(item->Clone());
+  copy->items_.Reserve(items_.size());
+  for (const PeloObject* item : items_) copy->items_.PushBack(item->Clone());
   return held;
 }
 
@@ -255,7 +254,7 @@ int32_t PeloList::GetStorage() {
   // Summed in 32 bits, wrapping as the value a movie sees always did.
   uint32_t storage = 4 * static_cast<uint32_t>(items_.size());
   if (level.TooDeep()) return static_cast<int32_t>(storage);
-  for (const ObjectRef& item : items_) storage += static_cast<uint32_t>(item->GetStorage());
+  for (PeloObject* item : items_) storage += static_cast<uint32_t>(item->GetStorage());
   return static_cast<int32_t>(storage);
 }
 
@@ -263,7 +262,7 @@ std::string PeloList::GetStorageText() const {
   StorageTextWriter text(GetTypeName());
   text.Text("\r");
   NestingLevel level;
-  for (const ObjectRef& item : items_) {
+  for (const PeloObject* item : items_) {
     if (level.TooDeep()) break;
     text.Field("Object", EmbedStorageText(item->GetStorageText())).Text("\r");
   }
@@ -275,30 +274,30 @@ void PeloList::SetFromObject(PeloObject* other) {
   const PeloList* source = As<PeloList>(other);
   if (!source) return;
   // Cloned before the items go: the source may be this list, or a list holding it.
-  std::vector<ObjectRef> copies;
-  copies.reserve(source->items_.size());
-  for (const ObjectRef& item : source->items_) copies.push_back(item->Clone());
+  ObjectSequence copies;
+  copies.Reserve(source->items_.size());
+  for (const PeloObject* item : source->items_) copies.PushBack(item->Clone());
   items_ = std::move(copies);
 }
 
 void PeloList::SetFromString(std::string_view text) {
   AppendMessage(message_level::kState, text);
   AppendMessageNewline(message_level::kState);
-  items_.clear();
+  items_.Clear();
   ParseStorageText(text);
 }
 
 void PeloList::ReadChildTag(const LXMLTag& tag) {
   if (tag.Name() != "Object") return;
-  if (ObjectRef object = CreateObjectFromString(tag.Content(), Context())) items_.push_back(std::move(object));
+  if (ObjectRef object = CreateObjectFromString(tag.Content(), Context())) items_.PushBack(std::move(object));
 }
 
 // Past the nesting limit the answer is yes, so that nothing is added deeper still.
 bool PeloList::HoldsObject(const PeloObject* object) const {
   NestingLevel level;
   if (level.TooDeep()) return true;
-  for (const ObjectRef& item : items_)
-    if (item.get() == object || item->HoldsObject(object)) return true;
+  for (const PeloObject* item : items_)
+    if (item == object || item->HoldsObject(object)) return true;
   return false;
 }
 
@@ -311,7 +310,7 @@ int32_t PeloList::GetCount() {
 
 void PeloList::AddNumberAt(int32_t position, float value) {
   MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
-  items_.insert(items_.begin() + IndexForInsertion(position), MakeNumber(Context(), Movie(), value));
+  items_.Insert(IndexForInsertion(position), MakeNumber(Context(), Movie(), value));
 }
 
 void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) {
@@ -321,7 +320,7 @@ void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) 
     return;
   }
   ObjectRef item = copy ? object->Clone() : ObjectRef(object);
-  items_.insert(items_.begin() + IndexForInsertion(position), std::move(item));
+  items_.Insert(IndexForInsertion(position), std::move(item));
 }
 
 float PeloList::GetNumberAt(int32_t position) {
@@ -331,7 +330,7 @@ float PeloList::GetNumberAt(int32_t position) {
     frame.Error(kInvalidListIndex);
     return 0;
   }
-  const PeloNumber* number = As<PeloNumber>(items_[*index].get());
+  const PeloNumber* number = As<PeloNumber>(items_[*index]);
   if (!number) {
     frame.Error(kNotANumber);
     return 0;
@@ -346,13 +345,13 @@ PeloObject* PeloList::GetObjectAt(int32_t position) {
     frame.Error(kInvalidListIndex);
     return nullptr;
   }
-  return items_[*index].get();
+  return items_[*index];
 }
 
 int32_t PeloList::GetIndexOfNumber(float value) {
   MethodFrame frame(*this, "GetIndexOfNumber", MethodFrame::kReads);
   for (size_t i = 0; i < items_.size(); ++i) {
-    const PeloNumber* number = As<PeloNumber>(items_[i].get());
+    const PeloNumber* number = As<PeloNumber>(items_[i]);
     if (number && number->Value() == value) return static_cast<int32_t>(i + 1);
   }
   frame.Error(kItemNotFound);
@@ -377,9 +376,10 @@ void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
     frame.Error(kInvalidObject);
     return;
   }
-  result->items_.clear();
+  // Cleared first, as the other search does: the result may be this list.
+  result->items_.Clear();
   for (size_t i = 0; i < items_.size(); ++i) {
-    const PeloNumber* number = As<PeloNumber>(items_[i].get());
+    const PeloNumber* number = As<PeloNumber>(items_[i]);
     if (number && number->Value() == value) result->AppendNumber(static_cast<float>(i + 1));
   }
 }
@@ -391,14 +391,14 @@ void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
     return;
   }
   // Cleared first: the result may be this list or the argument.
-  result->items_.clear();
+  result->items_.Clear();
   auto appendMatchesOf = [&](const PeloObject& wanted) {
     for (size_t i = 0; i < items_.size(); ++i)
-      if (wanted.Compare(items_[i].get()) == 0) result->AppendNumber(static_cast<float>(i + 1));
+      if (wanted.Compare(items_[i]) == 0) result->AppendNumber(static_cast<float>(i + 1));
   };
   if (const PeloList* wantedItems = As<PeloList>(object)) {
     // Grouped by the argument's items, so a position may come more than once.
-    for (const ObjectRef& wanted : wantedItems->items_) appendMatchesOf(*wanted);
+    for (const PeloObject* wanted : wantedItems->items_) appendMatchesOf(*wanted);
   } else {
     appendMatchesOf(*object);
   }
@@ -406,12 +406,12 @@ void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
 
 void PeloList::DeleteNum(float value) {
   MethodFrame frame(*this, "DeleteNum", MethodFrame::kChanges);
-  auto equal = [value](const ObjectRef& item) {
-    const PeloNumber* number = As<PeloNumber>(item.get());
+  auto equal = [value](const PeloObject* item) {
+    const PeloNumber* number = As<PeloNumber>(item);
     return number && number->Value() == value;
   };
   auto found = std::find_if(items_.begin(), items_.end(), equal);
-  if (found != items_.end()) items_.erase(found);
+  if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
 void PeloList::DeleteObject(const PeloObject* object) {
@@ -421,8 +421,8 @@ void PeloList::DeleteObject(const PeloObject* object) {
     return;
   }
   auto found = std::find_if(items_.begin(), items_.end(),
-                            [object](const ObjectRef& item) { return item->Compare(object) == 0; });
-  if (found != items_.end()) items_.erase(found);
+                            [object](const PeloObject* item) { return item->Compare(object) == 0; });
+  if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
 void PeloList::DeleteObjects(const PeloList* other) {
@@ -431,13 +431,11 @@ void PeloList::DeleteObjects(const PeloList* other) {
     frame.Error(kInvalidObject);
     return;
   }
-  // A copy of the other list's items: it may be this list, shrinking as items go.
-  const std::vector<ObjectRef> unwanted = other->items_;
-  for (const ObjectRef& object : unwanted) {
-    auto found = std::find_if(items_.begin(), items_.end(),
-                              [&object](const ObjectRef& item) { return item->Compare(object.get()) == 0; });
-    if (found != items_.end()) items_.erase(found);
-  }
+  // All is decided on the lists as they are (the other list may be this one), then the
+  // items taken go in one pass.
+  std::vector<bool> taken = FindFirstEqualItems(items_.View(), other->items_.View());
+  size_t position = 0;
+  items_.KeepIf([&](const PeloObject*) { return !taken[position++]; });
 }
 
 void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
@@ -447,8 +445,7 @@ void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
     frame.Error(kInvalidPositionOrCount);
     return;
   }
-  size_t removed = std::min(static_cast<size_t>(count), items_.size() - *first);
-  items_.erase(items_.begin() + *first, items_.begin() + *first + removed);
+  items_.Erase(*first, static_cast<size_t>(count));
 }
 
 void PeloList::AppendList(PeloList* other, bool copy) {
@@ -458,8 +455,8 @@ void PeloList::AppendList(PeloList* other, bool copy) {
     return;
   }
   if (!copy) {
-    for (const ObjectRef& item : other->items_) {
-      if (WouldHoldItself(item.get())) {
+    for (const PeloObject* item : other->items_) {
+      if (WouldHoldItself(item)) {
         frame.Error(kInvalidObject);
         return;
       }
@@ -467,22 +464,22 @@ void PeloList::AppendList(PeloList* other, bool copy) {
   }
   // Only the items present now: appending a list to itself doubles it once.
   const size_t count = other->items_.size();
-  items_.reserve(items_.size() + count);
+  items_.Reserve(items_.size() + count);
   for (size_t i = 0; i < count; ++i) {
-    ObjectRef item = copy ? other->items_[i]->Clone() : other->items_[i];
+    ObjectRef item = copy ? other->items_[i]->Clone() : ObjectRef(other->items_[i]);
     item->SetMovie(Movie());
-    items_.push_back(std::move(item));
+    items_.PushBack(std::move(item));
   }
 }
 
 void PeloList::ClearList() {
   MethodFrame frame(*this, "ClearList", MethodFrame::kChanges);
-  items_.clear();
+  items_.Clear();
 }
 
 void PeloList::SetFromString(const char* text, const char* delimiters) {
   MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  items_.clear();
+  items_.Clear();
   if (!text || !delimiters) {
     frame.Error(kInvalidString);
     return;
@@ -495,14 +492,14 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
     while (start < rest.size() && isDelimiter[static_cast<unsigned char>(rest[start])]) ++start;
     size_t end = start;
     while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
-    if (end > start) items_.push_back(MakeText(Context(), Movie(), rest.substr(start, end - start)));
+    if (end > start) items_.PushBack(MakeText(Context(), Movie(), rest.substr(start, end - start)));
     rest.remove_prefix(end);
   }
 }
 
 void PeloList::SetFromTextTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromTextTrack", MethodFrame::kChanges);
-  items_.clear();
+  items_.Clear();
   if (!target) {
     frame.Error(kInvalidObject);
     return;
@@ -513,12 +510,12 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   if (!samples) return;
   const int32_t sampleCount = samples->SampleCount();
   for (int32_t sample = 1; sample <= sampleCount; ++sample)
-    if (std::optional<std::string> bytes = samples->SampleText(sample)) items_.push_back(MakeText(Context(), Movie(), *bytes));
+    if (std::optional<std::string> bytes = samples->SampleText(sample)) items_.PushBack(MakeText(Context(), Movie(), *bytes));
 }
 
 void PeloList::SetFromSpritesInTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromSpritesInTrack", MethodFrame::kChanges);
-  items_.clear();
+  items_.Clear();
   if (!target) {
     frame.Error(kInvalidObject);
     return;
@@ -529,7 +526,7 @@ void PeloList::SetFromSpritesInTrack(PeloObject* target) {
 
 void PeloList::SetFromMovie(PeloObject* target) {
   MethodFrame frame(*this, "SetFromMovie", MethodFrame::kChanges);
-  items_.clear();
+  items_.Clear();
   if (!target) {
     frame.Error(kInvalidObject);
     return;
@@ -540,7 +537,7 @@ void PeloList::SetFromMovie(PeloObject* target) {
 
 void PeloList::SetFromImagesInTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromImagesInTrack", MethodFrame::kChanges);
-  items_.clear();
+  items_.Clear();
   if (!target) {
     frame.Error(kInvalidObject);
     return;
@@ -560,7 +557,7 @@ void PeloList::SortDescending() {
 }
 
 void PeloList::Append(ObjectRef item) {
-  if (item) items_.push_back(std::move(item));
+  if (item) items_.PushBack(std::move(item));
 }
 
 // Helpers.
@@ -578,7 +575,7 @@ size_t PeloList::IndexForInsertion(int32_t position) const {
 }
 
 
-void PeloList::AppendNumber(float value) { items_.push_back(MakeNumber(Context(), Movie(), value)); }
+void PeloList::AppendNumber(float value) { items_.PushBack(MakeNumber(Context(), Movie(), value)); }
 
 
 }  // namespace pelo

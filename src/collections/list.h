@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "objects/object_sequence.h"
 #include "objects/pelo_object.h"
 
 namespace pelo {
@@ -51,11 +52,11 @@ class PeloList final : public PeloObject {
   void SortDescending();
 
   // Untraced access for the classes that hand their results back as lists.
-  std::span<const ObjectRef> Items() const { return items_; }
+  std::span<PeloObject* const> Items() const { return items_.View(); }
   void Append(ObjectRef item);
 
  private:
-  std::vector<ObjectRef> items_;  // one reference per slot
+  ObjectSequence items_;  // one reference per slot
 
   std::optional<size_t> IndexOfItem(int32_t position) const;
   size_t IndexForInsertion(int32_t position) const;

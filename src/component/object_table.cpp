@@ -20,36 +20,76 @@ const char* ClassNameOfType(uint32_t typeCode) {
   return description && description->className ? description->className : "invalid type";
 }
 
-std::vector<ObjectTable::VariableStore>::const_iterator ObjectTable::LowerBound(ObjectID id) const {
-  return std::lower_bound(records_.begin(), records_.end(), id,
-                          [](const VariableStore& record, ObjectID key) { return record.id < key; });
+namespace {
+
+size_t HashOf(ObjectID id, size_t mask) {
+  // Fibonacci hashing spreads IDs that differ only in their low bits, as movies number them.
+  return static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+}  // namespace
+
+ObjectTable::~ObjectTable() { ReleaseAll(); }
+
+size_t ObjectTable::SlotOf(ObjectID id) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = HashOf(id, mask);
+  while (slots_[slot].object && slots_[slot].id != id) slot = (slot + 1) & mask;
+  return slot;
 }
 
 PeloObject* ObjectTable::Find(ObjectID id) const {
-  auto it = LowerBound(id);
-  return it != records_.end() && it->id == id ? it->object.get() : nullptr;
+  if (slots_.empty()) return nullptr;
+  return slots_[SlotOf(id)].object;
+}
+
+void ObjectTable::Grow() {
+  std::vector<VariableStore> former = std::move(slots_);
+  slots_.assign(former.empty() ? 16 : 2 * former.size(), VariableStore{0, nullptr});
+  for (const VariableStore& record : former)
+    if (record.object) slots_[SlotOf(record.id)] = record;
 }
 
 void ObjectTable::Insert(ObjectID id, ObjectRef object) {
-  auto it = LowerBound(id);
-  records_.insert(records_.begin() + (it - records_.begin()), VariableStore{id, std::move(object)});
+  if (!object) return;
+  // At most half full, so that probes stay short.
+  if (2 * (count_ + 1) > slots_.size()) Grow();
+  slots_[SlotOf(id)] = {id, object.Surrender()};
+  ++count_;
 }
 
 ObjectRef ObjectTable::Take(ObjectID id) {
-  auto it = LowerBound(id);
-  if (it == records_.end() || it->id != id) return nullptr;
-  auto position = records_.begin() + (it - records_.begin());
-  ObjectRef object = std::move(position->object);
-  records_.erase(position);
+  if (slots_.empty()) return nullptr;
+  const size_t mask = slots_.size() - 1;
+  size_t hole = SlotOf(id);
+  if (!slots_[hole].object) return nullptr;
+  ObjectRef object = ObjectRef::Adopt(slots_[hole].object);
+  slots_[hole].object = nullptr;
+  --count_;
+  // Moves later records of the same run back over the hole, so that no lookup stops short.
+  for (size_t next = (hole + 1) & mask; slots_[next].object; next = (next + 1) & mask) {
+    size_t home = HashOf(slots_[next].id, mask);
+    bool reachable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+    if (!reachable) continue;
+    slots_[hole] = slots_[next];
+    slots_[next].object = nullptr;
+    hole = next;
+  }
   return object;
 }
 
 void ObjectTable::ReleaseAll() {
   // Release in ascending order; an object's destruction may not touch the table, so
   // the records are taken out first.
-  std::vector<VariableStore> records = std::move(records_);
-  records_.clear();
-  for (auto& record : records) record.object = nullptr;
+  std::vector<VariableStore> records;
+  records.reserve(count_);
+  for (const VariableStore& record : slots_)
+    if (record.object) records.push_back(record);
+  slots_.clear();
+  count_ = 0;
+  std::sort(records.begin(), records.end(),
+            [](const VariableStore& a, const VariableStore& b) { return a.id < b.id; });
+  for (const VariableStore& record : records) ObjectRef::Adopt(record.object);
 }
 
 void ReportTypeMismatch(ObjectContext& context, uint32_t expectedType, uint32_t actualType) {

@@ -23,26 +23,32 @@ uint32_t TypeCodeOfID(ObjectID id);
 // The class name a type code has in messages ("invalid type" for none).
 const char* ClassNameOfType(uint32_t typeCode);
 
+// Records (ObjectID, object), one per ID, each holding one reference. Lookup, insertion
+// and removal take constant time whatever the order of the IDs (an open-addressing hash
+// table); only closing needs the ascending order, and sorts once for it.
 class ObjectTable {
  public:
   ObjectTable() = default;
   ObjectTable(const ObjectTable&) = delete;
   ObjectTable& operator=(const ObjectTable&) = delete;
+  ~ObjectTable();
 
   PeloObject* Find(ObjectID id) const;
   void Insert(ObjectID id, ObjectRef object);  // the ID must not be in the table
   ObjectRef Take(ObjectID id);                 // removes the record, handing over its reference
   void ReleaseAll();                           // in ascending ObjectID order
-  size_t Size() const { return records_.size(); }
+  size_t Size() const { return count_; }
 
  private:
   struct VariableStore {
     ObjectID id;
-    ObjectRef object;
+    PeloObject* object;  // counted; null marks a free slot
   };
-  std::vector<VariableStore> records_;  // sorted by ObjectID
+  std::vector<VariableStore> slots_;  // a power of two long, or empty
+  size_t count_ = 0;
 
-  std::vector<VariableStore>::const_iterator LowerBound(ObjectID id) const;
+  size_t SlotOf(ObjectID id) const;  // where the ID is, or the free slot where it would go
+  void Grow();
 };
 
 // Returns the object stored under the ID when it is of the expected class, creating one of

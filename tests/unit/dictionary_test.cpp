@@ -1,6 +1,9 @@
 #include "collections/dictionary.h"
+#include "collections/keyed_entries.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <climits>
 #include <cstdio>
@@ -58,9 +61,9 @@ std::string Describe(const PeloObject* object) {
   if (const PeloText* text = As<PeloText>(object)) return "'" + std::string(text->Bytes()) + "'";
   if (const PeloList* list = As<PeloList>(object)) {
     std::string description = "[";
-    for (const ObjectRef& item : list->Items()) {
+    for (const PeloObject* item : list->Items()) {
       if (description.size() > 1) description += " ";
-      description += Describe(item.get());
+      description += Describe(item);
     }
     return description + "]";
   }
@@ -455,8 +458,8 @@ TEST_F(DictionaryTest, KeysAndObjectsAsListsFollowKeyOrder) {
   ObjectRef copies = AsDictionary(dictionary).GetObjectsAsList(true);
   EXPECT_EQ(Describe(shared), "[1 2 't']");
   EXPECT_EQ(Describe(copies), "[1 2 't']");
-  EXPECT_EQ(As<PeloList>(shared.get())->Items()[2].get(), text.get());
-  EXPECT_NE(As<PeloList>(copies.get())->Items()[2].get(), text.get());
+  EXPECT_EQ(As<PeloList>(shared.get())->Items()[2], text.get());
+  EXPECT_NE(As<PeloList>(copies.get())->Items()[2], text.get());
   EXPECT_EQ(Describe(AsDictionary(NewDictionary()).GetKeysAsList()), "[]");
 }
 
@@ -532,7 +535,7 @@ TEST_P(DictionaryKeyRoundTripTest, ReadsBackTheKey) {
   ObjectRef listCopy = ReadBack(list, context);
   ASSERT_TRUE(listCopy);
   ASSERT_EQ(As<PeloList>(listCopy.get())->Items().size(), 1u);
-  const PeloDictionary* inList = As<PeloDictionary>(As<PeloList>(listCopy.get())->Items()[0].get());
+  const PeloDictionary* inList = As<PeloDictionary>(As<PeloList>(listCopy.get())->Items()[0]);
   ASSERT_TRUE(inList);
   ASSERT_EQ(inList->Entries().size(), 1u);
   EXPECT_EQ(inList->Entries()[0].key, c.nested);
@@ -691,6 +694,49 @@ TEST_F(DictionaryTest, ManyEntriesStaySortedThroughEveryPath) {
     for (size_t i = 1; i < entries.size(); ++i) ASSERT_LT(entries[i - 1].key, entries[i].key);
   }
   EXPECT_EQ(copy->Compare(dictionary.get()), 0);
+}
+
+}  // namespace
+}  // namespace pelo
+
+namespace pelo {
+namespace {
+
+// The blocked entries against a plain sorted array: random filings, removals, lookups by
+// key and by index, over enough entries to split and drop many blocks.
+TEST(KeyedEntriesTest, AgreeWithASortedArrayOverRandomWork) {
+  std::mt19937 random(7);
+  KeyedEntries entries;
+  std::vector<std::string> reference;
+  auto keyOf = [&] { return "k" + std::to_string(random() % 5000); };
+  for (int step = 0; step < 40000; ++step) {
+    std::string key = keyOf();
+    auto at = std::lower_bound(reference.begin(), reference.end(), key);
+    KeyedEntries::Place place = entries.LowerBound(key);
+    ASSERT_EQ(entries.IsEnd(place), at == reference.end()) << step;
+    if (at != reference.end()) {
+      ASSERT_EQ(entries.At(place).key, *at) << step;
+    }
+    bool present = at != reference.end() && *at == key;
+    if (present && random() % 3 == 0) {
+      entries.Erase(place);
+      reference.erase(at);
+    } else if (!present) {
+      entries.Insert(place, {key, nullptr});
+      reference.insert(at, key);
+    }
+    ASSERT_EQ(entries.size(), reference.size());
+    if (!reference.empty()) {
+      size_t index = random() % reference.size();
+      ASSERT_EQ(entries[index].key, reference[index]) << step;
+    }
+  }
+  size_t index = 0;
+  for (const KeyedObject& entry : entries) ASSERT_EQ(entry.key, reference[index++]);
+  EXPECT_EQ(index, reference.size());
+  std::vector<KeyedObject> all = entries.TakeAll();
+  EXPECT_EQ(all.size(), reference.size());
+  EXPECT_TRUE(entries.empty());
 }
 
 }  // namespace

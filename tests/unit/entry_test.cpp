@@ -222,8 +222,8 @@ TEST_F(EntryTest, AnObjectHeldPastItsInstancesCloseIsDetached) {
                                    "<SelEnd>0</SelEnd><WordDelims>090a0d20</WordDelims><LineDelims>0a0d"
                                    "</LineDelims></Text></Object>\r</List>");
   // Its methods still work, and write nothing anywhere.
-  As<PeloList>(holder->Items()[0].get())->AddNumberAt(PeloList::kLastPosition, 3);
-  EXPECT_EQ(As<PeloList>(holder->Items()[0].get())->GetCount(), 2);
+  As<PeloList>(holder->Items()[0])->AddNumberAt(PeloList::kLastPosition, 3);
+  EXPECT_EQ(As<PeloList>(holder->Items()[0])->GetCount(), 2);
   ObjectRef copy = holder->Clone();
   EXPECT_EQ(As<PeloList>(copy.get())->Items()[0]->Context(), nullptr);
   second.context->messages.Clear();

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <span>
 #include <cstdio>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "collections/dictionary.h"
 #include "collections/text.h"
 #include "component/globals.h"
 #include "host/movie.h"
@@ -97,7 +100,7 @@ std::string Describe(const PeloObject& object) {
   if (const PeloText* text = As<PeloText>(&object)) return "'" + std::string(text->Bytes()) + "'";
   if (const PeloList* list = As<PeloList>(&object)) {
     std::string description = "[";
-    for (const ObjectRef& item : list->Items()) {
+    for (const PeloObject* item : list->Items()) {
       if (description.size() > 1) description += " ";
       description += Describe(*item);
     }
@@ -158,7 +161,7 @@ TEST_P(ShellSortTest, OrdersItemForItemLikeTheProcedure) {
     std::vector<const PeloObject*> byTag;
     for (const Keyed& k : keyed) {
       AsList(list).AddNumberAt(kLast, static_cast<float>(k.key));
-      byTag.push_back(AsList(list).Items().back().get());
+      byTag.push_back(AsList(list).Items().back());
     }
     if (ascending)
       AsList(list).SortAscending();
@@ -168,12 +171,12 @@ TEST_P(ShellSortTest, OrdersItemForItemLikeTheProcedure) {
     std::vector<Keyed> expected = ReferenceShellSort(keyed, ascending);
     ASSERT_EQ(AsList(list).Items().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(AsList(list).Items()[i].get(), byTag[expected[i].tag])
+      ASSERT_EQ(AsList(list).Items()[i], byTag[expected[i].tag])
           << (ascending ? "ascending" : "descending") << ", position " << i + 1;
     }
     for (size_t i = 1; i < expected.size(); ++i) {
-      float before = As<PeloNumber>(AsList(list).Items()[i - 1].get())->Value();
-      float after = As<PeloNumber>(AsList(list).Items()[i].get())->Value();
+      float before = As<PeloNumber>(AsList(list).Items()[i - 1])->Value();
+      float after = As<PeloNumber>(AsList(list).Items()[i])->Value();
       ASSERT_TRUE(ascending ? before <= after : before >= after) << "position " << i + 1;
     }
     // Below 18 items there is only the gap-1 pass, which keeps equal items in order.
@@ -362,8 +365,8 @@ TEST_F(ListTest, SharedAddsHoldTheObjectAndCopiesHoldAClone) {
   AsList(list).AddPeloObjectAt(kLast, text.get(), false);
   AsList(list).AddPeloObjectAt(kLast, text.get(), true);
   EXPECT_EQ(text->ReferenceCount(), 3);
-  EXPECT_EQ(AsList(list).Items()[1].get(), text.get());
-  EXPECT_NE(AsList(list).Items()[2].get(), text.get());
+  EXPECT_EQ(AsList(list).Items()[1], text.get());
+  EXPECT_NE(AsList(list).Items()[2], text.get());
   AsList(list).DeleteItemsAt(1, 1);
   EXPECT_EQ(text->ReferenceCount(), 2);
   AsList(list).ClearList();
@@ -374,10 +377,10 @@ TEST_F(ListTest, AppendingAListToItselfAppendsEachItemOnce) {
   ObjectRef list = ListOf({1, 2, 3});
   AsList(list).AppendList(&AsList(list), false);
   EXPECT_EQ(Describe(list), "[1 2 3 1 2 3]");
-  EXPECT_EQ(AsList(list).Items()[0].get(), AsList(list).Items()[3].get());
+  EXPECT_EQ(AsList(list).Items()[0], AsList(list).Items()[3]);
   AsList(list).AppendList(&AsList(list), true);
   EXPECT_EQ(AsList(list).GetCount(), 12);
-  EXPECT_NE(AsList(list).Items()[0].get(), AsList(list).Items()[6].get());
+  EXPECT_NE(AsList(list).Items()[0], AsList(list).Items()[6]);
 }
 
 TEST_F(ListTest, CloneIsDeep) {
@@ -386,7 +389,7 @@ TEST_F(ListTest, CloneIsDeep) {
   AsList(list).AddPeloObjectAt(kLast, inner.get(), false);
   ObjectRef copy = list->Clone();
   EXPECT_EQ(Describe(copy), "[1 [4]]");
-  EXPECT_NE(AsList(copy).Items()[1].get(), inner.get());
+  EXPECT_NE(AsList(copy).Items()[1], inner.get());
   AsList(inner).AddNumberAt(kLast, 5);
   EXPECT_EQ(Describe(copy), "[1 [4]]");
   EXPECT_EQ(Describe(list), "[1 [4 5]]");
@@ -619,6 +622,85 @@ TEST_F(DeepChainTest, DestroyingTheChainDoesNotRecurse) {
   chain.clear();
   top = nullptr;  // would exhaust the stack if each list destroyed the next one inside itself
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace pelo
+
+namespace pelo {
+namespace {
+
+// ---- Removing the first equal item for each of another list's items -----------------
+
+// The procedure as it reads: for each unwanted item in order, the first item still there
+// whose Compare against it is 0 goes.
+std::vector<const PeloObject*> ReferenceDeleteObjects(std::span<PeloObject* const> items,
+                                                      std::span<PeloObject* const> unwanted) {
+  std::vector<const PeloObject*> left(items.begin(), items.end());
+  for (const PeloObject* object : unwanted) {
+    auto found = std::find_if(left.begin(), left.end(), [&](const PeloObject* item) { return item->Compare(object) == 0; });
+    if (found != left.end()) left.erase(found);
+  }
+  return left;
+}
+
+// Random items of the kinds whose equality is indexed, drawn so that many are equal:
+// numbers less than 1 apart and at the float extremes, texts that begin with each
+// other, lists of few lengths, and dictionaries, which are searched one by one.
+class RandomItems {
+ public:
+  RandomItems(ObjectContext* context, unsigned seed) : context_(context), random_(seed) {}
+
+  ObjectRef Next() {
+    switch (random_() % 5) {
+      case 0:
+      case 1: {
+        static const float kSpecial[] = {0.0f, -0.0f, 0.999f, -0.999f, 1.0f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN};
+        float value = random_() % 4 == 0 ? kSpecial[random_() % std::size(kSpecial)]
+                                         : static_cast<float>(random_() % 40) / 8.0f - 2.5f;
+        return ObjectRef(new PeloNumber(context_, value));
+      }
+      case 2: {
+        std::string bytes;
+        size_t length = random_() % 4;
+        for (size_t i = 0; i < length; ++i) bytes.push_back("ab\x80"[random_() % 3]);
+        auto* text = new PeloText(context_);
+        ObjectRef held(text);
+        text->AppendText(bytes);
+        return held;
+      }
+      case 3: {
+        auto* list = new PeloList(context_);
+        ObjectRef held(list);
+        for (size_t i = random_() % 3; i > 0; --i) list->Append(ObjectRef(new PeloNumber(context_, 1)));
+        return held;
+      }
+      default: {
+        auto* dictionary = new PeloDictionary(context_);
+        ObjectRef held(dictionary);
+        if (random_() % 2) dictionary->SetObjectForKey("k", ObjectRef(new PeloNumber(context_, 1)).get(), true);
+        return held;
+      }
+    }
+  }
+
+ private:
+  ObjectContext* context_;
+  std::mt19937 random_;
+};
+
+TEST_F(ListTest, DeleteObjectsRemovesWhatTheProcedureRemoves) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    RandomItems random(&context, seed);
+    ObjectRef list = NewList();
+    ObjectRef unwanted = NewList();
+    for (int i = 0; i < 40; ++i) AsList(list).Append(random.Next());
+    for (int i = 0; i < 25; ++i) AsList(unwanted).Append(random.Next());
+    std::vector<const PeloObject*> expected = ReferenceDeleteObjects(AsList(list).Items(), AsList(unwanted).Items());
+    AsList(list).DeleteObjects(As<PeloList>(unwanted.get()));
+    std::vector<const PeloObject*> left(AsList(list).Items().begin(), AsList(list).Items().end());
+    ASSERT_EQ(left, expected) << "seed " << seed;
+  }
 }
 
 }  // namespace

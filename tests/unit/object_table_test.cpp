@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,6 +297,32 @@ TEST_F(ObjectTableTest, AMismatchThatDoesNotFitIsDroppedWhole) {
   ReportTypeMismatch(Context(), FourCC("Wpnt"), FourCC("Wlst"));
   EXPECT_EQ(Context().messages.Length(), MessageBuffer::kCapacity - message.size() + 1);
   EXPECT_EQ(Messages().find("Type"), std::string::npos);
+}
+
+// Random insertions and removals against a map, with IDs that crowd into few hash runs
+// (low bits only, high bits only) so that removal has to close gaps inside runs.
+TEST_F(ObjectTableTest, RandomWorkKeepsEveryRecordFindable) {
+  std::mt19937 random(11);
+  std::map<ObjectID, PeloObject*> reference;
+  ObjectTable& table = globals.objects;
+  for (int step = 0; step < 20000; ++step) {
+    ObjectID id = step % 2 ? 0x18000000u + random() % 600 : (random() % 600) << 20;
+    if (PeloObject* found = table.Find(id)) {
+      ASSERT_EQ(found, reference[id]);
+      if (random() % 2) {
+        ObjectRef taken = table.Take(id);
+        ASSERT_EQ(taken.get(), found);
+        reference.erase(id);
+      }
+    } else {
+      ASSERT_EQ(reference.count(id), 0u) << std::hex << id;
+      auto* probe = new Probe(globals.context.get(), FourCC("Wlst"), "p");
+      table.Insert(id, ObjectRef(probe));
+      reference[id] = probe;
+    }
+    ASSERT_EQ(table.Size(), reference.size());
+  }
+  for (const auto& [id, object] : reference) ASSERT_EQ(table.Find(id), object);
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ std::vector<std::string> BytesOfItems(const ObjectRef& list) {
   std::vector<std::string> items;
   const auto* asList = As<PeloList>(list.get());
   if (!asList) return {"not a list"};
-  for (const ObjectRef& item : asList->Items()) {
-    const auto* text = As<PeloText>(item.get());
+  for (const PeloObject* item : asList->Items()) {
+    const auto* text = As<PeloText>(item);
     items.push_back(text ? std::string(text->Bytes()) : "not a text");
   }
   return items;
@@ -147,9 +147,9 @@ TEST_P(RunsTest, CountsAndListsTheWords) {
   ObjectRef list = text.GetWordsAsList();
   EXPECT_EQ(BytesOfItems(list), c.words);
   // New texts get the default delimiters, whatever the source's are.
-  for (const ObjectRef& item : As<PeloList>(list.get())->Items()) {
-    EXPECT_EQ(As<PeloText>(item.get())->WordDelimiters(), kWords);
-    EXPECT_EQ(As<PeloText>(item.get())->LineDelimiters(), SetOf("\r\n"));
+  for (const PeloObject* item : As<PeloList>(list.get())->Items()) {
+    EXPECT_EQ(As<PeloText>(item)->WordDelimiters(), kWords);
+    EXPECT_EQ(As<PeloText>(item)->LineDelimiters(), SetOf("\r\n"));
   }
 }
 
