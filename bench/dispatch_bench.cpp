@@ -72,7 +72,7 @@ void BM_Dispatch_HandlerOnly(benchmark::State& state, const DispatchCase& which)
     state.SkipWithError("unknown command");
     return;
   }
-  Command command{movie.Globals(), movie.Target(), entry->code, entry->typeCode, {}, {}, {}, {}, {}};
+  Command command(movie.Globals(), movie.Target(), entry->code, entry->typeCode);
   for (size_t k = 0; k < which.arguments.size(); ++k) command.integers[k] = which.arguments[k];
   command.media.fill(&movie.Sprite());
   for (auto _ : state) {

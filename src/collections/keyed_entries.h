@@ -68,7 +68,7 @@ class KeyedEntries {
   Iterator end() const { return {this, End()}; }
 
  private:
-  static constexpr size_t kMaxBlock = 512;
+  static constexpr size_t kMaxBlock = 256;
 
   std::vector<std::vector<KeyedObject>> blocks_;  // none empty
   std::vector<size_t> sizes_;                     // a tree of sums over the block sizes

@@ -22,13 +22,20 @@ class PeloObject;
 constexpr int kMaxParameters = 12;
 
 struct Command {
+  Command(PeloGlobals& commandGlobals, const host::TargetRecord& commandTarget, uint32_t commandCode,
+          uint32_t classTypeCode)
+      : globals(commandGlobals), target(commandTarget), code(commandCode), typeCode(classTypeCode) {}
+
   PeloGlobals& globals;
   const host::TargetRecord& target;
   uint32_t code = 0;
   uint32_t typeCode = 0;  // the class's type code from the command table; 0 for globals
   std::array<int32_t, kMaxParameters> integers{};
   std::array<float, kMaxParameters> floats{};
-  std::array<std::optional<std::string>, kMaxParameters> strings;  // none for empty text
+  // The string parameters' bytes one after the other, each ended by a NUL, and where
+  // each starts; -1 for none (an empty or missing text).
+  std::string stringBytes;
+  std::array<int32_t, kMaxParameters> stringStarts{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::array<host::Media*, kMaxParameters> media{};
   ObjectRef object;  // the command's own object, held until the command ends
 
@@ -39,7 +46,12 @@ struct Command {
   uint32_t Unsigned(int k) const { return static_cast<uint32_t>(integers[k]); }
   float Float(int k) const { return floats[k]; }
   // The string parameter as a C string, or null when it was empty or missing.
-  const char* String(int k) const { return strings[k] ? strings[k]->c_str() : nullptr; }
+  const char* String(int k) const { return stringStarts[k] < 0 ? nullptr : stringBytes.data() + stringStarts[k]; }
+  void SetString(int k, std::string_view text) {
+    stringStarts[k] = static_cast<int32_t>(stringBytes.size());
+    stringBytes.append(text);
+    stringBytes.push_back('\0');
+  }
 
   // Result variables: the variable whose ID is parameter k, in parameter k's sprite media.
   void WriteNumber(int k, float value) const;

@@ -35,9 +35,45 @@ struct LetterRange {
   uint32_t last;  // the last code of the letter's dispatch range
 };
 
+// Codes to entries in one probe or two: an open-addressing table at most a quarter
+// full, of entry numbers (kNoEntry for a free slot).
+class CodeIndex {
+ public:
+  static constexpr uint16_t kNoEntry = 0xFFFF;
+
+  void Build(const std::vector<CommandEntry>& entries) {
+    size_t size = 16;
+    while (size < 4 * entries.size()) size *= 2;
+    slots_.assign(size, Slot{0, kNoEntry});
+    mask_ = size - 1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      size_t slot = Home(entries[i].code);
+      while (slots_[slot].entry != kNoEntry) slot = (slot + 1) & mask_;
+      slots_[slot] = {entries[i].code, static_cast<uint16_t>(i)};
+    }
+  }
+  uint16_t Find(uint32_t code) const {
+    for (size_t slot = Home(code);; slot = (slot + 1) & mask_) {
+      const Slot& candidate = slots_[slot];
+      if (candidate.entry == kNoEntry || candidate.code == code) return candidate.entry;
+    }
+  }
+
+ private:
+  struct Slot {
+    uint32_t code;
+    uint16_t entry;
+  };
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+
+  size_t Home(uint32_t code) const { return static_cast<size_t>((code * 0x9E3779B1u) >> 16) & mask_; }
+};
+
 struct Tables {
   std::vector<CommandEntry> entries;  // sorted by code
   std::vector<LetterRange> ranges;
+  CodeIndex index;
 };
 
 const Tables& GetTables() {
@@ -65,6 +101,7 @@ const Tables& GetTables() {
     built.ranges.push_back({'4', FourCC("W413")});
     std::sort(built.entries.begin(), built.entries.end(),
               [](const CommandEntry& a, const CommandEntry& b) { return a.code < b.code; });
+    built.index.Build(built.entries);
     return built;
   }();
   return tables;
@@ -87,10 +124,9 @@ int CategoryOfLetter(char letter) {
 }
 
 const CommandEntry* FindCommand(uint32_t code) {
-  const auto& entries = GetTables().entries;
-  auto it = std::lower_bound(entries.begin(), entries.end(), code,
-                             [](const CommandEntry& entry, uint32_t key) { return entry.code < key; });
-  return it != entries.end() && it->code == code ? &*it : nullptr;
+  const Tables& tables = GetTables();
+  uint16_t entry = tables.index.Find(code);
+  return entry == CodeIndex::kNoEntry ? nullptr : &tables.entries[entry];
 }
 
 std::span<const CommandEntry> AllCommands() { return GetTables().entries; }

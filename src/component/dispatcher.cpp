@@ -93,9 +93,10 @@ std::array<host::TrackID, kMaxParameters> FetchParameters(Command& command, cons
         ++index;
         break;
       case 's': {
-        std::string text;
-        if (controller && controller->FetchText(request, text) && !text.empty())
-          command.strings[k] = std::move(text);
+        // One text reused for every fetch; the command keeps the bytes in one block.
+        static thread_local std::string text;
+        text.clear();
+        if (controller && controller->FetchText(request, text) && !text.empty()) command.SetString(k, text);
         ++index;
         break;
       }
@@ -139,7 +140,7 @@ int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& 
   const CommandEntry* entry = FindCommand(atoms.code);
   if (!entry) return 0;
 
-  Command command{globals, target, entry->code, entry->typeCode, {}, {}, {}, {}, {}};
+  Command command(globals, target, entry->code, entry->typeCode);
   EvaluateParametersOf(command, entry->signature, container, action, atoms);
 
   globals.context->messages.Clear();

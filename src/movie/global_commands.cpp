@@ -119,7 +119,7 @@ void GetCharCode(Command& command) {
 }
 
 void SetCharCode(Command& command) {
-  if (!command.strings[0]) return;
+  if (!command.String(0)) return;
   std::string text = command.String(0);  // up to its first NUL
   int32_t index = command.Integer(1);
   if (index < 0 || static_cast<size_t>(index) >= text.size()) return;

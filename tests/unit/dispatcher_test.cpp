@@ -356,7 +356,7 @@ TEST_F(DispatcherTest, ATargetAtomRoutesTheResultOfAnXParameter) {
   movie.AddSpriteTrack(5);
   movie.AddSpriteTrack(6);
   WiredAction action = BuildAction(BigEndian(FourCC("W00I")), {{2, 5}, {3, 6}}, {7, 2.75f, 9, 4});
-  Command command{Globals(), target, 0, 0, {}, {}, {}, {}, {}};
+  Command command(Globals(), target, 0, 0);
   controller.expectedContainer = &action.container;
   controller.expectedAction = action.action;
   EvaluateParameters(command, "nxfn", action.container, action.action);
