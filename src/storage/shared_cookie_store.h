@@ -1,0 +1,128 @@
+#pragma once
+// The cookie store kept in one file in the preferences folder, shared by every instance
+// of every process. Each store reads the file lazily, merges what others wrote, and
+// writes the whole document back under a lock beside the file, so that what any process
+// wrote survives the others' saves.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "host/system.h"
+#include "objects/cookie_store.h"
+#include "storage/cookie_document.h"
+
+namespace pelo {
+
+// What tells one version of the cookie file from another: its identity, its size and
+// its modification time to the nanosecond.
+struct CookieFileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const CookieFileStamp&) const = default;
+};
+
+class SharedCookieStore final : public CookieStore {
+ public:
+  // The name other hosts give the file too, so that each reads the others' files.
+  static constexpr std::string_view kFileName = "KRO_TAVE_Cookies.txt";
+  // Held while a save reloads and replaces the file; it also counts the saves.
+  static constexpr std::string_view kLockFileName = "KRO_TAVE_Cookies.txt.lock";
+  // A save writes here and renames it over the file once it is complete.
+  static constexpr std::string_view kNewFileName = "KRO_TAVE_Cookies.txt.new";
+  // Where a file that could not be read is kept when a save replaces it.
+  static constexpr std::string_view kUnreadableFileName = "KRO_TAVE_Cookies.txt.unreadable";
+
+  // A file read larger than this loses its oldest containers.
+  static constexpr uint64_t kTrimSize = 1'024'000;
+  // A file larger than this is not read, and a save never writes one.
+  static constexpr uint64_t kMaxFileSize = 64u << 20;
+  // The file is looked at no more often than this, in ticks, outside saves.
+  static constexpr uint32_t kReloadInterval = 600;
+
+  // folder is the preferences folder; it is created at the first save that needs it.
+  SharedCookieStore(host::Clock& clock, std::filesystem::path folder);
+  // Saves, then frees everything.
+  ~SharedCookieStore() override;
+  SharedCookieStore(const SharedCookieStore&) = delete;
+  SharedCookieStore& operator=(const SharedCookieStore&) = delete;
+
+  bool Reload() override;
+  // Reload, when the file has not been read yet or the last look is over 600 ticks old.
+  void ReloadIfStale();
+  void Save() override;
+  void StoreCookie(const char* applicationID, const char* dataID, std::string text) override;
+  std::optional<std::string> ReadCookie(const char* applicationID, const char* dataID) override;
+  uint32_t GetCookieWriteTime(const char* applicationID, const char* dataID) override;
+  // Null stands for every application.
+  std::string WriteCookieDocument(const char* applicationID) override;
+  bool ReadCookieDocument(std::string_view document, const char* applicationID) override;
+
+  const std::filesystem::path& FilePath() const { return filePath_; }
+
+ private:
+  struct StringHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  template <typename Value>
+  using StringIndex = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+
+  // A container with its data ID index and what this store did to it since it last
+  // wrote the file.
+  struct HeldContainer {
+    SCookieContainer container;
+    StringIndex<size_t> cookieIndex;  // data ID -> position in container.cookies
+    bool stored = false;              // a cookie was stored
+    bool read = false;                // a cookie was read (its read time moved)
+    bool replaced = false;            // taken whole from a track document
+  };
+  using Containers = std::list<HeldContainer>;
+
+  enum class MergeRule {
+    kFromFile,  // what the store did not change takes the file's version
+    kReplace,   // the incoming container takes the place of the store's
+  };
+
+  class FileLock;
+
+  bool ReloadFile(const FileLock* lock);
+  bool MergeContainer(SCookieContainer incoming, MergeRule rule);
+  bool MergeStoredCookies(HeldContainer& held, const SCookieContainer& incoming);
+  // Removes the oldest containers until their IDs and data add up to excess; true when any went.
+  bool PruneCookies(uint64_t excess);
+  HeldContainer& Append(SCookieContainer container);
+  void Replace(Containers::iterator position, SCookieContainer container);
+  void ForgetWhatWasDoneSinceSave();
+  bool SetAsideUnreadableFile() const;
+  std::optional<CookieFileStamp> WriteFileWhole(std::string_view document) const;
+  HeldContainer* FindContainer(std::string_view applicationID);
+  static void IndexCookies(HeldContainer& held);
+  static SCookie* FindCookie(HeldContainer& held, std::string_view dataID);
+
+  host::Clock& clock_;
+  std::filesystem::path folder_;
+  std::filesystem::path filePath_;
+
+  uint32_t lastReloadTick_ = 0;
+  std::optional<CookieFileStamp> fileStamp_;  // the version last read or written
+  uint64_t seenSaveCount_ = 0;                // the lock file's count of saves at that version
+  bool fileUnreadable_ = false;               // that version could not be read
+  bool loaded_ = false;
+  bool changed_ = false;  // stored or trimmed since the last save
+  bool read_ = false;     // read since the last save
+  size_t lastDocumentSize_ = 0;
+
+  Containers containers_;  // in order of arrival, the order of the file
+  StringIndex<Containers::iterator> containerIndex_;
+};
+
+}  // namespace pelo

@@ -1,0 +1,107 @@
+// Feeds arbitrary bytes to the cookie store as its file and as a track document. Whatever
+// a store takes in must write out as a document that reads back into the same store, for
+// all applications and for one. The bytes are also offered as a cookie's data and IDs:
+// when the store takes them, they must read back unchanged.
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "storage/cookie_document.h"
+#include "storage/shared_cookie_store.h"
+
+namespace {
+
+class FixedClock final : public pelo::host::Clock {
+ public:
+  uint32_t Ticks() const override { return 1000; }
+  uint32_t SecondsSince1904() const override { return 3'600'000'000u; }
+};
+
+// The stores that only work in memory get a folder that can never be made, so that
+// neither reading nor saving touches the disk.
+const std::filesystem::path kNoFolder = "/dev/null/pelo-cookies";
+
+// The folder of the store that reads the bytes as its file, removed at exit.
+class FileFolder {
+ public:
+  FileFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "pelo-cookie-fuzz-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~FileFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+void Check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// The document read back into an empty store writes out the same, whole and for the
+// first application alone.
+void CheckRoundTrip(pelo::SharedCookieStore& store, FixedClock& clock) {
+  const std::string document = store.WriteCookieDocument(nullptr);
+  pelo::SharedCookieStore again(clock, kNoFolder);
+  again.ReadCookieDocument(document, nullptr);
+  Check(again.WriteCookieDocument(nullptr) == document);
+
+  const std::optional<std::vector<pelo::SCookieContainer>> containers = pelo::ParseCookieDocument(document, nullptr);
+  Check(containers.has_value());
+  if (containers->empty()) return;
+  const std::string& first = containers->front().name;
+  pelo::SharedCookieStore one(clock, kNoFolder);
+  Check(one.ReadCookieDocument(document, first.c_str()));
+  Check(one.WriteCookieDocument(nullptr) == store.WriteCookieDocument(first.c_str()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  FixedClock clock;
+
+  static const FileFolder folder;
+  {
+    std::ofstream(folder.Path() / pelo::SharedCookieStore::kFileName, std::ios::binary | std::ios::trunc) << text;
+    pelo::SharedCookieStore fromFile(clock, folder.Path());
+    fromFile.Reload();
+    CheckRoundTrip(fromFile, clock);
+  }
+  {
+    pelo::SharedCookieStore fromTrack(clock, kNoFolder);
+    fromTrack.ReadCookieDocument(text, nullptr);
+    CheckRoundTrip(fromTrack, clock);
+  }
+  {
+    // The bytes as data, and as both IDs when they make a name.
+    const bool asIDs = pelo::IsWritableDataID(text);
+    const char* application = asIDs ? text.c_str() : "App";
+    const char* dataID = asIDs ? text.c_str() : "cookie";
+    pelo::SharedCookieStore store(clock, kNoFolder);
+    store.StoreCookie(application, dataID, text);
+    const std::optional<std::string> stored = store.ReadCookie(application, dataID);
+    Check(stored.has_value() == pelo::IsWritableCookieData(text));
+    if (stored) {
+      Check(*stored == text);
+      pelo::SharedCookieStore reader(clock, kNoFolder);
+      reader.ReadCookieDocument(store.WriteCookieDocument(application), application);
+      Check(reader.ReadCookie(application, dataID) == text);
+      CheckRoundTrip(store, clock);
+    }
+  }
+  return 0;
+}

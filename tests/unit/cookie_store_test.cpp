@@ -1,0 +1,886 @@
+#include "storage/shared_cookie_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "storage/cookie_document.h"
+
+namespace pelo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr uint32_t kNow = 3'600'000'000u;
+
+class FakeClock final : public host::Clock {
+ public:
+  uint32_t ticks = 1000;
+  uint32_t seconds = kNow;
+  uint32_t Ticks() const override { return ticks; }
+  uint32_t SecondsSince1904() const override { return seconds; }
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One container of a cookie document as other hosts write it.
+std::string ContainerText(std::string_view application, uint32_t writeTime, uint32_t readTime,
+                          std::initializer_list<std::tuple<std::string_view, std::string_view, uint32_t>> cookies) {
+  std::string text = "<" + std::string(application) + ">\n<KRO_Cookie_WriteTime>" + std::to_string(writeTime) +
+                     "</KRO_Cookie_WriteTime>\n<KRO_Cookie_ReadTime>" + std::to_string(readTime) +
+                     "</KRO_Cookie_ReadTime>\n";
+  for (const auto& [name, data, time] : cookies) {
+    text += "<" + std::string(name) + "><data>" + std::string(data) + "</data><KRO_Cookie_WriteTime>" +
+            std::to_string(time) + "</KRO_Cookie_WriteTime></" + std::string(name) + ">\n";
+  }
+  return text + "</" + std::string(application) + ">\n";
+}
+
+std::string DocumentText(std::string_view containers) { return "<KRO_Cookies>" + std::string(containers) + "</KRO_Cookies>"; }
+
+class CookieStoreTest : public testing::Test {
+ protected:
+  CookieStoreTest() {
+    std::string pattern = (fs::temp_directory_path() / "pelo-cookies-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) std::abort();
+    root = pattern;
+    folder = root / "config" / "Preferences";
+  }
+  ~CookieStoreTest() override {
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+  }
+
+  std::unique_ptr<SharedCookieStore> NewStore(FakeClock& storeClock) {
+    return std::make_unique<SharedCookieStore>(storeClock, folder);
+  }
+  std::unique_ptr<SharedCookieStore> NewStore() { return NewStore(clock); }
+
+  fs::path FilePath() const { return folder / SharedCookieStore::kFileName; }
+  fs::path AsidePath() const { return folder / SharedCookieStore::kUnreadableFileName; }
+  std::string FileText() const { return ReadBytes(FilePath()); }
+  void WriteFile(std::string_view bytes) {
+    fs::create_directories(folder);
+    WriteBytes(FilePath(), bytes);
+  }
+
+  // What a store that has never seen this folder finds in its file. Through the document,
+  // because reading the cookie would move its read time and make the reader save.
+  std::optional<std::string> ReadFresh(const char* application, const char* dataID) {
+    FakeClock otherClock;
+    SharedCookieStore reader(otherClock, folder);
+    reader.Reload();
+    const auto containers = ParseCookieDocument(reader.WriteCookieDocument(application), application);
+    if (!containers || containers->empty()) return std::nullopt;
+    for (const SCookie& cookie : containers->front().cookies) {
+      if (cookie.name == dataID) return cookie.data;
+    }
+    return std::nullopt;
+  }
+
+  fs::path root;
+  fs::path folder;
+  FakeClock clock;
+};
+
+// ---- The document --------------------------------------------------------------------
+
+TEST_F(CookieStoreTest, FirstSaveCreatesTheFolderAndOneContainerWithEqualTimes) {
+  auto store = NewStore();
+  store->StoreCookie("Game", "score", "12");
+  EXPECT_FALSE(fs::exists(folder));
+  store->Save();
+  EXPECT_EQ(FileText(), DocumentText(ContainerText("Game", kNow, kNow, {{"score", "12", kNow}})));
+}
+
+TEST_F(CookieStoreTest, DocumentKeepsArrivalOrderLineFeedsAndTimes) {
+  auto store = NewStore();
+  store->StoreCookie("Zeta", "b", "first");
+  clock.seconds = kNow + 1;
+  store->StoreCookie("Alpha", "x", "<Number><Value>1.500000</Value></Number>");
+  clock.seconds = kNow + 2;
+  store->StoreCookie("Zeta", "a", "second");
+  clock.seconds = kNow + 3;
+  store->StoreCookie("Zeta", "b", "replaced");
+  store->Save();
+
+  const std::string zeta = ContainerText("Zeta", kNow + 3, kNow, {{"b", "replaced", kNow + 3}, {"a", "second", kNow + 2}});
+  const std::string alpha = ContainerText("Alpha", kNow + 1, kNow + 1, {{"x", "<Number><Value>1.500000</Value></Number>", kNow + 1}});
+  EXPECT_EQ(FileText(), DocumentText(zeta + alpha));
+  EXPECT_EQ(store->WriteCookieDocument(nullptr), FileText());
+  EXPECT_EQ(store->WriteCookieDocument("Alpha"), DocumentText(alpha));
+  EXPECT_EQ(store->WriteCookieDocument("Missing"), "<KRO_Cookies></KRO_Cookies>");
+}
+
+TEST_F(CookieStoreTest, OperationsThatChangeNothingWriteNothing) {
+  auto store = NewStore();
+  EXPECT_EQ(store->ReadCookie("Game", "score"), std::nullopt);
+  EXPECT_EQ(store->GetCookieWriteTime("Game", nullptr), 0u);
+  EXPECT_TRUE(store->ReadCookieDocument(DocumentText(ContainerText("Game", 5, 5, {{"score", "1", 5}})), "Game"));
+  store->Save();
+  EXPECT_FALSE(fs::exists(FilePath()));
+
+  store->StoreCookie("Game", "score", "2");
+  store->Save();
+  const auto written = fs::last_write_time(FilePath());
+  EXPECT_EQ(store->GetCookieWriteTime("Game", "score"), kNow);
+  store->Save();
+  EXPECT_EQ(fs::last_write_time(FilePath()), written);
+}
+
+TEST_F(CookieStoreTest, ReadingACookieMovesOnlyItsContainersReadTime) {
+  WriteFile(DocumentText(ContainerText("Game", 100, 200, {{"score", "7", 90}})));
+  auto store = NewStore();
+  EXPECT_EQ(store->ReadCookie("Game", "score"), "7");
+  store->Save();
+  EXPECT_EQ(FileText(), DocumentText(ContainerText("Game", 100, kNow, {{"score", "7", 90}})));
+}
+
+struct WriteTimeCase {
+  const char* application;
+  const char* dataID;
+  uint32_t expected;
+};
+
+TEST_F(CookieStoreTest, WriteTimeOfCookieOrContainer) {
+  WriteFile(DocumentText(ContainerText("Game", 100, 200, {{"score", "7", 90}})));
+  auto store = NewStore();
+  const WriteTimeCase cases[] = {
+      {"Game", "score", 90}, {"Game", nullptr, 100}, {"Game", "", 100}, {"Game", "level", 0},
+      {"Other", "score", 0}, {"Other", nullptr, 0},  {nullptr, "score", 0},
+  };
+  for (const WriteTimeCase& c : cases) {
+    EXPECT_EQ(store->GetCookieWriteTime(c.application, c.dataID), c.expected)
+        << (c.application ? c.application : "null") << "/" << (c.dataID ? c.dataID : "null");
+  }
+  store->Save();  // asking for times is no read
+  EXPECT_EQ(FileText(), DocumentText(ContainerText("Game", 100, 200, {{"score", "7", 90}})));
+}
+
+// ---- What cannot be written ----------------------------------------------------------
+
+struct RefusedCase {
+  const char* label;
+  const char* application;
+  const char* dataID;
+  std::string data;
+};
+
+TEST_F(CookieStoreTest, RefusesWhatWouldNotReadBackAndKeepsTheRest) {
+  const RefusedCase cases[] = {
+      {"NoApplication", nullptr, "a", "1"},
+      {"NoDataID", "Game", nullptr, "1"},
+      {"EmptyApplication", "", "a", "1"},
+      {"EmptyDataID", "Game", "", "1"},
+      {"BlankInApplication", "My Game", "a", "1"},
+      {"MarkupInApplication", "Game<1>", "a", "1"},
+      {"SlashInDataID", "Game", "a/b", "1"},
+      {"AmpersandInDataID", "Game", "a&b", "1"},
+      {"NonAsciiDataID", "Game", "caf\xc3\xa9", "1"},
+      {"DataIDIsTheWriteTime", "Game", "KRO_Cookie_WriteTime", "1"},
+      {"DataIDIsTheReadTime", "Game", "KRO_Cookie_ReadTime", "1"},
+      {"LineFeedInData", "Game", "a", "one\ntwo"},
+      {"LineFeedAfterReturn", "Game", "a", "one\r\ntwo"},
+  };
+  auto store = NewStore();
+  store->StoreCookie("Game", "a", "kept");
+  store->Save();
+  const std::string before = FileText();
+  for (const RefusedCase& c : cases) {
+    store->StoreCookie(c.application, c.dataID, c.data);
+    EXPECT_EQ(store->WriteCookieDocument(nullptr), before) << c.label;
+    store->Save();
+    EXPECT_EQ(FileText(), before) << c.label;
+  }
+  EXPECT_EQ(store->ReadCookie("Game", "a"), "kept");
+}
+
+TEST(CookieIDs, NameBytesAreWritable) {
+  EXPECT_TRUE(IsWritableApplicationID("A-z.0_9[\\]^`"));
+  EXPECT_TRUE(IsWritableApplicationID("KRO_Cookie_WriteTime"));  // a container may be named so
+  EXPECT_TRUE(IsWritableDataID("data"));
+  EXPECT_FALSE(IsWritableDataID("a{b}"));
+  EXPECT_FALSE(IsWritableApplicationID("@home"));
+}
+
+// ---- Data round trips ----------------------------------------------------------------
+
+struct DataCase {
+  const char* label;
+  std::string data;
+  bool writtenAsItIs;  // as other hosts have always written it
+};
+
+std::string Nested(size_t depth) {
+  std::string text;
+  for (size_t k = 0; k < depth; ++k) text += "<a>";
+  text += "core";
+  for (size_t k = 0; k < depth; ++k) text += "</a>";
+  return text;
+}
+
+const DataCase kDataCases[] = {
+    {"Number", "12", true},
+    {"Empty", "", true},
+    {"StorageText", "<Point><Left>3</Left><Top>-4</Top></Point>", true},
+    {"ListWithReturns", "<List>\r<Object><Number><Value>1.000000</Value></Number></Object>\r</List>", true},
+    {"BalancedOtherNames", "<a></b>", true},
+    {"DeeplyNested", Nested(20000), true},
+    {"GreaterThan", "a > b", true},
+    {"Returns", "\r\r", true},
+    {"EscapedInside", "<Dictionary><Item><Key>a&lt;b</Key></Item></Dictionary>", false},
+    {"Ampersand", "fish & chips", false},
+    {"EntityText", "&amp;", false},
+    {"ClosingDataTag", "</data>", false},
+    {"LessThan", "a<b", false},
+    {"LoneLessThanAtEnd", "a<", false},
+    {"StrayClosingTag", "x</y>", false},
+    {"EmptyForm", "<x/>", false},
+    {"Comment", "<!-- note -->", false},
+    {"Declaration", "<?xml version=\"1.0\"?>", false},
+    {"UnclosedElement", "<Point><Left>3</Left>", false},
+    {"NulAndHighBytes", "a\0b\xff\xfe<"s, false},
+};
+
+class CookieDataTest : public CookieStoreTest, public testing::WithParamInterface<DataCase> {};
+
+TEST_P(CookieDataTest, ReadsBackAsStoredThroughFileAndTrackDocument) {
+  const DataCase& c = GetParam();
+  {
+    auto store = NewStore();
+    store->StoreCookie("Game", "value", c.data);
+    store->StoreCookie("Game", "after", "next");
+    store->Save();
+  }
+  const std::string written = FileText();
+  EXPECT_EQ(written.find("<data>" + c.data + "</data>") != std::string::npos, c.writtenAsItIs);
+  EXPECT_EQ(ReadFresh("Game", "value"), c.data);
+  EXPECT_EQ(ReadFresh("Game", "after"), "next");
+
+  FakeClock trackClock;
+  SharedCookieStore fromTrack(trackClock, root / "elsewhere");
+  EXPECT_TRUE(fromTrack.ReadCookieDocument(written, "Game"));
+  EXPECT_EQ(fromTrack.ReadCookie("Game", "value"), c.data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Data, CookieDataTest, testing::ValuesIn(kDataCases),
+                         [](const testing::TestParamInfo<DataCase>& info) { return info.param.label; });
+
+TEST_F(CookieStoreTest, FilesOfOtherHostsReadAsTheyAlwaysDid) {
+  // Raw markup in data, an entity that other hosts' writers never escaped, CR LF line ends.
+  WriteFile("<?xml version=\"1.0\"?>\r\n<KRO_Cookies><Game>\r\n<KRO_Cookie_WriteTime>100</KRO_Cookie_WriteTime>\r\n"
+            "<KRO_Cookie_ReadTime>200</KRO_Cookie_ReadTime>\r\n"
+            "<pos><data><Point><Left>3</Left><Top>-4</Top></Point></data><KRO_Cookie_WriteTime>90</KRO_Cookie_WriteTime></pos>\r\n"
+            "<name><data>Tom &amp; Jerry</data><KRO_Cookie_WriteTime>91</KRO_Cookie_WriteTime></name>\r\n"
+            "</Game>\r\n</KRO_Cookies>");
+  auto store = NewStore();
+  EXPECT_EQ(store->ReadCookie("Game", "pos"), "<Point><Left>3</Left><Top>-4</Top></Point>");
+  EXPECT_EQ(store->ReadCookie("Game", "name"), "Tom & Jerry");
+  EXPECT_EQ(store->GetCookieWriteTime("Game", "pos"), 90u);
+  EXPECT_EQ(store->GetCookieWriteTime("Game", nullptr), 100u);
+}
+
+// ---- Reading documents ---------------------------------------------------------------
+
+TEST_F(CookieStoreTest, ReadingKeepsOnlyCookiesWithDataAndContainersWithCookies) {
+  WriteFile(DocumentText(
+      "<Empty>\n<KRO_Cookie_WriteTime>5</KRO_Cookie_WriteTime>\n<nodata><KRO_Cookie_WriteTime>5</KRO_Cookie_WriteTime></nodata>\n</Empty>\n"
+      "<Game>\n<KRO_Cookie_WriteTime>6</KRO_Cookie_WriteTime>\n"
+      "<lost></lost>\n<kept><data/></kept>\n<twice><data>first</data></twice>\n<twice><data>second</data></twice>\n"
+      "</Game>\n"));
+  auto store = NewStore();
+  store->ReloadIfStale();
+  EXPECT_EQ(store->WriteCookieDocument(nullptr),
+            DocumentText(ContainerText("Game", 6, 0, {{"kept", "", 0}, {"twice", "first", 0}})));
+}
+
+struct TimeCase {
+  const char* text;
+  std::optional<uint32_t> expected;
+};
+
+TEST(CookieTime, ReadsAsTheLongUnsignedFormatDoes) {
+  const TimeCase cases[] = {
+      {"42", 42u},          {" \t42", 42u},       {"+7", 7u},           {"12abc", 12u},
+      {"-1", 4294967295u},  {"4294967295", 4294967295u},                {"4294967296", 4294967295u},
+      {"99999999999999999999999", 4294967295u},   {"", std::nullopt},   {"abc", std::nullopt},
+      {"-", std::nullopt},  {"0", 0u},
+  };
+  for (const TimeCase& c : cases) EXPECT_EQ(ReadCookieTime(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST_F(CookieStoreTest, TrackDocumentReplacesTheContainerWhateverItsTimes) {
+  auto store = NewStore();
+  store->StoreCookie("Game", "score", "new");
+  store->StoreCookie("Other", "x", "1");
+  const std::string track = DocumentText(ContainerText("Other", 1, 1, {{"y", "from track", 1}}) +
+                                         ContainerText("Game", 1, 1, {{"level", "old", 1}}));
+  EXPECT_TRUE(store->ReadCookieDocument(track, "Game"));
+  EXPECT_EQ(store->ReadCookie("Game", "score"), std::nullopt);
+  EXPECT_EQ(store->ReadCookie("Game", "level"), "old");
+  EXPECT_EQ(store->ReadCookie("Other", "y"), std::nullopt);
+  EXPECT_EQ(store->ReadCookie("Other", "x"), "1");
+  EXPECT_FALSE(store->ReadCookieDocument("<KRO_Cookies><Game>", "Game"));
+  EXPECT_FALSE(store->ReadCookieDocument(track, "Missing"));
+  EXPECT_EQ(store->ReadCookie("Game", "level"), "old");
+}
+
+// ---- Reloading -----------------------------------------------------------------------
+
+struct StaleCase {
+  const char* label;
+  uint32_t firstTick;
+  uint32_t laterTick;
+  bool reloads;
+};
+
+TEST_F(CookieStoreTest, LooksAtTheFileAtMostOncePer600Ticks) {
+  const StaleCase cases[] = {
+      {"SameTick", 1000, 1000, false},
+      {"TenSeconds", 1000, 1600, false},
+      {"JustOver", 1000, 1601, true},
+      {"AcrossWrapWithin", 0xFFFFFF00u, 0x100, false},
+      {"AcrossWrapOver", 0xFFFFFF00u, 0x159, true},
+  };
+  for (const StaleCase& c : cases) {
+    fs::remove_all(folder);
+    FakeClock writerClock;
+    auto writer = NewStore(writerClock);
+    writer->StoreCookie("Game", "score", "1");
+    writer->Save();
+
+    clock.ticks = c.firstTick;
+    auto reader = NewStore();
+    EXPECT_EQ(reader->ReadCookie("Game", "score"), "1") << c.label;
+    writer->StoreCookie("Game", "score", "2");
+    writer->Save();
+    clock.ticks = c.laterTick;
+    EXPECT_EQ(reader->ReadCookie("Game", "score"), c.reloads ? "2" : "1") << c.label;
+    reader.reset();  // its save of the read time must not undo the writer's cookie
+    EXPECT_EQ(ReadFresh("Game", "score"), "2") << c.label;
+  }
+}
+
+TEST_F(CookieStoreTest, BeforeTheFileExistsEveryAccessLooksAgain) {
+  auto reader = NewStore();
+  EXPECT_EQ(reader->ReadCookie("Game", "score"), std::nullopt);
+  FakeClock writerClock;
+  auto writer = NewStore(writerClock);
+  writer->StoreCookie("Game", "score", "1");
+  writer->Save();
+  EXPECT_EQ(reader->ReadCookie("Game", "score"), "1");
+}
+
+TEST_F(CookieStoreTest, ReloadSaysWhetherTheStoreChanged) {
+  FakeClock writerClock;
+  auto writer = NewStore(writerClock);
+  auto reader = NewStore();
+  EXPECT_FALSE(reader->Reload());
+  writer->StoreCookie("Game", "score", "1");
+  writer->Save();
+  EXPECT_TRUE(reader->Reload());
+  EXPECT_FALSE(reader->Reload());
+  writer->StoreCookie("Game", "level", "3");
+  writer->Save();
+  EXPECT_TRUE(reader->Reload());
+  EXPECT_EQ(reader->ReadCookie("Game", "level"), "3");
+}
+
+// A rewrite of the file that an earlier reader must notice, though its second-resolution
+// time may not have moved.
+struct RewriteCase {
+  const char* label;
+  std::function<void(const fs::path& file, const std::string& text)> rewrite;
+};
+
+void SetModified(const fs::path& file, timespec when) {
+  const timespec times[2] = {when, when};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+timespec ModifiedOf(const fs::path& file) {
+  struct stat status;
+  ::stat(file.c_str(), &status);
+  return status.st_mtim;
+}
+
+TEST_F(CookieStoreTest, AnyChangeOfTheFilesStampIsAChange) {
+  const RewriteCase cases[] = {
+      {"SameSizeInPlaceWithinTheSecond",
+       [](const fs::path& file, const std::string& text) {
+         timespec before = ModifiedOf(file);
+         WriteBytes(file, text);
+         before.tv_nsec = before.tv_nsec == 0 ? 1 : before.tv_nsec - 1;
+         SetModified(file, before);
+       }},
+      {"SameSizeAndTimeNewFile",
+       [](const fs::path& file, const std::string& text) {
+         const timespec before = ModifiedOf(file);
+         const fs::path replacement = file.string() + ".other";
+         WriteBytes(replacement, text);
+         fs::rename(replacement, file);
+         SetModified(file, before);
+       }},
+      {"OtherSizeSameTimeInPlace",
+       [](const fs::path& file, const std::string& text) {
+         const timespec before = ModifiedOf(file);
+         WriteBytes(file, text + "\n");
+         SetModified(file, before);
+       }},
+  };
+  for (const RewriteCase& c : cases) {
+    const std::string old = DocumentText(ContainerText("Game", kNow, kNow, {{"score", "1", kNow}}));
+    const std::string rewritten = DocumentText(ContainerText("Game", kNow, kNow, {{"score", "2", kNow}}));
+    WriteFile(old);
+    auto reader = NewStore();
+    EXPECT_EQ(reader->ReadCookie("Game", "score"), "1") << c.label;
+    c.rewrite(FilePath(), rewritten);
+    EXPECT_TRUE(reader->Reload()) << c.label;
+    EXPECT_EQ(reader->ReadCookie("Game", "score"), "2") << c.label;
+  }
+}
+
+// A save by another store can leave a file whose stamp equals an older version's: the
+// inode number freed by one save is reused by the next within one tick of the file clock,
+// at the same size. Here the old inode is kept alive and handed back on purpose.
+TEST_F(CookieStoreTest, SaveCountTellsApartAFileWhoseStampRepeats) {
+  WriteFile(DocumentText(ContainerText("Game", kNow, kNow, {{"score", "1", kNow}})));
+  auto reader = NewStore();
+  EXPECT_EQ(reader->GetCookieWriteTime("Game", "score"), kNow);
+  const timespec readVersion = ModifiedOf(FilePath());
+  const fs::path oldInode = folder / "old inode";
+  fs::create_hard_link(FilePath(), oldInode);
+
+  FakeClock writerClock;
+  auto writer = NewStore(writerClock);
+  writer->StoreCookie("Game", "score", "2");
+  writer->Save();
+  WriteBytes(oldInode, FileText());
+  SetModified(oldInode, readVersion);
+  fs::rename(oldInode, FilePath());
+
+  reader->StoreCookie("Other", "a", "1");
+  reader->Save();
+  EXPECT_EQ(ReadFresh("Game", "score"), "2");
+  EXPECT_EQ(ReadFresh("Other", "a"), "1");
+}
+
+// ---- Two stores on one folder --------------------------------------------------------
+
+class TwoStoresTest : public CookieStoreTest {
+ protected:
+  TwoStoresTest() {
+    FakeClock setupClock;
+    SharedCookieStore setup(setupClock, folder);
+    setup.StoreCookie("Game", "score", "0");
+    setup.StoreCookie("Game", "level", "0");
+    setup.StoreCookie("Prefs", "sound", "on");
+    setup.Save();
+    first = NewStore(firstClock);
+    second = NewStore(secondClock);
+    EXPECT_EQ(first->ReadCookie("Game", "score"), "0");
+    EXPECT_EQ(second->ReadCookie("Game", "score"), "0");
+  }
+
+  FakeClock firstClock;
+  FakeClock secondClock;
+  std::unique_ptr<SharedCookieStore> first;
+  std::unique_ptr<SharedCookieStore> second;
+};
+
+TEST_F(TwoStoresTest, UnchangedContainerTakesTheFilesVersionWithinTheSameSecond) {
+  first->StoreCookie("Game", "score", "1");
+  first->Save();
+  second->Save();  // saves its read: reloads first
+  EXPECT_EQ(second->ReadCookie("Game", "score"), "1");
+  EXPECT_EQ(ReadFresh("Game", "score"), "1");
+}
+
+TEST_F(TwoStoresTest, ChangedContainerWinsThoughItsWriteTimeIsEarlier) {
+  firstClock.seconds = kNow + 100;
+  first->StoreCookie("Game", "score", "first");
+  first->Save();
+  second->StoreCookie("Game", "score", "second");
+  second->Save();
+  EXPECT_EQ(ReadFresh("Game", "score"), "second");
+  EXPECT_EQ(second->GetCookieWriteTime("Game", nullptr), kNow + 100);
+}
+
+TEST_F(TwoStoresTest, CookiesOfBothStoresInOneContainerSurvive) {
+  first->StoreCookie("Game", "score", "9");
+  second->StoreCookie("Game", "level", "4");
+  second->StoreCookie("Game", "bonus", "2");
+  first->Save();
+  second->Save();
+  first->Save();
+  EXPECT_EQ(ReadFresh("Game", "score"), "9");
+  EXPECT_EQ(ReadFresh("Game", "level"), "4");
+  EXPECT_EQ(ReadFresh("Game", "bonus"), "2");
+  EXPECT_EQ(first->ReadCookie("Game", "bonus"), std::nullopt);  // its last look predates the save
+  first->Reload();
+  EXPECT_EQ(first->ReadCookie("Game", "bonus"), "2");
+}
+
+TEST_F(TwoStoresTest, AReadTimeThatMovedIsNoChangeButStays) {
+  secondClock.seconds = kNow + 50;
+  EXPECT_EQ(second->ReadCookie("Game", "level"), "0");
+  firstClock.seconds = kNow + 10;
+  first->StoreCookie("Game", "level", "5");
+  first->Save();
+  second->Save();
+  // The file's version of Game arrives in the second store as a newer container does.
+  EXPECT_EQ(FileText(), DocumentText(ContainerText("Prefs", kNow, kNow, {{"sound", "on", kNow}}) +
+                                     ContainerText("Game", kNow + 10, kNow + 50,
+                                                   {{"score", "0", kNow}, {"level", "5", kNow + 10}})));
+}
+
+TEST_F(TwoStoresTest, NewContainersOfEitherStoreAreKept) {
+  first->StoreCookie("FirstOnly", "a", "1");
+  second->StoreCookie("SecondOnly", "b", "2");
+  second->Save();
+  first->Save();
+  EXPECT_EQ(ReadFresh("FirstOnly", "a"), "1");
+  EXPECT_EQ(ReadFresh("SecondOnly", "b"), "2");
+  EXPECT_EQ(ReadFresh("Prefs", "sound"), "on");
+}
+
+TEST_F(TwoStoresTest, TrackContainerWinsOverTheFilesAtTheNextSave) {
+  first->StoreCookie("Game", "score", "from first");
+  first->Save();
+  EXPECT_TRUE(second->ReadCookieDocument(DocumentText(ContainerText("Game", 1, 1, {{"level", "from track", 1}})), "Game"));
+  second->StoreCookie("Prefs", "sound", "off");
+  second->Save();
+  EXPECT_EQ(ReadFresh("Game", "level"), "from track");
+  EXPECT_EQ(ReadFresh("Game", "score"), std::nullopt);
+  EXPECT_EQ(ReadFresh("Prefs", "sound"), "off");
+}
+
+TEST_F(CookieStoreTest, DestructionSaves) {
+  NewStore()->StoreCookie("Game", "score", "3");
+  EXPECT_EQ(ReadFresh("Game", "score"), "3");
+}
+
+// ---- Trimming ------------------------------------------------------------------------
+
+struct AgedContainer {
+  std::string name;
+  uint32_t writeTime;
+  uint32_t readTime;
+  std::string data;
+};
+
+TEST_F(CookieStoreTest, LargeFileLosesItsOldestContainersAndIsRewritten) {
+  std::vector<AgedContainer> aged;
+  std::mt19937 random(7);
+  for (int k = 0; k < 1100; ++k) {
+    const uint32_t time = 1000 + random() % 400;  // many equal times: ties go by file order
+    const bool readBeforeWritten = random() % 5 == 0;
+    aged.push_back({"App" + std::to_string(k), readBeforeWritten ? time + 500 : time, readBeforeWritten ? time : time + 500,
+                    std::string(900 + random() % 100, 'd')});
+  }
+  std::string containers;
+  for (const AgedContainer& c : aged) containers += ContainerText(c.name, c.writeTime, c.readTime, {{"cookie", c.data, c.writeTime}});
+  std::string text = DocumentText(containers);
+  WriteFile(text);
+  ASSERT_GT(text.size(), 1'024'000u + 70'000u);
+
+  // The oldest first, picked one at a time.
+  std::vector<AgedContainer> remaining = aged;
+  int64_t excess = static_cast<int64_t>(text.size()) - 1'024'000;
+  while (excess > 0 && !remaining.empty()) {
+    auto oldest = std::min_element(remaining.begin(), remaining.end(), [](const AgedContainer& a, const AgedContainer& b) {
+      return std::min(a.writeTime, a.readTime) < std::min(b.writeTime, b.readTime);
+    });
+    excess -= static_cast<int64_t>(oldest->name.size() + std::string_view("cookie").size() + oldest->data.size());
+    remaining.erase(oldest);
+  }
+  std::string expected;
+  for (const AgedContainer& c : remaining) expected += ContainerText(c.name, c.writeTime, c.readTime, {{"cookie", c.data, c.writeTime}});
+
+  auto store = NewStore();
+  EXPECT_TRUE(store->Reload());
+  EXPECT_EQ(store->WriteCookieDocument(nullptr), DocumentText(expected));
+  store->Save();
+  EXPECT_EQ(FileText(), DocumentText(expected));
+  EXPECT_LE(FileText().size(), 1'024'000u);
+}
+
+TEST_F(CookieStoreTest, NeverWritesAFileTooLargeToRead) {
+  auto store = NewStore();
+  clock.seconds = kNow - 10;
+  store->StoreCookie("Huge", "blob", std::string(SharedCookieStore::kMaxFileSize, 'x'));
+  clock.seconds = kNow;
+  store->StoreCookie("Small", "a", "1");
+  store->Save();
+  EXPECT_LE(fs::file_size(FilePath()), SharedCookieStore::kTrimSize);
+  EXPECT_EQ(ReadFresh("Small", "a"), "1");
+  EXPECT_EQ(ReadFresh("Huge", "blob"), std::nullopt);
+}
+
+// ---- Hostile files and folders -------------------------------------------------------
+
+struct HostileCase {
+  const char* label;
+  std::function<void(const fs::path& file)> make;
+  bool keptAside;  // a file that could not be read stays whole beside the new one
+};
+
+const std::string kValid = DocumentText(ContainerText("Old", 5, 5, {{"a", "<Point><Left>3</Left></Point>", 5}}));
+
+const HostileCase kHostileCases[] = {
+    {"Empty", [](const fs::path& file) { WriteBytes(file, ""); }, false},
+    {"Truncated", [](const fs::path& file) { WriteBytes(file, kValid.substr(0, kValid.size() - 20)); }, true},
+    {"CutInsideData", [](const fs::path& file) { WriteBytes(file, kValid.substr(0, kValid.find("<Left>") + 3)); }, true},
+    {"Binary",
+     [](const fs::path& file) {
+       std::mt19937 random(3);
+       std::string bytes(200'000, '\0');
+       for (char& byte : bytes) byte = static_cast<char>(random());
+       WriteBytes(file, bytes);
+     },
+     true},
+    {"UnescapedClosingDataTag",
+     [](const fs::path& file) { WriteBytes(file, DocumentText(ContainerText("Old", 5, 5, {{"a", "</data>", 5}}))); }, true},
+    {"DeeplyNestedElements",
+     [](const fs::path& file) {
+       std::string text;
+       for (int k = 0; k < 500'000; ++k) text += "<a>";
+       WriteBytes(file, text);
+     },
+     true},
+    {"HundredMegabytes",
+     [](const fs::path& file) {
+       WriteBytes(file, kValid);
+       fs::resize_file(file, 100u << 20);
+     },
+     true},
+    {"Directory", [](const fs::path& file) { fs::create_directory(file); }, true},
+    {"Pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, true},
+};
+
+class HostileFileTest : public CookieStoreTest, public testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileFileTest, ReadsNothingThenSavesBesideIt) {
+  const HostileCase& c = GetParam();
+  fs::create_directories(folder);
+  c.make(FilePath());
+  struct stat hostile;
+  ASSERT_EQ(::lstat(FilePath().c_str(), &hostile), 0);
+  const bool small = S_ISREG(hostile.st_mode) && hostile.st_size < (1 << 20);
+  const std::string hostileBytes = small ? ReadBytes(FilePath()) : "";
+
+  auto store = NewStore();
+  EXPECT_EQ(store->ReadCookie("Old", "a"), std::nullopt);
+  EXPECT_FALSE(store->Reload());
+  store->StoreCookie("Game", "score", "1");
+  store->Save();
+  EXPECT_EQ(ReadFresh("Game", "score"), "1");
+
+  struct stat aside;
+  EXPECT_EQ(::lstat(AsidePath().c_str(), &aside) == 0, c.keptAside);
+  if (c.keptAside) {
+    EXPECT_EQ(aside.st_ino, hostile.st_ino);
+    EXPECT_EQ(aside.st_size, hostile.st_size);
+    if (small) {
+      EXPECT_EQ(ReadBytes(AsidePath()), hostileBytes);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileFileTest, testing::ValuesIn(kHostileCases),
+                         [](const testing::TestParamInfo<HostileCase>& info) { return info.param.label; });
+
+TEST_F(CookieStoreTest, FolderThatCannotBeMadeKeepsTheCookiesForTheNextSave) {
+  fs::create_directories(folder.parent_path());
+  WriteBytes(folder, "a file where the folder should be");
+  auto store = NewStore();
+  store->StoreCookie("Game", "score", "1");
+  store->Save();
+  EXPECT_TRUE(fs::is_regular_file(folder));
+  fs::remove(folder);
+  store->Save();
+  EXPECT_EQ(ReadFresh("Game", "score"), "1");
+}
+
+TEST_F(CookieStoreTest, FolderThatCannotBeWrittenLeavesTheFileAsItWas) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  WriteFile(kValid);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  auto store = NewStore();
+  store->StoreCookie("Game", "score", "1");
+  store->Save();
+  EXPECT_EQ(FileText(), kValid);
+  fs::permissions(folder, fs::perms::owner_all);
+  store->Save();
+  EXPECT_EQ(ReadFresh("Game", "score"), "1");
+}
+
+// Runs body in a child process and returns its exit status; the child never returns
+// into the test framework.
+int RunInChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(CookieStoreTest, FullDiskLeavesTheOldFileWhole) {
+  {
+    auto store = NewStore();
+    store->StoreCookie("Game", "score", "1");
+  }
+  const std::string before = FileText();
+  const int status = RunInChild([&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, 64 * 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    FakeClock childClock;
+    SharedCookieStore store(childClock, folder);
+    store.StoreCookie("Game", "blob", std::string(200'000, 'x'));
+    store.Save();
+    const bool whole = ReadBytes(FilePath()) == before;
+    const bool noLeftover = !fs::exists(folder / SharedCookieStore::kNewFileName);
+    // Still unsaved: the destructor tries again, and fails the same way.
+    return whole && noLeftover ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(FileText(), before);
+}
+
+// ---- Several processes ---------------------------------------------------------------
+
+std::string ChildApplication(int child, int application) {
+  return "P" + std::to_string(child) + "App" + std::to_string(application);
+}
+
+TEST_F(CookieStoreTest, ProcessesSavingAtOnceLoseNothing) {
+  constexpr int kChildren = 4;
+  constexpr int kApplications = 3;
+  constexpr int kRounds = 40;
+  fs::create_directories(folder);
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int child = 0; child < kChildren; ++child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(start[1]);
+      char go;
+      if (::read(start[0], &go, 1) != 1) ::_exit(2);
+      FakeClock childClock;  // every child in the same second, the hard case
+      SharedCookieStore store(childClock, folder);
+      const std::string shared = "p" + std::to_string(child);
+      for (int round = 0; round < kRounds; ++round) {
+        for (int application = 0; application < kApplications; ++application) {
+          store.StoreCookie(ChildApplication(child, application).c_str(), "round", std::to_string(round));
+        }
+        store.StoreCookie("Shared", shared.c_str(), std::to_string(round));
+        store.Save();
+        ++childClock.ticks;
+      }
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ASSERT_EQ(::write(start[1], std::string(kChildren, 'g').data(), kChildren), kChildren);
+  ::close(start[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  const std::optional<std::vector<SCookieContainer>> containers = ParseCookieDocument(FileText(), nullptr);
+  ASSERT_TRUE(containers);
+  EXPECT_EQ(containers->size(), size_t{kChildren * kApplications + 1});
+  const std::string last = std::to_string(kRounds - 1);
+  for (int child = 0; child < kChildren; ++child) {
+    for (int application = 0; application < kApplications; ++application) {
+      EXPECT_EQ(ReadFresh(ChildApplication(child, application).c_str(), "round"), last) << child << "/" << application;
+    }
+    EXPECT_EQ(ReadFresh("Shared", ("p" + std::to_string(child)).c_str()), last) << child;
+  }
+}
+
+TEST_F(CookieStoreTest, KilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
+  {
+    auto store = NewStore();
+    store->StoreCookie("Keep", "a", "kept");
+  }
+  constexpr size_t kBlobSize = 64 * 1024;
+  std::mt19937 random(11);
+  for (int round = 0; round < 30; ++round) {
+    int progress[2];
+    ASSERT_EQ(::pipe(progress), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(progress[0]);
+      FakeClock childClock;
+      SharedCookieStore store(childClock, folder);
+      for (int save = 0;; ++save) {
+        store.StoreCookie("Killed", "blob", std::string(kBlobSize, static_cast<char>('a' + save % 26)));
+        store.Save();
+        if (save == 0 && ::write(progress[1], "s", 1) != 1) ::_exit(2);
+      }
+    }
+    ::close(progress[1]);
+    char saved = 0;
+    const bool savedOnce = ::read(progress[0], &saved, 1) == 1;
+    ::close(progress[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(savedOnce) << "round " << round;
+
+    ASSERT_TRUE(ParseCookieDocument(FileText(), nullptr)) << "round " << round;
+    ASSERT_EQ(ReadFresh("Keep", "a"), "kept") << "round " << round;
+    const std::optional<std::string> blob = ReadFresh("Killed", "blob");
+    ASSERT_TRUE(blob) << "round " << round;
+    ASSERT_EQ(blob->size(), kBlobSize) << "round " << round;
+    ASSERT_EQ(std::count(blob->begin(), blob->end(), blob->front()), static_cast<std::ptrdiff_t>(kBlobSize))
+        << "round " << round;
+  }
+  auto store = NewStore();
+  store->StoreCookie("After", "a", "1");
+  store->Save();
+  EXPECT_EQ(ReadFresh("After", "a"), "1");
+  EXPECT_EQ(ReadFresh("Keep", "a"), "kept");
+}
+
+}  // namespace
+}  // namespace pelo
