@@ -70,8 +70,11 @@ void GetObjectAtIndexInto(Command& command, PeloDictionary& dictionary, bool clo
   command.StoreResult(2, dictionary.GetObjectAtIndex(command.Integer(1)), clone);
 }
 
-// The new list is the result's only holder once it is stored.
-void StoreNewList(Command& command, int k, ObjectRef list) { command.StoreResult(k, list.get(), false); }
+// The new list is the result's only holder once it is stored. A list that could not be
+// made within the memory budget leaves the result as it was.
+void StoreNewList(Command& command, int k, ObjectRef list) {
+  if (list) command.StoreResult(k, list.get(), false);
+}
 
 void LoadFromMarkup(Command& command, PeloDictionary& dictionary) {  // 'W611'
   const PeloText* text = command.GetObject<PeloText>(1);
@@ -148,7 +151,12 @@ std::vector<KeyedObject> CopyOfEntries(const KeyedEntries& entries) {
   NestingLevel level;
   if (level.TooDeep()) return copies;
   copies.reserve(entries.size());
-  for (const KeyedObject& entry : entries) copies.push_back({entry.key, entry.object->Clone()});
+  // A dictionary that holds one object many times holds as many copies: each spends from
+  // the work budget, and the walk stops when it is spent.
+  for (const KeyedObject& entry : entries) {
+    if (!WorkBudget::Spend(ObjectContext::kObjectCost + KeyedEntries::BytesOf(entry.key))) break;
+    copies.push_back({entry.key, entry.object->Clone()});
+  }
   return copies;
 }
 
@@ -166,11 +174,16 @@ constexpr ClassDescription PeloDictionary::kDescription = DescribeClass<PeloDict
 
 // Class operations.
 
+PeloDictionary::~PeloDictionary() {
+  if (Context()) Context()->Release(chargedBytes_);
+}
+
 ObjectRef PeloDictionary::Clone() const {
   auto* copy = new PeloDictionary(Context());
   ObjectRef held(copy);
   CopyObjectBase(*copy);
   copy->entries_.Assign(CopyOfEntries(entries_));
+  copy->Recharge();
   return held;
 }
 
@@ -181,11 +194,24 @@ int32_t PeloDictionary::Compare(const PeloObject* other) const {
     return static_cast<int32_t>(entries_.size()) - static_cast<int32_t>(dictionary->entries_.size());
   NestingLevel level;
   if (level.TooDeep()) return 0;
+  // Dictionaries held many times inside both are compared once per pair.
+  CompareMemo memo;
+  auto& known = CompareMemo::Values();
+  auto pair = std::make_pair(static_cast<const void*>(this), static_cast<const void*>(dictionary));
+  if (auto found = known.find(pair); found != known.end()) return found->second;
+  int32_t result = 0;
   for (auto mine = entries_.begin(), theirs = dictionary->entries_.begin(); mine != entries_.end(); ++mine, ++theirs) {
-    if (int keys = CompareKeys(mine->key, theirs->key)) return keys;
-    if (int32_t objects = mine->object->Compare(theirs->object.get())) return objects;
+    if (int keys = CompareKeys(mine->key, theirs->key)) {
+      result = keys;
+      break;
+    }
+    if (int32_t objects = mine->object->Compare(theirs->object.get())) {
+      result = objects;
+      break;
+    }
   }
-  return 0;
+  known.emplace(pair, result);
+  return result;
 }
 
 int32_t PeloDictionary::GetStorage() {
@@ -193,9 +219,10 @@ int32_t PeloDictionary::GetStorage() {
   // Summed in 32 bits, wrapping as the value a movie sees always did.
   uint32_t storage = 4 * static_cast<uint32_t>(entries_.size());
   NestingLevel level;
+  StorageMemo memo;
   if (level.TooDeep()) return static_cast<int32_t>(storage);
   for (const KeyedObject& entry : entries_)
-    storage += static_cast<uint32_t>(entry.key.size()) + static_cast<uint32_t>(entry.object->GetStorage());
+    storage += static_cast<uint32_t>(entry.key.size()) + static_cast<uint32_t>(StorageOfHeld(*entry.object));
   return static_cast<int32_t>(storage);
 }
 
@@ -205,10 +232,14 @@ std::string PeloDictionary::GetStorageText() const {
   NestingLevel level;
   auto write = [&](const KeyedObject& entry) {
     // An entry without object is a key on its way out: being filed over, or removed
-    // again by a later item of the storage text being read.
-    if (level.TooDeep() || !entry.object) return;
-    text.Text("<Item><Key>").Text(EscapeMarkup(entry.key)).Text("</Key>");
-    text.Field("Object", EmbedStorageText(entry.object->GetStorageText())).Text("</Item>\r");
+    // again by a later item of the storage text being read. The walk stops when the work
+    // budget is spent, as a list's does.
+    if (level.TooDeep() || !entry.object || WorkBudget::Spent()) return;
+    std::string key = EscapeMarkup(entry.key);
+    std::string embedded = EmbedStorageText(entry.object->GetStorageText());
+    if (!WorkBudget::Spend(key.size() + embedded.size())) return;
+    text.Text("<Item><Key>").Text(key).Text("</Key>");
+    text.Field("Object", embedded).Text("</Item>\r");
   };
   for (const KeyedObject& entry : entries_) write(entry);
   for (const KeyedObject& entry : arriving_) write(entry);
@@ -221,7 +252,14 @@ void PeloDictionary::SetFromObject(PeloObject* other) {
   if (!source) return;
   // Copied before the entries go, so a dictionary set from itself, or from one that
   // holds it, keeps its value.
-  entries_.Assign(CopyOfEntries(source->entries_));
+  WorkBudget budget(WorkBudget::For(Context()));
+  std::vector<KeyedObject> copies = CopyOfEntries(source->entries_);
+  if (budget.Exceeded()) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
+  entries_.Assign(std::move(copies));
+  Recharge();
 }
 
 void PeloDictionary::SetFromString(std::string_view text) {
@@ -229,6 +267,7 @@ void PeloDictionary::SetFromString(std::string_view text) {
   AppendMessage(message_level::kState, text);
   AppendMessageNewline(message_level::kState);
   entries_.Clear();
+  Recharge();
   arriving_.clear();
   ParseStorageText(text);
   KeepLastOfEachKey(std::move(arriving_));
@@ -251,15 +290,18 @@ void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
     if (key.empty()) removal.Error(kInvalidKey);
   }
   if (key.empty() || !object) frame.Error(kInvalidKeyOrObject);
-  if (!key.empty()) arriving_.push_back({std::string(key), std::move(object)});
+  if (!key.empty() && Fits(KeyedEntries::BytesOf(key))) arriving_.push_back({std::string(key), std::move(object)});
 }
 
 // Past the nesting limit the answer is yes, so that nothing is filed deeper still.
-bool PeloDictionary::HoldsObject(const PeloObject* object) const {
+bool PeloDictionary::HoldsWithin(const PeloObject* object, ObjectSet& seen) const {
   NestingLevel level;
   if (level.TooDeep()) return true;
-  for (const KeyedObject& entry : entries_)
-    if (entry.object.get() == object || entry.object->HoldsObject(object)) return true;
+  for (const KeyedObject& entry : entries_) {
+    const PeloObject* held = entry.object.get();
+    if (held == object) return true;
+    if (seen.insert(held).second && held->HoldsWithin(object, seen)) return true;
+  }
   return false;
 }
 
@@ -316,6 +358,7 @@ void PeloDictionary::RemoveObjectForKey(std::string_view key) {
     return;
   }
   entries_.Erase(FindEntry(key));
+  Recharge();
 }
 
 void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, bool copy) {
@@ -330,16 +373,24 @@ void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, b
     frame.Error(kInvalidKeyOrObject);
     return;
   }
-  ObjectRef filed = copy ? object->Clone() : std::move(keepAlive);
+  ObjectRef filed = copy ? BoundedClone(*object) : std::move(keepAlive);
+  if (!filed || !Fits(KeyedEntries::BytesOf(ownKey))) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
   entries_.Insert(entries_.LowerBound(ownKey), KeyedObject{ownKey, std::move(filed)});
+  Recharge();
 }
 
 void PeloDictionary::ClearObjects() {
   MethodFrame frame(*this, "ClearObjects", MethodFrame::kChanges);
   entries_.Clear();
+  Recharge();
 }
 
+// Nothing, when the list would pass the memory budget.
 ObjectRef PeloDictionary::GetKeysAsList() const {
+  if (!Fits(entries_.Bytes() + entries_.size() * (ObjectContext::kObjectCost + sizeof(PeloObject*)))) return nullptr;
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
@@ -348,10 +399,16 @@ ObjectRef PeloDictionary::GetKeysAsList() const {
 }
 
 ObjectRef PeloDictionary::GetObjectsAsList(bool copy) const {
+  if (!Fits(entries_.size() * (sizeof(PeloObject*) + (copy ? ObjectContext::kObjectCost : 0)))) return nullptr;
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
-  for (const KeyedObject& entry : entries_) list->Append(copy ? entry.object->Clone() : entry.object);
+  WorkBudget budget(WorkBudget::For(Context()));
+  for (const KeyedObject& entry : entries_) {
+    if (copy && !WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+    list->Append(copy ? entry.object->Clone() : entry.object);
+  }
+  if (budget.Exceeded()) return nullptr;
   return held;
 }
 
@@ -359,8 +416,10 @@ void PeloDictionary::LoadFromMarkup(std::string_view markup) {
   // Copied first: the text may be one of the objects about to be released.
   const std::string bytes(markup);
   entries_.Clear();
+  Recharge();
   if (bytes.empty()) return;
   if (std::unique_ptr<LXMLTag> root = ParseMarkup(bytes, kUnlimitedParseDepth)) entries_.Assign(ElementsOf(*root));
+  Recharge();
 }
 
 // Helpers.
@@ -376,7 +435,8 @@ KeyedEntries::Place PeloDictionary::FindEntry(std::string_view key) const {
 bool PeloDictionary::ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy) {
   KeyedEntries::Place found = FindEntry(key);
   if (entries_.IsEnd(found) || (copy && (&object == this || object.HoldsObject(this)))) return false;
-  ObjectRef filed = copy ? object.Clone() : ObjectRef(&object);
+  ObjectRef filed = copy ? BoundedClone(object) : ObjectRef(&object);
+  if (!filed) return false;
   ObjectRef former;
   {
     // Traced as the removal it stands for: its state leaves the emptied entry out.
@@ -401,20 +461,24 @@ void PeloDictionary::KeepLastOfEachKey(std::vector<KeyedObject> entries) {
   }
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
   entries_.Assign(std::move(entries));
+  Recharge();
 }
 
 // Each named element under its name: one with child elements as a dictionary of them,
 // any other as a text of its content.
+// Elements past the memory budget are left out.
 std::vector<KeyedObject> PeloDictionary::ElementsOf(const LXMLTag& parent) const {
   std::vector<KeyedObject> elements;
   for (const auto& element : parent.Children()) {
     if (element->Name().empty()) continue;
+    if (!Fits(ObjectContext::kObjectCost + KeyedEntries::BytesOf(element->Name()) + element->Content().size())) break;
     ObjectRef object;
     if (!element->Children().empty()) {
       auto* nested = new PeloDictionary(Context());
       object = ObjectRef(nested);
       nested->SetMovie(Movie());
       nested->entries_.Assign(nested->ElementsOf(*element));
+      nested->Recharge();
     } else {
       object = MakeText(Context(), Movie(), element->Content());
     }
@@ -422,6 +486,19 @@ std::vector<KeyedObject> PeloDictionary::ElementsOf(const LXMLTag& parent) const
   }
   SortByKey(elements);
   return elements;
+}
+
+bool PeloDictionary::Fits(uint64_t bytes) const { return !Context() || Context()->Fits(bytes); }
+
+void PeloDictionary::Recharge() {
+  ObjectContext* context = Context();
+  if (!context) return;
+  uint64_t now = entries_.Bytes();
+  if (now > chargedBytes_)
+    context->Charge(now - chargedBytes_);
+  else
+    context->Release(chargedBytes_ - now);
+  chargedBytes_ = now;
 }
 
 }  // namespace pelo

@@ -23,8 +23,9 @@ class PeloDictionary final : public PeloObject {
   using KeyedObject = pelo::KeyedObject;
 
   explicit PeloDictionary(ObjectContext* context) : PeloObject(context) {}
+  ~PeloDictionary() override;
 
-  bool HoldsObject(const PeloObject* object) const override;
+  bool HoldsWithin(const PeloObject* object, ObjectSet& seen) const override;
 
   // Methods, each traced under its own name. An empty key is an invalid one.
   bool DoesKeyExist(std::string_view key);
@@ -51,6 +52,10 @@ class PeloDictionary final : public PeloObject {
   // While a storage text is read: its items in the order they come, sorted into the
   // entries at the end.
   std::vector<KeyedObject> arriving_;
+  uint64_t chargedBytes_ = 0;  // of the memory budget, for the keys and records
+
+  bool Fits(uint64_t bytes) const;
+  void Recharge();
 
   // The entry filed under the key, or the end.
   KeyedEntries::Place FindEntry(std::string_view key) const;

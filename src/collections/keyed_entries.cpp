@@ -60,6 +60,7 @@ void KeyedEntries::Insert(Place place, KeyedObject entry) {
     place = {blocks_.size() - 1, blocks_.back().size()};
   }
   std::vector<KeyedObject>& block = blocks_[place.block];
+  bytes_ += BytesOf(entry.key);
   block.insert(block.begin() + static_cast<ptrdiff_t>(place.offset), std::move(entry));
   ++count_;
   if (block.size() < kMaxBlock) {
@@ -83,6 +84,7 @@ void KeyedEntries::Erase(Place place) {
   KeyedObject leaving = std::move(block[place.offset]);
   block.erase(block.begin() + static_cast<ptrdiff_t>(place.offset));
   --count_;
+  bytes_ -= BytesOf(leaving.key);
   if (block.empty()) {
     blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(place.block));
     RebuildSizes();
@@ -96,12 +98,15 @@ void KeyedEntries::Clear() {
   blocks_.clear();
   sizes_.clear();
   count_ = 0;
+  bytes_ = 0;
 }
 
 void KeyedEntries::Assign(std::vector<KeyedObject> sorted) {
   std::vector<std::vector<KeyedObject>> former = std::move(blocks_);
   blocks_.clear();
   count_ = sorted.size();
+  bytes_ = 0;
+  for (const KeyedObject& entry : sorted) bytes_ += BytesOf(entry.key);
   // Blocks start half full, with room to grow.
   constexpr size_t kFill = kMaxBlock / 2;
   for (size_t first = 0; first < sorted.size(); first += kFill) {
@@ -122,6 +127,7 @@ std::vector<KeyedObject> KeyedEntries::TakeAll() {
   blocks_.clear();
   sizes_.clear();
   count_ = 0;
+  bytes_ = 0;
   return all;
 }
 

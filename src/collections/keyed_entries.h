@@ -27,6 +27,9 @@ class KeyedEntries {
 
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
+  // What the entries take beyond their objects: the keys' bytes and a record each.
+  uint64_t Bytes() const { return bytes_; }
+  static uint64_t BytesOf(std::string_view key) { return key.size() + sizeof(KeyedObject); }
 
   KeyedObject& operator[](size_t index) { return At(PlaceOfIndex(index)); }
   const KeyedObject& operator[](size_t index) const { return At(PlaceOfIndex(index)); }
@@ -73,6 +76,7 @@ class KeyedEntries {
   std::vector<std::vector<KeyedObject>> blocks_;  // none empty
   std::vector<size_t> sizes_;                     // a tree of sums over the block sizes
   size_t count_ = 0;
+  uint64_t bytes_ = 0;
 
   Place PlaceOfIndex(size_t index) const;
   void RebuildSizes();

@@ -43,8 +43,8 @@ void AddItemAt(Command& command, PeloList& list, int k, int32_t position, bool c
 void GetItemInto(Command& command, PeloList& list, int32_t position, int k, bool clone) {
   if (IsResultVariable(command, k))
     command.WriteNumber(k, list.GetNumberAt(position));
-  else
-    command.StoreResult(k, list.GetObjectAt(position), clone);
+  else if (!command.StoreResult(k, list.GetObjectAt(position), clone))
+    list.ReportError("GetObjectAt", kNotEnoughMemory);
 }
 
 void ReplaceItemAt(Command& command, PeloList& list, bool copy) {
@@ -230,6 +230,12 @@ constexpr ClassDescription PeloList::kDescription =
 
 // Class operations.
 
+PeloList::~PeloList() {
+  if (Context()) Context()->Release(chargedBytes_);
+}
+
+// A clone of a list that holds one object many times holds as many copies: each copy
+// spends from the work budget, and the walk stops when it is spent (BoundedClone).
 ObjectRef PeloList::Clone() const {
   auto* copy = new PeloList(Context());
   ObjectRef held(copy);
@@ -237,7 +243,11 @@ ObjectRef PeloList::Clone() const {
   NestingLevel level;
   if (level.TooDeep()) return held;
   copy->items_.Reserve(items_.size());
-  for (const PeloObject* item : items_) copy->items_.PushBack(item->Clone());
+  for (const PeloObject* item : items_) {
+    if (!WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+    copy->items_.PushBack(item->Clone());
+  }
+  copy->Recharge();
   return held;
 }
 
@@ -251,10 +261,11 @@ int32_t PeloList::Compare(const PeloObject* other) const {
 int32_t PeloList::GetStorage() {
   MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
   NestingLevel level;
+  StorageMemo memo;
   // Summed in 32 bits, wrapping as the value a movie sees always did.
   uint32_t storage = 4 * static_cast<uint32_t>(items_.size());
   if (level.TooDeep()) return static_cast<int32_t>(storage);
-  for (PeloObject* item : items_) storage += static_cast<uint32_t>(item->GetStorage());
+  for (PeloObject* item : items_) storage += static_cast<uint32_t>(StorageOfHeld(*item));
   return static_cast<int32_t>(storage);
 }
 
@@ -263,8 +274,12 @@ std::string PeloList::GetStorageText() const {
   text.Text("\r");
   NestingLevel level;
   for (const PeloObject* item : items_) {
-    if (level.TooDeep()) break;
-    text.Field("Object", EmbedStorageText(item->GetStorageText())).Text("\r");
+    // A list that holds one object many times writes its text as often: the walk stops
+    // when the work budget is spent (BoundedStorageText).
+    if (level.TooDeep() || WorkBudget::Spent()) break;
+    std::string embedded = EmbedStorageText(item->GetStorageText());
+    if (!WorkBudget::Spend(embedded.size())) break;
+    text.Field("Object", embedded).Text("\r");
   }
   return text.Finish();
 }
@@ -274,30 +289,48 @@ void PeloList::SetFromObject(PeloObject* other) {
   const PeloList* source = As<PeloList>(other);
   if (!source) return;
   // Cloned before the items go: the source may be this list, or a list holding it.
+  if (!Fits(source->items_.size(), source->items_.size())) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
+  WorkBudget budget(WorkBudget::For(Context()));
   ObjectSequence copies;
   copies.Reserve(source->items_.size());
-  for (const PeloObject* item : source->items_) copies.PushBack(item->Clone());
+  for (const PeloObject* item : source->items_) {
+    if (!WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+    copies.PushBack(item->Clone());
+  }
+  if (budget.Exceeded()) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
   items_ = std::move(copies);
+  Recharge();
 }
 
 void PeloList::SetFromString(std::string_view text) {
   AppendMessage(message_level::kState, text);
   AppendMessageNewline(message_level::kState);
   items_.Clear();
+  Recharge();
   ParseStorageText(text);
 }
 
 void PeloList::ReadChildTag(const LXMLTag& tag) {
   if (tag.Name() != "Object") return;
+  if (!Fits(1, 1)) return;
   if (ObjectRef object = CreateObjectFromString(tag.Content(), Context())) items_.PushBack(std::move(object));
+  Recharge();
 }
 
 // Past the nesting limit the answer is yes, so that nothing is added deeper still.
-bool PeloList::HoldsObject(const PeloObject* object) const {
+bool PeloList::HoldsWithin(const PeloObject* object, ObjectSet& seen) const {
   NestingLevel level;
   if (level.TooDeep()) return true;
-  for (const PeloObject* item : items_)
-    if (item == object || item->HoldsObject(object)) return true;
+  for (const PeloObject* item : items_) {
+    if (item == object) return true;
+    if (seen.insert(item).second && item->HoldsWithin(object, seen)) return true;
+  }
   return false;
 }
 
@@ -310,7 +343,12 @@ int32_t PeloList::GetCount() {
 
 void PeloList::AddNumberAt(int32_t position, float value) {
   MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
+  if (!Fits(1, 1)) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
   items_.Insert(IndexForInsertion(position), MakeNumber(Context(), Movie(), value));
+  Recharge();
 }
 
 void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) {
@@ -319,8 +357,13 @@ void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) 
     frame.Error(kInvalidObject);
     return;
   }
-  ObjectRef item = copy ? object->Clone() : ObjectRef(object);
+  ObjectRef item = copy ? BoundedClone(*object) : ObjectRef(object);
+  if (!item || !Fits(1, 0)) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
   items_.Insert(IndexForInsertion(position), std::move(item));
+  Recharge();
 }
 
 float PeloList::GetNumberAt(int32_t position) {
@@ -462,19 +505,38 @@ void PeloList::AppendList(PeloList* other, bool copy) {
       }
     }
   }
-  // Only the items present now: appending a list to itself doubles it once.
+  // Only the items present now: appending a list to itself doubles it once. Everything
+  // is made before anything is appended, so a list over budget stays as it was.
   const size_t count = other->items_.size();
+  if (!Fits(count, copy ? count : 0)) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
+  std::vector<ObjectRef> appended;
+  appended.reserve(count);
+  {
+    WorkBudget budget(WorkBudget::For(Context()));
+    for (size_t i = 0; i < count; ++i) {
+      if (copy && !WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+      appended.push_back(copy ? other->items_[i]->Clone() : ObjectRef(other->items_[i]));
+    }
+    if (budget.Exceeded()) {
+      frame.Error(kNotEnoughMemory);
+      return;
+    }
+  }
   items_.Reserve(items_.size() + count);
-  for (size_t i = 0; i < count; ++i) {
-    ObjectRef item = copy ? other->items_[i]->Clone() : ObjectRef(other->items_[i]);
+  for (ObjectRef& item : appended) {
     item->SetMovie(Movie());
     items_.PushBack(std::move(item));
   }
+  Recharge();
 }
 
 void PeloList::ClearList() {
   MethodFrame frame(*this, "ClearList", MethodFrame::kChanges);
   items_.Clear();
+  Recharge();
 }
 
 void PeloList::SetFromString(const char* text, const char* delimiters) {
@@ -492,9 +554,18 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
     while (start < rest.size() && isDelimiter[static_cast<unsigned char>(rest[start])]) ++start;
     size_t end = start;
     while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
-    if (end > start) items_.PushBack(MakeText(Context(), Movie(), rest.substr(start, end - start)));
+    if (end > start) {
+      if (!Fits(1, 1, end - start)) {
+        items_.Clear();
+        Recharge();
+        frame.Error(kNotEnoughMemory);
+        return;
+      }
+      items_.PushBack(MakeText(Context(), Movie(), rest.substr(start, end - start)));
+    }
     rest.remove_prefix(end);
   }
+  Recharge();
 }
 
 void PeloList::SetFromTextTrack(PeloObject* target) {
@@ -509,8 +580,18 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   host::TextMedia* samples = media && media->Type() == FourCC("text") ? media->AsText() : nullptr;
   if (!samples) return;
   const int32_t sampleCount = samples->SampleCount();
-  for (int32_t sample = 1; sample <= sampleCount; ++sample)
-    if (std::optional<std::string> bytes = samples->SampleText(sample)) items_.PushBack(MakeText(Context(), Movie(), *bytes));
+  for (int32_t sample = 1; sample <= sampleCount; ++sample) {
+    std::optional<std::string> bytes = samples->SampleText(sample);
+    if (!bytes) continue;
+    if (!Fits(1, 1, bytes->size())) {
+      items_.Clear();
+      Recharge();
+      frame.Error(kNotEnoughMemory);
+      return;
+    }
+    items_.PushBack(MakeText(Context(), Movie(), *bytes));
+  }
+  Recharge();
 }
 
 void PeloList::SetFromSpritesInTrack(PeloObject* target) {
@@ -557,7 +638,9 @@ void PeloList::SortDescending() {
 }
 
 void PeloList::Append(ObjectRef item) {
-  if (item) items_.PushBack(std::move(item));
+  if (!item) return;
+  items_.PushBack(std::move(item));
+  Recharge();
 }
 
 // Helpers.
@@ -575,7 +658,28 @@ size_t PeloList::IndexForInsertion(int32_t position) const {
 }
 
 
-void PeloList::AppendNumber(float value) { items_.PushBack(MakeNumber(Context(), Movie(), value)); }
+void PeloList::AppendNumber(float value) {
+  items_.PushBack(MakeNumber(Context(), Movie(), value));
+  Recharge();
+}
+
+bool PeloList::Fits(size_t items, size_t objects, uint64_t bytes) const {
+  const ObjectContext* context = Context();
+  if (!context) return true;
+  return context->Fits(items * sizeof(PeloObject*) + objects * ObjectContext::kObjectCost + bytes);
+}
+
+// Slots that grow are counted whatever the budget says: callers check first.
+void PeloList::Recharge() {
+  ObjectContext* context = Context();
+  if (!context) return;
+  uint64_t now = items_.capacity() * sizeof(PeloObject*);
+  if (now > chargedBytes_)
+    context->Charge(now - chargedBytes_);
+  else
+    context->Release(chargedBytes_ - now);
+  chargedBytes_ = now;
+}
 
 
 }  // namespace pelo

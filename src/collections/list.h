@@ -23,8 +23,9 @@ class PeloList final : public PeloObject {
   static constexpr int32_t kLastPosition = 0x7FFFFFFF;
 
   explicit PeloList(ObjectContext* context) : PeloObject(context) {}
+  ~PeloList() override;
 
-  bool HoldsObject(const PeloObject* object) const override;
+  bool HoldsWithin(const PeloObject* object, ObjectSet& seen) const override;
 
   // Methods, each traced under its own name.
   int32_t GetCount();
@@ -57,7 +58,13 @@ class PeloList final : public PeloObject {
 
  private:
   ObjectSequence items_;  // one reference per slot
+  uint64_t chargedBytes_ = 0;  // of the memory budget, for the slots
 
+  // Whether `items` more slots, `objects` of them new objects taking `bytes` beyond
+  // their own cost, fit the instance's memory budget.
+  bool Fits(size_t items, size_t objects, uint64_t bytes = 0) const;
+  // Brings what the memory budget counts for the slots up to date.
+  void Recharge();
   std::optional<size_t> IndexOfItem(int32_t position) const;
   size_t IndexForInsertion(int32_t position) const;
   void AppendNumber(float value);

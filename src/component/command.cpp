@@ -30,8 +30,8 @@ PeloObject* Command::GetObjectOfType(int k, uint32_t type) const {
   return pelo::GetObjectOfType(globals, Unsigned(k), Movie(), type);
 }
 
-void Command::StoreResult(int k, PeloObject* object, bool clone) const {
-  StoreObject(globals, Unsigned(k), object, clone);
+bool Command::StoreResult(int k, PeloObject* object, bool clone) const {
+  return StoreObject(globals, Unsigned(k), object, clone);
 }
 
 bool IsResultVariable(const Command& command, int k) { return !IsObjectID(command.Unsigned(k)); }

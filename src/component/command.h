@@ -63,7 +63,8 @@ struct Command {
   T* GetObject(int k) const;  // get or create, as class T
   PeloObject* LookUpObject(int k) const;                    // any class, never created
   PeloObject* GetObjectOfType(int k, uint32_t type) const;  // any class, created as `type`
-  void StoreResult(int k, PeloObject* object, bool clone) const;
+  // False when a clone would pass the work budget (nothing is stored then).
+  bool StoreResult(int k, PeloObject* object, bool clone) const;
 };
 
 // An item reference: a variable ID names the number in that variable, a larger value an

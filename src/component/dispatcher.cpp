@@ -6,6 +6,7 @@
 #include "component/command_table.h"
 #include "component/globals.h"
 #include "component/text_output.h"
+#include "objects/pelo_object.h"
 #include "platform/fourcc.h"
 
 namespace pelo {
@@ -144,6 +145,9 @@ int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& 
   EvaluateParametersOf(command, entry->signature, container, action, atoms);
 
   globals.context->messages.Clear();
+  // Whatever a command walks through is bounded, also where no operation opens a budget
+  // of its own.
+  WorkBudget budget(WorkBudget::For(globals.context.get()));
   if (entry->run) entry->run(command, entry->row);
   FlushMessages(globals, target);
   return 0;

@@ -42,6 +42,8 @@ struct ObjectContext {
     memoryInUse_ += bytes;
     return true;
   }
+  // Counts what is held already, whatever the budget says; callers check Fits first.
+  void Charge(uint64_t bytes) { memoryInUse_ += bytes; }
   void Release(uint64_t bytes) { memoryInUse_ -= bytes < memoryInUse_ ? bytes : memoryInUse_; }
   uint64_t MemoryInUse() const { return memoryInUse_; }
 

@@ -130,15 +130,21 @@ PeloObject* GetObjectOfType(PeloGlobals& globals, ObjectID id, host::Movie* movi
   return object;
 }
 
-void StoreObject(PeloGlobals& globals, ObjectID id, PeloObject* object, bool clone) {
+bool StoreObject(PeloGlobals& globals, ObjectID id, PeloObject* object, bool clone) {
+  // A clone that would pass the work budget is not made, and the ID keeps what it held.
+  ObjectRef stored;
+  if (object && object->GetTypeCode() == TypeCodeOfID(id)) {
+    stored = clone ? BoundedClone(*object) : ObjectRef(object);
+    if (!stored) return false;
+  }
   // Keep the former object alive until the end: it may be the one being stored.
   ObjectRef former = globals.objects.Take(id);
-  if (object) {
-    if (object->GetTypeCode() == TypeCodeOfID(id))
-      globals.objects.Insert(id, clone ? object->Clone() : ObjectRef(object));
-    else
-      ReportTypeMismatch(*globals.context, TypeCodeOfID(id), object->GetTypeCode());
+  if (stored) {
+    globals.objects.Insert(id, std::move(stored));
+  } else if (object) {
+    ReportTypeMismatch(*globals.context, TypeCodeOfID(id), object->GetTypeCode());
   }
+  return true;
 }
 
 }  // namespace pelo

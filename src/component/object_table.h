@@ -65,8 +65,9 @@ T* GetObject(PeloGlobals& globals, ObjectID id, host::Movie* movie) {
 // of that class and a stored object under an ID of another class reports a mismatch.
 PeloObject* GetObjectOfType(PeloGlobals& globals, ObjectID id, host::Movie* movie, uint32_t expectedType);
 
-// Assigns an object (or a clone of it) to an ID, releasing what the ID held.
-void StoreObject(PeloGlobals& globals, ObjectID id, PeloObject* object, bool clone);
+// Assigns an object (or a clone of it) to an ID, releasing what the ID held. False, with
+// nothing changed, when the clone would pass the work budget.
+bool StoreObject(PeloGlobals& globals, ObjectID id, PeloObject* object, bool clone);
 
 void ReportTypeMismatch(ObjectContext& context, uint32_t expectedType, uint32_t actualType);
 

@@ -29,7 +29,9 @@ void GetStorage(Command& command, PeloObject& object) {
   command.WriteNumber(1, static_cast<float>(object.GetStorage()));
 }
 
-void GetAsString(Command& command, PeloObject& object) { command.WriteString(1, object.GetAsString()); }
+void GetAsString(Command& command, PeloObject& object) {
+  if (std::optional<std::string> text = object.GetAsString()) command.WriteString(1, *text);
+}
 
 void SetTraceLevel(Command& command, PeloObject& object) { object.SetTraceLevel(command.Integer(1)); }
 

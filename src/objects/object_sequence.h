@@ -21,6 +21,7 @@ class ObjectSequence {
   ~ObjectSequence();
 
   size_t size() const { return count_; }
+  size_t capacity() const { return capacity_; }
   bool empty() const { return count_ == 0; }
   PeloObject* operator[](size_t index) const { return buffer_[head_ + index]; }
   std::span<PeloObject* const> View() const { return {buffer_ + head_, count_}; }

@@ -1,5 +1,6 @@
 #include "objects/pelo_object.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "component/globals.h"
@@ -88,6 +89,63 @@ ObjectRef PeloObject::CopyOfTarget(const PeloObject* target) {
   return copy;
 }
 
+bool PeloObject::HoldsObject(const PeloObject* object) const {
+  ObjectSet seen;
+  return HoldsWithin(object, seen);
+}
+
+namespace {
+thread_local WorkBudget::State current_{false, false, 0};
+}  // namespace
+
+WorkBudget::WorkBudget(uint64_t bytes) : outer_(current_) { current_ = {true, false, bytes}; }
+
+WorkBudget::~WorkBudget() { current_ = outer_; }
+
+uint64_t WorkBudget::For(const ObjectContext* context) {
+  if (!context) return kMaxWork;
+  uint64_t free = context->memoryBudget > context->MemoryInUse() ? context->memoryBudget - context->MemoryInUse() : 0;
+  return std::min(free, kMaxWork);
+}
+
+bool WorkBudget::Spend(uint64_t bytes) {
+  State& state = current_;
+  if (!state.open) return true;
+  if (state.spent) return false;
+  if (bytes > state.remaining) {
+    state.spent = true;
+    return false;
+  }
+  state.remaining -= bytes;
+  return true;
+}
+
+bool WorkBudget::Spent() { return current_.open && current_.spent; }
+
+ObjectRef BoundedClone(const PeloObject& object) {
+  WorkBudget budget(WorkBudget::For(object.Context()));
+  ObjectRef copy = object.Clone();
+  if (budget.Exceeded()) return nullptr;
+  return copy;
+}
+
+std::optional<std::string> BoundedStorageText(const PeloObject& object, uint64_t limit) {
+  WorkBudget budget(limit);
+  std::string text = object.GetStorageText();
+  if (budget.Exceeded()) return std::nullopt;
+  return text;
+}
+
+int32_t StorageOfHeld(PeloObject& object) {
+  StorageMemo memo;
+  auto& values = StorageMemo::Values();
+  auto found = values.find(&object);
+  if (found != values.end()) return found->second;
+  int32_t storage = object.GetStorage();
+  values.emplace(&object, storage);
+  return storage;
+}
+
 void PeloObject::SetTraceTarget(const PeloObject* target) { traceTarget_ = CopyOfTarget(target); }
 
 void PeloObject::SetWatchTarget(const PeloObject* target) { watchTarget_ = CopyOfTarget(target); }
@@ -122,10 +180,14 @@ void PeloObject::AppendMessageNumber(int32_t level, std::string_view label, int3
   AppendMessage(level, text);
 }
 
+// A state that could not be shown whole is not built past what could be shown: the
+// buffer's room, or its whole size when a trace target also takes it.
 void PeloObject::AppendState(int32_t level, bool entering) {
   if (!Admits(level)) return;
   AppendMessage(level, entering ? "In: " : "Out: ");
-  AppendMessage(level, GetStorageText());
+  uint64_t room = MessageBuffer::kCapacity;
+  if (context_ && !traceTarget_) room -= std::min<uint64_t>(context_->messages.Length(), room);
+  if (std::optional<std::string> state = BoundedStorageText(*this, room)) AppendMessage(level, *state);
   AppendMessage(level, "\r");
 }
 
@@ -166,10 +228,14 @@ void PeloObject::ReportError(const char* method, std::string_view message) {
     AppendMessage(message_level::kError, piece);
 }
 
-std::string PeloObject::GetAsString() {
+std::optional<std::string> PeloObject::GetAsString() {
   MethodFrame frame(*this, "GetAsString", MethodFrame::kReads);
-  std::string text = GetStorageText();
-  AppendMessage(message_level::kState, text);
+  std::optional<std::string> text = BoundedStorageText(*this, WorkBudget::For(context_));
+  if (!text) {
+    frame.Error(kNotEnoughMemory);
+    return std::nullopt;
+  }
+  AppendMessage(message_level::kState, *text);
   AppendMessage(message_level::kState, "\r");
   return text;
 }
@@ -182,10 +248,16 @@ void PeloObject::DebugString() {
 
 void PeloObject::StoreInCookie(const char* applicationID, const char* dataID) {
   MethodFrame frame(*this, "StoreInCookie", MethodFrame::kReads);
-  if (context_ && context_->cookieStore)
-    context_->cookieStore->StoreCookie(applicationID, dataID, GetStorageText());
-  else
+  if (!context_ || !context_->cookieStore) {
     frame.Error(kBadCookies);
+    return;
+  }
+  std::optional<std::string> text = BoundedStorageText(*this, WorkBudget::For(context_));
+  if (!text) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
+  context_->cookieStore->StoreCookie(applicationID, dataID, std::move(*text));
 }
 
 void PeloObject::SetFromCookie(const char* applicationID, const char* dataID) {

@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <map>
+#include <utility>
+#include <unordered_set>
 
 #include "component/class_description.h"
 #include "host/movie.h"
@@ -39,6 +42,9 @@ struct TrackRef {
 // closes detaches the objects that outlive it (held by something other than its own
 // table): they keep their values but lose their context and movie, so they write no more
 // messages and act on no movie. Each context keeps a list of its living objects for that.
+// The objects a walk through nested objects has already been into.
+using ObjectSet = std::unordered_set<const PeloObject*>;
+
 class PeloObject {
  public:
   explicit PeloObject(ObjectContext* context);
@@ -67,8 +73,12 @@ class PeloObject {
   virtual bool IsTarget() const { return false; }
   virtual TrackRef ResolveTrackTarget() { return {}; }
   // Whether this object holds `object` itself, directly or inside objects it holds.
-  // Collections answer it so that a shared add can refuse to make a cycle.
-  virtual bool HoldsObject(const PeloObject* /*object*/) const { return false; }
+  // Collections answer it so that a shared add can refuse to make a cycle. Each object
+  // held is looked into once, however often it is held.
+  bool HoldsObject(const PeloObject* object) const;
+  // One step of that walk: whether an object held here is `object`, or holds it; held
+  // objects already in `seen` need no second look.
+  virtual bool HoldsWithin(const PeloObject* /*object*/, ObjectSet& /*seen*/) const { return false; }
 
   // The text operations that messages and the text commands share. Texts answer them
   // with their bytes and Targets with their text track; every other class has no text
@@ -104,7 +114,8 @@ class PeloObject {
   void ReportError(const char* method, std::string_view message);
 
   // The methods of the generic commands.
-  std::string GetAsString();
+  // Nothing, with an error, for a text that would pass the work budget.
+  std::optional<std::string> GetAsString();
   void DebugString();
   void StoreInCookie(const char* applicationID, const char* dataID);
   void SetFromCookie(const char* applicationID, const char* dataID);
@@ -156,6 +167,80 @@ class NestingLevel {
  private:
   static inline thread_local int depth_ = 0;
 };
+
+// What one operation may make while it walks through nested objects: bytes of storage
+// text written and objects cloned (each counting ObjectContext::kObjectCost). Collections
+// may hold the same object many times over, so what such a walk makes can grow without
+// bound. An operation that walks opens a budget; every step spends from the innermost
+// open budget and the walk stops once it is spent; the operation then fails whole. A
+// budget opened inside another is the inner operation's own and leaves the outer one as
+// it was. With no budget open, nothing is counted.
+class WorkBudget {
+ public:
+  // The most one operation makes, whatever the memory budget leaves.
+  static constexpr uint64_t kMaxWork = uint64_t{256} << 20;
+
+  explicit WorkBudget(uint64_t bytes);
+  ~WorkBudget();
+  WorkBudget(const WorkBudget&) = delete;
+  WorkBudget& operator=(const WorkBudget&) = delete;
+
+  // What an operation of objects of this context may make: what the memory budget leaves,
+  // up to kMaxWork.
+  static uint64_t For(const ObjectContext* context);
+  // Takes `bytes` from the open budget; false, for good, once it has run out.
+  static bool Spend(uint64_t bytes);
+  static bool Spent();
+  // Whether this budget ran out; asked while it is the innermost one.
+  bool Exceeded() const { return Spent(); }
+
+  struct State {
+    bool open;
+    bool spent;
+    uint64_t remaining;
+  };
+
+ private:
+  State outer_;
+};
+
+// A clone or a storage text made within a budget of its own: nothing when it would pass
+// the budget, so that the operation asking for it fails whole.
+ObjectRef BoundedClone(const PeloObject& object);
+std::optional<std::string> BoundedStorageText(const PeloObject& object, uint64_t limit);
+
+// Remembers, for one walk of a kind (Tag), what it worked out for each object it went
+// into, so that an object held many times is worked out once (a storage size, a
+// comparison). The outermost memo of a kind is the one every nested step shares.
+template <class Tag, class Key, class Value>
+class WalkMemo {
+ public:
+  using Map = std::map<Key, Value>;
+
+  WalkMemo() : outermost_(current_ == nullptr) {
+    if (outermost_) current_ = &values_;
+  }
+  ~WalkMemo() {
+    if (outermost_) current_ = nullptr;
+  }
+  WalkMemo(const WalkMemo&) = delete;
+  WalkMemo& operator=(const WalkMemo&) = delete;
+
+  static Map& Values() { return *current_; }
+
+ private:
+  bool outermost_;
+  Map values_;
+  static inline thread_local Map* current_ = nullptr;
+};
+
+// The storage size of an object held inside another, worked out once per walk; the
+// collection whose GetStorage starts the walk opens the memo.
+struct StorageWalk {};
+using StorageMemo = WalkMemo<StorageWalk, const PeloObject*, int32_t>;
+struct CompareWalk {};
+using CompareMemo = WalkMemo<CompareWalk, std::pair<const void*, const void*>, int32_t>;
+int32_t StorageOfHeld(PeloObject& object);
 
 // Brackets one method of an object: announces it on entry, reports on leaving whether
 // the object changed, and reports errors under the method's name.

@@ -705,3 +705,67 @@ TEST_F(ListTest, DeleteObjectsRemovesWhatTheProcedureRemoves) {
 
 }  // namespace
 }  // namespace pelo
+
+namespace pelo {
+namespace {
+
+// ---- Lists that hold the same list again and again --------------------------------
+
+// Level 0 holds one number; every level above holds the level below twice, so that 30
+// levels hold 2^30 numbers through 31 lists. Walks must visit each list once where the
+// answer allows it, and stop at their budget where the result itself doubles.
+class SharedGraphTest : public ListTest {
+ protected:
+  static constexpr int kLevels = 30;
+
+  SharedGraphTest() {
+    context.memoryBudget = 4 << 20;
+    levels.push_back(ListOf({1}));
+    for (int level = 1; level <= kLevels; ++level) {
+      ObjectRef list = NewList();
+      AsList(list).AddPeloObjectAt(kLast, levels.back().get(), false);
+      AsList(list).AddPeloObjectAt(kLast, levels.back().get(), false);
+      levels.push_back(list);
+    }
+    ReportErrors();
+  }
+  PeloList& Top() { return AsList(levels.back()); }
+
+  std::vector<ObjectRef> levels;
+};
+
+TEST_F(SharedGraphTest, ContainmentAndStorageSizeVisitEachListOnce) {
+  EXPECT_TRUE(Top().HoldsObject(levels[0].get()));
+  ObjectRef stranger = NewList();
+  EXPECT_FALSE(Top().HoldsObject(stranger.get()));
+  // A shared add into the bottom would close a cycle, and is refused.
+  AsList(levels[0]).AddPeloObjectAt(kLast, levels.back().get(), false);
+  EXPECT_NE(Messages().find("LIST::AddPeloObjectAt Error: Invalid object."), std::string::npos);
+  // 8 per level of two slots, plus 2^30 numbers of 4 and their slots, in 32 bits.
+  uint32_t expected = 4;
+  for (int level = 1; level <= kLevels; ++level) expected = 8 + 2 * expected;
+  EXPECT_EQ(static_cast<uint32_t>(Top().GetStorage()), expected);
+}
+
+TEST_F(SharedGraphTest, WhatWouldDoubleWithTheGraphStopsAtTheBudgetAndChangesNothing) {
+  const std::string before = AsList(levels[3]).GetStorageText();
+  EXPECT_EQ(Top().GetAsString(), std::nullopt);
+  EXPECT_NE(Messages().find("LIST::GetAsString Error: Not enough memory."), std::string::npos);
+
+  ObjectRef holder = ListOf({5});
+  AsList(holder).AddPeloObjectAt(kLast, levels.back().get(), true);  // a deep copy
+  AsList(holder).AppendList(&Top(), true);
+  AsList(holder).SetFromObject(&Top());
+  EXPECT_EQ(Describe(holder), "[5]");
+  EXPECT_NE(Messages().find("LIST::AddPeloObjectAt Error: Not enough memory."), std::string::npos);
+  EXPECT_NE(Messages().find("LIST::AppendList Error: Not enough memory."), std::string::npos);
+  EXPECT_NE(Messages().find("LIST::SetFromObject Error: Not enough memory."), std::string::npos);
+  // Small parts of the graph still copy and write whole.
+  AsList(holder).AddPeloObjectAt(kLast, levels[3].get(), true);
+  EXPECT_EQ(AsList(holder).Items()[1]->GetStorageText(), before);
+  // The objects the failed copies made are gone again.
+  EXPECT_LT(context.MemoryInUse(), uint64_t{1} << 20);
+}
+
+}  // namespace
+}  // namespace pelo
