@@ -62,6 +62,7 @@ case "$mode" in
       seeds=()
       [ -d "tests/fuzz/seeds/$name" ] && seeds+=("tests/fuzz/seeds/$name")
       [ "$name" = fuzz_script ] && seeds+=(tests/scripts)
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 4
     done

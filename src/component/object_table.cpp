@@ -106,6 +106,8 @@ PeloObject* GetClassObject(PeloGlobals& globals, ObjectID id, host::Movie* movie
     if (TypeCodeOfID(id) != object->GetTypeCode())
       ReportTypeMismatch(*globals.context, TypeCodeOfID(id), object->GetTypeCode());
   } else {
+    // A new object past the memory budget is not made: the command finds none.
+    if (!globals.context->Fits(ObjectContext::kObjectCost)) return nullptr;
     ObjectRef created = NewObjectOfType(typeCode, globals.context.get());
     if (!created) return nullptr;
     object = created.get();
@@ -121,6 +123,7 @@ PeloObject* GetObjectOfType(PeloGlobals& globals, ObjectID id, host::Movie* movi
     if (expectedType != 0 && expectedType != TypeCodeOfID(id))
       ReportTypeMismatch(*globals.context, expectedType, TypeCodeOfID(id));
   } else {
+    if (!globals.context->Fits(ObjectContext::kObjectCost)) return nullptr;
     ObjectRef created = expectedType ? NewObjectOfType(expectedType, globals.context.get()) : nullptr;
     if (!created) return nullptr;
     object = created.get();
