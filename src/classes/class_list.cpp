@@ -16,7 +16,7 @@
 #include "media/event_commands.h"
 #include "media/tween_commands.h"
 #include "movie/global_commands.h"
-#include "movie/target_commands.h"
+#include "movie/target.h"
 #include "net/url_commands.h"
 #include "objects/number.h"
 #include "storage/date_commands.h"
@@ -28,7 +28,7 @@ namespace {
 const ClassDescription* const kClasses[] = {
     &kRectangleClass,
     &kEQSampleClass,
-    &kTargetClass,
+    &PeloTarget::kDescription,
     &kDrawingModeClass,
     &PeloDictionary::kDescription,
     &kPointClass,

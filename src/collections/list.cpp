@@ -7,7 +7,7 @@
 #include "collections/text.h"
 #include "component/command.h"
 #include "host/movie.h"
-#include "movie/target_commands.h"
+#include "movie/target.h"
 #include "objects/number.h"
 #include "objects/object_factory.h"
 #include "objects/storage_text.h"
@@ -53,8 +53,8 @@ void ReplaceItemAt(Command& command, PeloList& list, bool copy) {
   AddItemAt(command, list, 1, position, copy);
 }
 
-// Null while the ID names nothing that a Target could be made of.
-PeloObject* TargetParameter(Command& command, int k) { return command.GetObjectOfType(k, kTargetClass.typeCode); }
+// Got or created as a Target: an ID that holds another class gives none.
+PeloTarget* TargetParameter(Command& command, int k) { return command.GetObject<PeloTarget>(k); }
 
 void AppendItemCopy(Command& command, PeloList& list) {  // 'W911'
   AddItemAt(command, list, 1, PeloList::kLastPosition, true);
@@ -594,37 +594,85 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   Recharge();
 }
 
-void PeloList::SetFromSpritesInTrack(PeloObject* target) {
+// One clone of the target per sprite of its track, each set to that sprite.
+void PeloList::SetFromSpritesInTrack(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromSpritesInTrack", MethodFrame::kChanges);
   items_.Clear();
+  Recharge();
   if (!target) {
     frame.Error(kInvalidObject);
     return;
   }
-  // Fill from a resolved Target: one clone of it per sprite of its track, set to that
-  // sprite's ID. Comes with the Target class.
+  host::Track* track = target->ResolveTrack();
+  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  const int32_t count = sprites ? sprites->SpriteCount().value_or(0) : 0;
+  if (count <= 0) return;
+  if (!Fits(static_cast<size_t>(count), static_cast<size_t>(count))) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
+  for (int32_t index = 1; index <= count; ++index) {
+    int32_t id = sprites->SpriteIDOfIndex(static_cast<int16_t>(index));
+    ObjectRef copy = target->Clone();
+    copy->SetMovie(Movie());
+    static_cast<PeloTarget&>(*copy).SetSpriteOfID(id);
+    items_.PushBack(std::move(copy));
+  }
+  Recharge();
 }
 
-void PeloList::SetFromMovie(PeloObject* target) {
+// One clone of the target per track of its movie, each set to that track's ID.
+void PeloList::SetFromMovie(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromMovie", MethodFrame::kChanges);
   items_.Clear();
+  Recharge();
   if (!target) {
     frame.Error(kInvalidObject);
     return;
   }
-  // Fill from a resolved Target: one clone of it per track of its movie, set to that
-  // track's ID. Comes with the Target class.
+  host::Movie* movie = target->ResolveMovieTarget();
+  const int32_t count = movie ? movie->TrackCount() : 0;
+  if (count <= 0) return;
+  if (!Fits(static_cast<size_t>(count), static_cast<size_t>(count))) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
+  for (int32_t index = 1; index <= count; ++index) {
+    host::Track* track = movie->TrackAt(index);
+    if (!track) continue;
+    ObjectRef copy = target->Clone();
+    copy->SetMovie(Movie());
+    static_cast<PeloTarget&>(*copy).SetTrackOfID(track->ID());
+    items_.PushBack(std::move(copy));
+  }
+  Recharge();
 }
 
-void PeloList::SetFromImagesInTrack(PeloObject* target) {
+// The names of the sprite images of the target's track, each as a text.
+void PeloList::SetFromImagesInTrack(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromImagesInTrack", MethodFrame::kChanges);
   items_.Clear();
+  Recharge();
   if (!target) {
     frame.Error(kInvalidObject);
     return;
   }
-  // Fill from a resolved Target: the names of the sprite images of its track. Comes
-  // with the Target class.
+  host::Track* track = target->ResolveTrack();
+  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  const int32_t count = sprites ? sprites->ImageCount().value_or(0) : 0;
+  for (int32_t index = 1; index <= count; ++index) {
+    std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);
+    if (!Fits(1, 1, name.size())) {
+      items_.Clear();
+      Recharge();
+      frame.Error(kNotEnoughMemory);
+      return;
+    }
+    items_.PushBack(MakeText(Context(), Movie(), name));
+  }
+  Recharge();
 }
 
 void PeloList::SortAscending() {

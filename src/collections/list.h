@@ -14,6 +14,8 @@
 
 namespace pelo {
 
+class PeloTarget;
+
 class PeloList final : public PeloObject {
   PELO_OBJECT_CLASS();
 
@@ -46,9 +48,9 @@ class PeloList final : public PeloObject {
   // Null stands for a missing string.
   void SetFromString(const char* text, const char* delimiters);
   void SetFromTextTrack(PeloObject* target);
-  void SetFromSpritesInTrack(PeloObject* target);
-  void SetFromMovie(PeloObject* target);
-  void SetFromImagesInTrack(PeloObject* target);
+  void SetFromSpritesInTrack(PeloTarget* target);
+  void SetFromMovie(PeloTarget* target);
+  void SetFromImagesInTrack(PeloTarget* target);
   void SortAscending();
   void SortDescending();
 

@@ -3,6 +3,7 @@
 // action's parameters and shows messages to the user.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace pelo::host {
 
 class Movie;
 class Track;
+class VRInstance;
+struct EventActions;
 
 // Which parameter of which action is to be evaluated.
 struct ParameterRequest {
@@ -30,6 +33,23 @@ class Controller {
   virtual bool FetchText(const ParameterRequest& request, std::string& text) = 0;
   // Show one piece of message text, at most 255 bytes.
   virtual void ShowMessage(std::string_view piece) = 0;
+
+  // Run a sprite's actions for a QuickTime event now (controller action 63).
+  virtual void ExecuteEventActions(const EventActions& /*actions*/, Track* /*track*/, int32_t /*spriteID*/) {}
+  // A movie the host plays beside this controller's, found by its exact name or by its ID
+  // (controller action 70), with its own controller.
+  struct ExternalMovie {
+    Movie* movie = nullptr;
+    Controller* controller = nullptr;
+  };
+  virtual std::optional<ExternalMovie> FindMovieNamed(std::string_view /*name*/) { return std::nullopt; }
+  virtual std::optional<ExternalMovie> FindMovieWithID(int32_t /*id*/) { return std::nullopt; }
+  // The name and ID of this controller's movie (controller actions 90 and 91).
+  virtual std::optional<std::string> MovieName() { return std::nullopt; }
+  virtual std::optional<int32_t> MovieID() { return std::nullopt; }
+  // The QuickTime VR instance of one of this controller's movie's VR tracks (controller
+  // action 4255), or null.
+  virtual VRInstance* VRInstanceOf(Track* /*vrTrack*/) { return nullptr; }
 };
 
 // What the runtime hands over with every wired action.

@@ -1,22 +1,90 @@
 #pragma once
 // Movies, tracks and the media behind them, as the component relies on them.
-// The host owns every object handed out here; they stay valid while the movie lives.
+// The host owns every object handed out here. Movies and tracks may be disposed of while
+// the component still remembers them across commands: each carries a token that tells
+// whether it still exists (HostRef), which is how a cached movie or track is never used
+// after its disposal.
+//
+// Every operation has an answer for a host that cannot do it: nothing, false, 0 or an
+// empty list, as the runtime's calls fail. A host implements what its movies have.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/atoms.h"
 
 namespace pelo::host {
 
 using TrackID = int32_t;
-using MediaType = uint32_t;  // four-character code: 'sprt', 'text', ...
+using MediaType = uint32_t;  // four-character code: 'sprt', 'text', 'moov', 'vide' ...
+using TimeValue = int32_t;   // in the time scale of whatever it is a time of
+using Fixed = int32_t;       // 16.16
 
+class Controller;
+class Movie;
 class SpriteMedia;
 class TextMedia;
+class MovieMedia;
+class VideoMedia;
 
-// What a track's media handler offers. Setting a sprite variable on media that is not
-// sprite media does nothing, which is why callers go through AsSprite().
+// Gives whoever remembers the object a token that expires with it.
+class Disposable {
+ public:
+  Disposable() : alive_(std::make_shared<char>(0)) {}
+  Disposable(const Disposable&) = delete;
+  Disposable& operator=(const Disposable&) = delete;
+  virtual ~Disposable() = default;
+  std::weak_ptr<const void> Token() const { return alive_; }
+
+ private:
+  std::shared_ptr<const void> alive_;
+};
+
+// A movie or track remembered across commands: null once the host has disposed of it.
+template <class T>
+class HostRef {
+ public:
+  HostRef() = default;
+  HostRef(T* object) : object_(object), token_(object ? object->Token() : std::weak_ptr<const void>()) {}
+  T* get() const { return object_ && !token_.expired() ? object_ : nullptr; }
+  explicit operator bool() const { return get() != nullptr; }
+  void reset() { *this = HostRef(); }
+
+ private:
+  T* object_ = nullptr;
+  std::weak_ptr<const void> token_;
+};
+
+// The sprite actions for one QuickTime event, as the sprite media finds them.
+struct EventActions {
+  const platform::AtomContainer* container = nullptr;
+  platform::Atom atom = platform::kNoAtom;
+};
+
+// One media sample: its bytes, where it starts and how long it lasts (media time), and
+// its sample description.
+struct MediaSample {
+  std::vector<uint8_t> data;
+  TimeValue mediaTime = 0;
+  TimeValue duration = 0;
+  std::vector<uint8_t> description;
+};
+
+// A media's graphics mode: a QuickDraw transfer mode and its op colour.
+struct GraphicsMode {
+  int32_t mode = 0;
+  uint16_t red = 0;
+  uint16_t green = 0;
+  uint16_t blue = 0;
+  friend bool operator==(const GraphicsMode&, const GraphicsMode&) = default;
+};
+
+// What a track's media handler offers.
 class Media {
  public:
   virtual ~Media() = default;
@@ -24,9 +92,28 @@ class Media {
   virtual int32_t TimeScale() const = 0;
   virtual SpriteMedia* AsSprite() { return nullptr; }
   virtual TextMedia* AsText() { return nullptr; }
+  virtual MovieMedia* AsMovie() { return nullptr; }
+  virtual VideoMedia* AsVideo() { return nullptr; }
+
+  // Samples, numbered from 1.
+  virtual int32_t SampleCount() const { return 0; }
+  virtual std::optional<MediaSample> ReadSample(TimeValue /*mediaTime*/) const { return std::nullopt; }
+  virtual std::optional<TimeValue> SampleTime(int32_t /*sampleNumber*/) const { return std::nullopt; }
+  // Adds one sample at the end of the media within an edit session; the new sample's
+  // media time, or nothing when it cannot be added.
+  virtual bool BeginEdits() { return false; }
+  virtual void EndEdits() {}
+  virtual std::optional<TimeValue> AddSample(std::span<const uint8_t> /*data*/, TimeValue /*duration*/,
+                                             std::span<const uint8_t> /*description*/) {
+    return std::nullopt;
+  }
+
+  virtual std::optional<GraphicsMode> GetGraphicsMode() const { return std::nullopt; }
+  virtual bool SetGraphicsMode(const GraphicsMode& /*mode*/) { return false; }
 };
 
-// Sprite media: the action variables of a sprite track.
+// Sprite media: the action variables and the sprites of a sprite track. Sprites are found
+// by index (from 1) and by ID.
 class SpriteMedia : public Media {
  public:
   virtual void SetActionVariable(int32_t variableID, float value) = 0;
@@ -34,6 +121,19 @@ class SpriteMedia : public Media {
   // The variable's value as a number; a string variable reads as its leading number.
   virtual std::optional<float> GetActionVariable(int32_t variableID) const = 0;
   SpriteMedia* AsSprite() override { return this; }
+
+  virtual std::optional<int32_t> SpriteCount() const { return std::nullopt; }
+  // 0 for an index or ID the media does not know.
+  virtual int32_t SpriteIDOfIndex(int16_t /*index*/) const { return 0; }
+  virtual int16_t SpriteIndexOfID(int32_t /*spriteID*/) const { return 0; }
+  virtual std::optional<std::string> SpriteName(int32_t /*spriteID*/) const { return std::nullopt; }
+  // The sprite's actions for a QuickTime event type.
+  virtual std::optional<EventActions> ActionsForEvent(int32_t /*spriteID*/, int32_t /*eventType*/) const {
+    return std::nullopt;
+  }
+
+  virtual std::optional<int32_t> ImageCount() const { return std::nullopt; }
+  virtual std::optional<std::string> ImageName(int32_t /*imageIndex*/) const { return std::nullopt; }
 };
 
 // Text media: the text sample shown at a media time, and the samples themselves.
@@ -43,30 +143,63 @@ class TextMedia : public Media {
   virtual std::optional<std::string> TextAt(int32_t mediaTime) const = 0;
   // Replaces the text of the sample that covers the media time; false when none does.
   virtual bool ReplaceTextAt(int32_t mediaTime, std::string_view text) = 0;
-  virtual int32_t SampleCount() const = 0;
-  // The bytes of sample n (from 1), or nothing when it cannot be read.
+  // The text of sample n (from 1, without its byte count), or nothing when it cannot be read.
   virtual std::optional<std::string> SampleText(int32_t sampleNumber) const = 0;
   TextMedia* AsText() override { return this; }
 };
 
-class Track {
+// The media of a movie track: the movie it plays and that movie's controller.
+class MovieMedia : public Media {
  public:
-  virtual ~Track() = default;
+  virtual Movie* ChildMovie() { return nullptr; }
+  virtual Controller* ChildController() { return nullptr; }
+  MovieMedia* AsMovie() override { return this; }
+};
+
+// Video media: the frame rate its statistics measure, and the depth of its first sample
+// description.
+class VideoMedia : public Media {
+ public:
+  virtual std::optional<Fixed> MeasuredFrameRate() const { return std::nullopt; }
+  virtual void ResetStatistics() {}
+  virtual std::optional<int16_t> Depth() const { return std::nullopt; }
+  VideoMedia* AsVideo() override { return this; }
+};
+
+class Track : public Disposable {
+ public:
   virtual TrackID ID() const = 0;
   // The track's 'name' user data, at most 255 bytes; empty when it has none.
   virtual std::string Name() const = 0;
   // The track's media handler, or null for a track without media.
   virtual Media* GetMedia() = 0;
+
+  virtual TimeValue Duration() const { return 0; }  // movie time units
+  virtual uint32_t Usage() const { return 0; }
+  // The first byte of the first user data item of that type, when there is one.
+  virtual std::optional<uint8_t> FirstUserDataByte(uint32_t /*type*/) const { return std::nullopt; }
+
+  // Editing, in movie time units (media times in the media's).
+  virtual std::optional<TimeValue> MediaTimeOf(TimeValue /*trackTime*/) const { return std::nullopt; }
+  virtual bool DeleteSegment(TimeValue /*start*/, TimeValue /*duration*/) { return false; }
+  virtual bool InsertMedia(TimeValue /*trackStart*/, TimeValue /*mediaTime*/, TimeValue /*mediaDuration*/,
+                           Fixed /*rate*/) {
+    return false;
+  }
+  virtual bool ScaleSegment(TimeValue /*start*/, TimeValue /*duration*/, TimeValue /*newDuration*/) { return false; }
 };
 
-class Movie {
+class Movie : public Disposable {
  public:
-  virtual ~Movie() = default;
   virtual int32_t TimeScale() const = 0;
   virtual int32_t CurrentTime() const = 0;
   virtual int32_t TrackCount() const = 0;
   virtual Track* TrackAt(int32_t index) = 0;  // from 1; null outside
   virtual Track* TrackByID(TrackID id) = 0;   // null when the movie has no such track
+
+  virtual TimeValue Duration() const { return 0; }
+  // The movie's first QuickTime VR track, or null.
+  virtual Track* FirstVRTrack() { return nullptr; }
 };
 
 }  // namespace pelo::host

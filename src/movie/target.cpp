@@ -1,0 +1,631 @@
+#include "movie/target.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "component/command.h"
+#include "component/globals.h"
+#include "component/text_output.h"
+#include "objects/storage_text.h"
+#include "platform/fourcc.h"
+
+namespace pelo {
+
+namespace {
+
+using platform::FourCC;
+
+constexpr uint32_t kMovieMedia = FourCC("moov");
+constexpr size_t kMaxName = 255;  // a track's 'name' user data, a movie name
+
+// The errors targets report.
+constexpr std::string_view kCouldNotResolveTarget = "Could not resolve target";
+constexpr std::string_view kInvalidObject = "Invalid object";
+
+// A name as a selector holds it: a C string, absent for none.
+std::optional<std::string> NameOf(const char* name) {
+  return name ? std::optional<std::string>(name) : std::nullopt;
+}
+
+bool IsSet(const std::optional<std::string>& name) { return name && !name->empty(); }
+
+// A numeric field of the storage text, read as "%d" reads it but saturating.
+int32_t ReadSelector(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
+  value = negative ? -value : value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+void WriteTruth(Command& command, bool value) { command.WriteNumber(1, value ? 1.0f : 0.0f); }
+
+void SetTrackOfIndex(Command& command, PeloTarget& target) { target.SetTrackOfIndex(command.Integer(1)); }
+void SetTrackOfID(Command& command, PeloTarget& target) { target.SetTrackOfID(command.Integer(1)); }
+void SetTrackNamed(Command& command, PeloTarget& target) { target.SetTrackNamed(command.String(1)); }
+void SetIndexedTrackOfType(Command& command, PeloTarget& target) {
+  target.SetIndexedTrackOfType(command.Integer(1), command.Unsigned(2));
+}
+void SetSpriteOfID(Command& command, PeloTarget& target) { target.SetSpriteOfID(command.Integer(1)); }
+void SetSpriteOfIndex(Command& command, PeloTarget& target) { target.SetSpriteOfIndex(command.Integer(1)); }
+void SetSpriteNamed(Command& command, PeloTarget& target) { target.SetSpriteNamed(command.String(1)); }
+void SetEventID(Command& command, PeloTarget& target) { target.SetEventID(command.Integer(1)); }
+void SetMovieNamed(Command& command, PeloTarget& target) {
+  target.SetMovieNamed(command.String(1), command.target.controller);
+}
+void SetMovieID(Command& command, PeloTarget& target) { target.SetMovieID(command.Integer(1), command.target.controller); }
+void SetTweenID(Command& command, PeloTarget& target) { target.SetTweenID(command.Integer(1)); }
+void CanResolve(Command& command, PeloTarget& target) { WriteTruth(command, target.CanResolve()); }
+void GetTypeOfTrack(Command& command, PeloTarget& target) { command.WriteString(1, target.GetTypeOfTrack()); }
+void GetIDOfMovie(Command& command, PeloTarget& target) {
+  command.WriteNumber(1, static_cast<float>(target.GetIDOfMovie(command.target.controller)));
+}
+void GetNameOfTrack(Command& command, PeloTarget& target) { command.WriteString(1, target.GetNameOfTrack()); }
+void GetNameOfSprite(Command& command, PeloTarget& target) { command.WriteString(1, target.GetNameOfSprite()); }
+void GetNameOfMovie(Command& command, PeloTarget& target) {
+  command.WriteString(1, target.GetNameOfMovie(command.target.controller));
+}
+void SetMovieTarget(Command& command, PeloTarget& target) { target.SetMovieTarget(command.GetObject<PeloTarget>(1)); }
+
+const ClassCommand<PeloTarget> kTargetCommands[] = {
+    {FourCC("W311"), "SetTrackOfIndex", "nn", &SetTrackOfIndex},
+    {FourCC("W312"), "SetTrackOfID", "nn", &SetTrackOfID},
+    {FourCC("W313"), "SetTrackNamed", "ns", &SetTrackNamed},
+    {FourCC("W314"), "SetIndexedTrackOfType", "nnn", &SetIndexedTrackOfType},
+    {FourCC("W315"), "SetSpriteOfID", "nn", &SetSpriteOfID},
+    {FourCC("W316"), "SetSpriteOfIndex", "nn", &SetSpriteOfIndex},
+    {FourCC("W317"), "SetSpriteNamed", "ns", &SetSpriteNamed},
+    {FourCC("W318"), "SetEventID", "nn", &SetEventID},
+    {FourCC("W319"), "SetMovieNamed", "ns", &SetMovieNamed},
+    {FourCC("W31:"), "SetMovieID", "nn", &SetMovieID},
+    {FourCC("W31;"), "SetTweenID", "nn", &SetTweenID},
+    {FourCC("W31<"), "CanResolve", "nn", &CanResolve},
+    {FourCC("W31="), "GetIndexOfTrack", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfTrack>},
+    {FourCC("W31>"), "GetIDOfTrack", "nn", &WriteNumberOf<&PeloTarget::GetIDOfTrack>},
+    {FourCC("W31?"), "GetTypeOfTrack", "nn", &GetTypeOfTrack},
+    {FourCC("W31@"), "GetIndexOfType", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfType>},
+    {FourCC("W31A"), "GetIDOfSprite", "nn", &WriteNumberOf<&PeloTarget::GetIDOfSprite>},
+    {FourCC("W31B"), "GetIndexOfSprite", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfSprite>},
+    {FourCC("W31C"), "GetEventID", "nn", &WriteNumberOf<&PeloTarget::GetEventID>},
+    {FourCC("W31D"), "GetTweenID", "nn", &WriteNumberOf<&PeloTarget::TweenID>},
+    {FourCC("W31E"), "GetIDOfMovie", "nn", &GetIDOfMovie},
+    {FourCC("W31F"), "GetNameOfTrack", "nn", &GetNameOfTrack},
+    {FourCC("W31G"), "GetNameOfSprite", "nn", &GetNameOfSprite},
+    {FourCC("W31H"), "GetNameOfMovie", "nn", &GetNameOfMovie},
+    {FourCC("W31I"), "SetMovieTarget", "nn", &SetMovieTarget},
+};
+
+}  // namespace
+
+constexpr ClassDescription PeloTarget::kDescription =
+    DescribeClass<PeloTarget>({'3', PeloTarget::kTypeCode, 0x12, "Target", "Target", "TARGET::", 1}, kTargetCommands);
+
+// Class operations.
+
+ObjectRef PeloTarget::Clone() const {
+  auto* copy = new PeloTarget(Context());
+  ObjectRef held(copy);
+  CopyObjectBase(*copy);
+  copy->trackIndex_ = trackIndex_;
+  copy->trackID_ = trackID_;
+  copy->trackType_ = trackType_;
+  copy->typeIndex_ = typeIndex_;
+  copy->spriteIndex_ = spriteIndex_;
+  copy->spriteID_ = spriteID_;
+  copy->eventID_ = eventID_;
+  copy->tweenID_ = tweenID_;
+  copy->movieID_ = movieID_;
+  copy->trackName_ = trackName_;
+  copy->spriteName_ = spriteName_;
+  copy->movieName_ = movieName_;
+  copy->hostController_ = hostController_;
+  // A chain of movie targets is copied down to the limit, no further.
+  NestingLevel level;
+  if (movieTarget_ && !level.TooDeep()) copy->movieTarget_ = movieTarget_->Clone();
+  return held;
+}
+
+int32_t PeloTarget::Compare(const PeloObject* other) const {
+  const PeloTarget* target = As<PeloTarget>(other);
+  if (!target) return 1;
+  const int32_t mine[] = {trackIndex_, trackID_, static_cast<int32_t>(trackType_), typeIndex_, spriteIndex_,
+                          spriteID_,   eventID_, tweenID_,                         movieID_};
+  const int32_t theirs[] = {target->trackIndex_, target->trackID_,  static_cast<int32_t>(target->trackType_),
+                            target->typeIndex_,  target->spriteIndex_, target->spriteID_,
+                            target->eventID_,    target->tweenID_,  target->movieID_};
+  for (size_t i = 0; i < std::size(mine); ++i)
+    if (mine[i] != theirs[i]) return mine[i] < theirs[i] ? -1 : 1;
+  for (auto [a, b] : {std::pair{&trackName_, &target->trackName_}, std::pair{&spriteName_, &target->spriteName_},
+                      std::pair{&movieName_, &target->movieName_}}) {
+    if (a->has_value() != b->has_value()) return a->has_value() ? 1 : -1;
+    if (*a && **a != **b) return **a < **b ? -1 : 1;
+  }
+  if (!movieTarget_ || !target->movieTarget_) return movieTarget_ || target->movieTarget_ ? 1 : 0;
+  NestingLevel level;
+  if (level.TooDeep()) return 0;
+  return movieTarget_->Compare(target->movieTarget_.get());
+}
+
+int32_t PeloTarget::GetStorage() {
+  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
+  uint32_t storage = 44;
+  for (const std::optional<std::string>* name : {&trackName_, &spriteName_, &movieName_})
+    if (*name) storage += static_cast<uint32_t>((*name)->size()) + 1;
+  return static_cast<int32_t>(storage);
+}
+
+std::string PeloTarget::GetStorageText() const {
+  StorageTextWriter text(GetTypeName());
+  if (IsSet(trackName_)) text.Field("TrackName", EscapeMarkup(*trackName_));
+  if (IsSet(spriteName_)) text.Field("SpriteName", EscapeMarkup(*spriteName_));
+  if (IsSet(movieName_)) text.Field("MovieName", EscapeMarkup(*movieName_));
+  // The media type is written as a signed number, not as four characters.
+  text.Field("TrackIndex", trackIndex_)
+      .Field("TrackID", trackID_)
+      .Field("TrackType", static_cast<int32_t>(trackType_))
+      .Field("TypeIndex", typeIndex_)
+      .Field("SpriteIndex", spriteIndex_)
+      .Field("SpriteID", spriteID_)
+      .Field("EventID", eventID_)
+      .Field("TweenID", tweenID_)
+      .Field("MovieID", movieID_);
+  return text.Finish();
+}
+
+void PeloTarget::SetFromObject(PeloObject* other) {
+  MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
+  const PeloTarget* source = As<PeloTarget>(other);
+  if (!source) {
+    frame.Error(kInvalidObject);
+    return;
+  }
+  if (source == this) return;
+  trackIndex_ = source->trackIndex_;
+  trackID_ = source->trackID_;
+  trackType_ = source->trackType_;
+  typeIndex_ = source->typeIndex_;
+  spriteIndex_ = source->spriteIndex_;
+  spriteID_ = source->spriteID_;
+  eventID_ = source->eventID_;
+  tweenID_ = source->tweenID_;
+  movieID_ = source->movieID_;
+  trackName_ = source->trackName_;
+  spriteName_ = source->spriteName_;
+  movieName_ = source->movieName_;
+  hostController_ = source->hostController_;
+  movieTarget_ = source->movieTarget_ ? source->movieTarget_->Clone() : nullptr;
+  resolvedMovie_ = source->resolvedMovie_;
+  resolvedTrackMovie_ = source->resolvedTrackMovie_;
+  resolvedTrack_ = source->resolvedTrack_;
+  resolvedSprite_ = 0;
+}
+
+// The movie target and the host callback stay: they are not part of the storage text.
+void PeloTarget::SetFromString(std::string_view text) {
+  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
+  AppendMessage(message_level::kState, text);
+  AppendMessageNewline(message_level::kState);
+  trackName_.reset();
+  spriteName_.reset();
+  movieName_.reset();
+  trackIndex_ = trackID_ = typeIndex_ = spriteIndex_ = spriteID_ = eventID_ = tweenID_ = movieID_ = 0;
+  trackType_ = 0;
+  resolvedMovie_.reset();
+  resolvedTrackMovie_.reset();
+  resolvedTrack_.reset();
+  resolvedSprite_ = 0;
+  ParseStorageText(text);
+}
+
+void PeloTarget::ReadChildTag(const LXMLTag& tag) {
+  const std::string name(tag.Name());
+  const std::string_view content = tag.Content();
+  struct Field {
+    const char* name;
+    int32_t* value;
+  };
+  int32_t trackType = static_cast<int32_t>(trackType_);
+  const Field fields[] = {{"TrackIndex", &trackIndex_}, {"TrackID", &trackID_},     {"TrackType", &trackType},
+                          {"TypeIndex", &typeIndex_},   {"SpriteIndex", &spriteIndex_}, {"SpriteID", &spriteID_},
+                          {"EventID", &eventID_},       {"TweenID", &tweenID_},     {"MovieID", &movieID_}};
+  for (const Field& field : fields) {
+    if (name != field.name) continue;
+    if (tag.HasContent()) *field.value = ReadSelector(content);
+    trackType_ = static_cast<uint32_t>(trackType);
+    return;
+  }
+  if (name == "TrackName") {
+    trackName_ = std::string(content);
+  } else if (name == "SpriteName") {
+    spriteName_ = std::string(content);
+  } else if (name == "MovieName") {
+    movieName_ = std::string(content);
+  }
+}
+
+// Predicates.
+
+bool PeloTarget::IsSpriteTarget() const {
+  return (spriteIndex_ != 0 || spriteID_ != 0 || IsSet(spriteName_)) && eventID_ == 0 && tweenID_ == 0;
+}
+
+bool PeloTarget::IsTrackTarget() const {
+  return (trackIndex_ != 0 || trackID_ != 0 || trackType_ != 0 || IsSet(trackName_)) && !IsSpriteTarget() &&
+         eventID_ == 0 && tweenID_ == 0;
+}
+
+// Resolution.
+
+host::Movie* PeloTarget::ResolveMovieTarget() {
+  if (!movieTarget_) {
+    if (movieID_ == 0 && !IsSet(movieName_)) return Movie();
+    if (!hostController_) return Movie();
+  }
+  if (host::Movie* cached = resolvedMovie_.get()) return cached;
+  resolvedTrack_.reset();
+  resolvedTrackMovie_.reset();
+  resolvedSprite_ = 0;
+  if (movieTarget_) {
+    // A chain of movie targets resolves down to the limit, no further.
+    NestingLevel level;
+    if (level.TooDeep()) return nullptr;
+    auto* owner = static_cast<PeloTarget*>(movieTarget_.get());
+    owner->SetMovie(Movie());
+    host::Track* track = owner->ResolveTrack();
+    host::Media* media = track ? track->GetMedia() : nullptr;
+    host::MovieMedia* child = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
+    resolvedMovie_ = child ? child->ChildMovie() : nullptr;
+  } else {
+    std::optional<host::Controller::ExternalMovie> found;
+    if (movieID_ != 0)
+      found = hostController_->FindMovieWithID(movieID_);
+    else
+      found = hostController_->FindMovieNamed(std::string_view(*movieName_).substr(0, kMaxName));
+    resolvedMovie_ = found ? found->movie : nullptr;
+  }
+  return resolvedMovie_.get();
+}
+
+bool PeloTarget::ReportResolutionFailure(MethodFrame& frame) {
+  frame.Error(kCouldNotResolveTarget);
+  return false;
+}
+
+host::Track* PeloTarget::FindTrack(host::Movie& movie) const {
+  host::Track* track = nullptr;
+  if (trackID_ != 0) {
+    track = movie.TrackByID(trackID_);
+  } else if (trackIndex_ != 0) {
+    track = movie.TrackAt(trackIndex_);
+  } else if (IsSet(trackName_)) {
+    const int32_t count = movie.TrackCount();
+    for (int32_t index = 1; index <= count && !track; ++index) {
+      host::Track* candidate = movie.TrackAt(index);
+      if (candidate && candidate->Name().substr(0, kMaxName) == *trackName_) track = candidate;
+    }
+  }
+  // Independently of the above, a media type and an index of that type win.
+  if (trackType_ != 0 && typeIndex_ != 0) {
+    track = nullptr;
+    int32_t seen = 0;
+    const int32_t count = movie.TrackCount();
+    for (int32_t index = 1; index <= count; ++index) {
+      host::Track* candidate = movie.TrackAt(index);
+      host::Media* media = candidate ? candidate->GetMedia() : nullptr;
+      if (media && media->Type() == trackType_ && ++seen == typeIndex_) {
+        track = candidate;
+        break;
+      }
+    }
+  }
+  return track;
+}
+
+TrackRef PeloTarget::ResolveTrackTarget() {
+  MethodFrame frame(*this, "ResolveTrackTarget", MethodFrame::kReads);
+  if (host::Track* cached = resolvedTrack_.get()) {
+    if (host::Movie* movie = resolvedTrackMovie_.get()) return {movie, cached};
+  }
+  host::Movie* movie = ResolveMovieTarget();
+  resolvedSprite_ = 0;
+  host::Track* track = movie ? FindTrack(*movie) : nullptr;
+  if (!track) {
+    ReportResolutionFailure(frame);
+    return {};
+  }
+  resolvedTrack_ = track;
+  resolvedTrackMovie_ = movie;
+  return {movie, track};
+}
+
+host::SpriteMedia* PeloTarget::SpriteMediaOfTrack() {
+  host::Track* track = ResolveTrack();
+  host::Media* media = track ? track->GetMedia() : nullptr;
+  return media ? media->AsSprite() : nullptr;
+}
+
+int32_t PeloTarget::ResolveSpriteTarget() {
+  MethodFrame frame(*this, "ResolveSpriteTarget", MethodFrame::kReads);
+  if (resolvedSprite_ != 0 && resolvedTrack_.get()) return resolvedSprite_;
+  host::Track* track = ResolveTrack();
+  host::Media* media = track ? track->GetMedia() : nullptr;
+  if (!media) {
+    ReportResolutionFailure(frame);
+    return 0;
+  }
+  host::SpriteMedia* sprites = media->AsSprite();
+  int32_t id = 0;
+  if (spriteID_ != 0) {
+    if (sprites && sprites->SpriteIndexOfID(spriteID_) != 0) id = spriteID_;
+  } else if (spriteIndex_ != 0) {
+    if (sprites) id = sprites->SpriteIDOfIndex(static_cast<int16_t>(spriteIndex_));
+  } else if (IsSet(spriteName_) && sprites) {
+    const int32_t count = sprites->SpriteCount().value_or(0);
+    for (int32_t index = 1; index <= count && id == 0; ++index) {
+      int32_t candidate = sprites->SpriteIDOfIndex(static_cast<int16_t>(index));
+      std::optional<std::string> name = sprites->SpriteName(candidate);
+      if (name && *name == *spriteName_) id = candidate;
+    }
+  }
+  if (id == 0) {
+    ReportResolutionFailure(frame);
+    return 0;
+  }
+  resolvedSprite_ = id;
+  return id;
+}
+
+// Setters.
+
+void PeloTarget::ClearTrackSelectors() {
+  trackIndex_ = trackID_ = typeIndex_ = 0;
+  trackType_ = 0;
+  trackName_.reset();
+  resolvedTrack_.reset();
+  resolvedTrackMovie_.reset();
+  ClearSpriteSelectors();
+}
+
+void PeloTarget::ClearSpriteSelectors() {
+  spriteID_ = spriteIndex_ = 0;
+  spriteName_.reset();
+  resolvedSprite_ = 0;
+  eventID_ = tweenID_ = 0;
+}
+
+// Everything below the movie: its selectors, the host callback and what was resolved.
+void PeloTarget::ClearBelowMovie() {
+  movieID_ = 0;
+  movieName_.reset();
+  hostController_ = nullptr;
+  resolvedMovie_.reset();
+  ClearTrackSelectors();
+}
+
+void PeloTarget::SetTrackOfIndex(int32_t index) {
+  MethodFrame frame(*this, "SetTrackOfIndex", MethodFrame::kChanges);
+  ClearTrackSelectors();
+  trackIndex_ = index;
+  ResolveTrackTarget();
+}
+
+void PeloTarget::SetTrackOfID(int32_t id) {
+  MethodFrame frame(*this, "SetTrackOfID", MethodFrame::kChanges);
+  ClearTrackSelectors();
+  trackID_ = id;
+  ResolveTrackTarget();
+}
+
+void PeloTarget::SetTrackNamed(const char* name) {
+  MethodFrame frame(*this, "SetTrackNamed", MethodFrame::kChanges);
+  ClearTrackSelectors();
+  trackName_ = NameOf(name);
+  ResolveTrackTarget();
+}
+
+void PeloTarget::SetIndexedTrackOfType(int32_t index, uint32_t mediaType) {
+  MethodFrame frame(*this, "SetIndexedTrackOfType", MethodFrame::kChanges);
+  ClearTrackSelectors();
+  typeIndex_ = index;
+  trackType_ = mediaType;
+  ResolveTrackTarget();
+}
+
+void PeloTarget::SetSpriteOfID(int32_t id) {
+  MethodFrame frame(*this, "SetSpriteOfID", MethodFrame::kChanges);
+  ClearSpriteSelectors();
+  spriteID_ = id;
+  ResolveSpriteTarget();
+}
+
+void PeloTarget::SetSpriteOfIndex(int32_t index) {
+  MethodFrame frame(*this, "SetSpriteOfIndex", MethodFrame::kChanges);
+  ClearSpriteSelectors();
+  spriteIndex_ = index;
+  ResolveSpriteTarget();
+}
+
+void PeloTarget::SetSpriteNamed(const char* name) {
+  MethodFrame frame(*this, "SetSpriteNamed", MethodFrame::kChanges);
+  ClearSpriteSelectors();
+  spriteName_ = NameOf(name);
+  ResolveSpriteTarget();
+}
+
+void PeloTarget::SetEventID(int32_t id) {
+  MethodFrame frame(*this, "SetEventID", MethodFrame::kChanges);
+  eventID_ = id;
+  tweenID_ = 0;
+}
+
+void PeloTarget::SetMovieNamed(const char* name, host::Controller* controller) {
+  MethodFrame frame(*this, "SetMovieNamed", MethodFrame::kChanges);
+  ClearBelowMovie();
+  hostController_ = controller;
+  movieName_ = NameOf(name);
+}
+
+void PeloTarget::SetMovieID(int32_t id, host::Controller* controller) {
+  MethodFrame frame(*this, "SetMovieID", MethodFrame::kChanges);
+  ClearBelowMovie();
+  hostController_ = controller;
+  movieID_ = id;
+}
+
+void PeloTarget::SetTweenID(int32_t id) {
+  MethodFrame frame(*this, "SetTweenID", MethodFrame::kChanges);
+  spriteID_ = spriteIndex_ = 0;
+  spriteName_.reset();
+  resolvedSprite_ = 0;
+  eventID_ = 0;
+  tweenID_ = id;
+}
+
+void PeloTarget::SetMovieTarget(const PeloTarget* movieTarget) {
+  MethodFrame frame(*this, "SetMovieTarget", MethodFrame::kChanges);
+  // Made before the old one goes: the given target may be this one's own movie target.
+  ObjectRef copy = movieTarget ? movieTarget->Clone() : nullptr;
+  ClearBelowMovie();
+  movieTarget_ = std::move(copy);
+}
+
+// Readers.
+
+bool PeloTarget::CanResolve() {
+  if (IsSpriteTarget()) return ResolveSpriteTarget() != 0;
+  if (IsTrackTarget()) return ResolveTrack() != nullptr;
+  if (movieID_ != 0 || movieName_) return ResolveMovieTarget() != nullptr;
+  if (eventID_ != 0) return true;
+  return tweenID_ != 0;
+}
+
+int32_t PeloTarget::GetIndexOfTrack() {
+  host::Track* track = resolvedTrack_.get();
+  host::Movie* movie = resolvedTrackMovie_.get();
+  if (trackIndex_ == 0 && track && movie) {
+    const int32_t count = movie->TrackCount();
+    for (int32_t index = 1; index <= count; ++index) {
+      if (movie->TrackAt(index) == track) {
+        trackIndex_ = index;
+        break;
+      }
+    }
+  }
+  return trackIndex_;
+}
+
+int32_t PeloTarget::GetIDOfTrack() {
+  if (trackID_ == 0) {
+    if (host::Track* track = resolvedTrack_.get()) trackID_ = track->ID();
+  }
+  return trackID_;
+}
+
+// Finds the track's media type and its place among the movie's tracks of that type.
+void PeloTarget::ResolveTypeOfTrack() {
+  TrackRef resolved = ResolveTrackTarget();
+  host::Media* media = resolved ? resolved.track->GetMedia() : nullptr;
+  if (!media) return;
+  trackType_ = media->Type();
+  int32_t seen = 0;
+  const int32_t count = resolved.movie->TrackCount();
+  for (int32_t index = 1; index <= count; ++index) {
+    host::Track* candidate = resolved.movie->TrackAt(index);
+    host::Media* candidateMedia = candidate ? candidate->GetMedia() : nullptr;
+    if (!candidateMedia || candidateMedia->Type() != trackType_) continue;
+    ++seen;
+    if (candidate == resolved.track) {
+      typeIndex_ = seen;
+      break;
+    }
+  }
+}
+
+std::string PeloTarget::GetTypeOfTrack() {
+  if (trackType_ == 0) ResolveTypeOfTrack();
+  return trackType_ == 0 ? std::string() : platform::FourCCToText(trackType_);
+}
+
+int32_t PeloTarget::GetIndexOfType() {
+  if (typeIndex_ == 0 && resolvedTrack_.get()) ResolveTypeOfTrack();
+  return typeIndex_;
+}
+
+int32_t PeloTarget::GetIDOfSprite() {
+  if (spriteID_ == 0 && resolvedSprite_ != 0) spriteID_ = resolvedSprite_;
+  return spriteID_;
+}
+
+int32_t PeloTarget::GetIndexOfSprite() {
+  if (spriteIndex_ == 0 && resolvedSprite_ != 0) {
+    const int32_t sprite = resolvedSprite_;
+    if (host::SpriteMedia* sprites = SpriteMediaOfTrack()) spriteIndex_ = sprites->SpriteIndexOfID(sprite);
+  }
+  return spriteIndex_;
+}
+
+int32_t PeloTarget::GetIDOfMovie(host::Controller* current) {
+  if (movieID_ == 0 && ResolveMovieTarget()) {
+    if (!hostController_) hostController_ = current;
+    if (hostController_) movieID_ = hostController_->MovieID().value_or(movieID_);
+  }
+  return movieID_;
+}
+
+std::string PeloTarget::GetNameOfTrack() {
+  if (!trackName_) {
+    if (host::Track* track = resolvedTrack_.get()) trackName_ = track->Name().substr(0, kMaxName);
+  }
+  return trackName_.value_or(std::string());
+}
+
+std::string PeloTarget::GetNameOfSprite() {
+  if (!spriteName_ && resolvedSprite_ != 0) {
+    const int32_t sprite = resolvedSprite_;
+    if (host::SpriteMedia* sprites = SpriteMediaOfTrack()) spriteName_ = sprites->SpriteName(sprite);
+  }
+  return spriteName_.value_or(std::string());
+}
+
+std::string PeloTarget::GetNameOfMovie(host::Controller* current) {
+  if (!movieName_) {
+    if (!hostController_) hostController_ = current;
+    if (hostController_) {
+      if (std::optional<std::string> name = hostController_->MovieName()) movieName_ = name->substr(0, kMaxName);
+    }
+  }
+  return movieName_.value_or(std::string());
+}
+
+// The text operations, on the text track the target resolves to.
+
+std::optional<std::string> PeloTarget::GetObjectText() {
+  TrackRef out = ResolveTrackTarget();
+  return out ? GetTrackText(out.movie, out.track) : std::nullopt;
+}
+
+void PeloTarget::AppendTextToObject(std::string_view text) {
+  if (TrackRef out = ResolveTrackTarget()) AppendTextToTrack(out.movie, out.track, text);
+}
+
+void PeloTarget::SetObjectTextFromString(std::string_view text) {
+  if (TrackRef out = ResolveTrackTarget()) SetTrackText(out.movie, out.track, text);
+}
+
+void PeloTarget::AppendObjectTextFrom(PeloObject* source) {
+  TrackRef out = ResolveTrackTarget();
+  if (!out) return;
+  if (std::optional<std::string> bytes = pelo::GetObjectText(source)) AppendTextToTrack(out.movie, out.track, *bytes);
+}
+
+void PeloTarget::SetObjectTextFrom(PeloObject* source) {
+  // Read before the track is resolved and written: the source may be this target.
+  std::optional<std::string> bytes = pelo::GetObjectText(source);
+  if (TrackRef out = ResolveTrackTarget()) SetTrackText(out.movie, out.track, bytes.value_or(std::string()));
+}
+
+}  // namespace pelo

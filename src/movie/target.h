@@ -1,0 +1,106 @@
+#pragma once
+// PeloTarget: names something inside a movie (a movie, a track, a sprite, or the event
+// or tween a sprite answers to) by selectors the movie fills in, and resolves them on
+// demand into the movie, track and sprite ID that everything acting on the movie uses.
+// What it resolves is remembered until a selector changes, and never used once the host
+// has disposed of it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/controller.h"
+#include "host/movie.h"
+#include "objects/pelo_object.h"
+
+namespace pelo {
+
+class PeloTarget final : public PeloObject {
+  PELO_OBJECT_CLASS();
+
+ public:
+  static constexpr uint32_t kTypeCode = platform::FourCC("Wtrg");
+  // A target's movie may be given by another target, whose own movie may be given by
+  // another, and so on: a chain longer than this is cut where it passes the limit.
+  static constexpr int kMaxMovieTargetChain = kMaxObjectNesting;
+
+  explicit PeloTarget(ObjectContext* context) : PeloObject(context) {}
+
+  bool IsTarget() const override { return true; }
+  TrackRef ResolveTrackTarget() override;
+  std::optional<std::string> GetObjectText() override;
+  void AppendTextToObject(std::string_view text) override;
+  void SetObjectTextFromString(std::string_view text) override;
+  void AppendObjectTextFrom(PeloObject* source) override;
+  void SetObjectTextFrom(PeloObject* source) override;
+
+  // Resolution.
+  host::Movie* ResolveMovieTarget();
+  host::Track* ResolveTrack() { return ResolveTrackTarget().track; }
+  int32_t ResolveSpriteTarget();
+  int32_t ResolveEventID() const { return eventID_; }
+  int32_t TweenID() const { return tweenID_; }
+  bool IsSpriteTarget() const;
+  bool IsTrackTarget() const;
+
+  // Setters. Each clears what depends on it (see the command table in target.cpp).
+  void SetTrackOfIndex(int32_t index);
+  void SetTrackOfID(int32_t id);
+  void SetTrackNamed(const char* name);
+  void SetIndexedTrackOfType(int32_t index, uint32_t mediaType);
+  void SetSpriteOfID(int32_t id);
+  void SetSpriteOfIndex(int32_t index);
+  void SetSpriteNamed(const char* name);
+  void SetEventID(int32_t id);
+  void SetMovieNamed(const char* name, host::Controller* controller);
+  void SetMovieID(int32_t id, host::Controller* controller);
+  void SetTweenID(int32_t id);
+  void SetMovieTarget(const PeloTarget* movieTarget);
+
+  // Readers: untraced, but the resolution they may need is.
+  bool CanResolve();
+  int32_t GetIndexOfTrack();
+  int32_t GetIDOfTrack();
+  std::string GetTypeOfTrack();
+  int32_t GetIndexOfType();
+  int32_t GetIDOfSprite();
+  int32_t GetIndexOfSprite();
+  int32_t GetEventID() const { return eventID_; }
+  int32_t GetIDOfMovie(host::Controller* current);
+  std::string GetNameOfTrack();
+  std::string GetNameOfSprite();
+  std::string GetNameOfMovie(host::Controller* current);
+
+ private:
+  // The numeric selectors, in the order the storage text writes them.
+  int32_t trackIndex_ = 0;
+  int32_t trackID_ = 0;
+  uint32_t trackType_ = 0;
+  int32_t typeIndex_ = 0;
+  int32_t spriteIndex_ = 0;
+  int32_t spriteID_ = 0;
+  int32_t eventID_ = 0;
+  int32_t tweenID_ = 0;
+  int32_t movieID_ = 0;
+  ObjectRef movieTarget_;  // a PeloTarget of this target's own
+  std::optional<std::string> trackName_;
+  std::optional<std::string> spriteName_;
+  std::optional<std::string> movieName_;
+  host::Controller* hostController_ = nullptr;  // how external movies are asked for
+
+  host::HostRef<host::Movie> resolvedMovie_;
+  host::HostRef<host::Movie> resolvedTrackMovie_;  // the movie the resolved track is in
+  host::HostRef<host::Track> resolvedTrack_;
+  int32_t resolvedSprite_ = 0;
+
+  void ClearTrackSelectors();
+  void ClearSpriteSelectors();
+  void ClearBelowMovie();
+  bool ReportResolutionFailure(MethodFrame& frame);
+  host::Track* FindTrack(host::Movie& movie) const;
+  host::SpriteMedia* SpriteMediaOfTrack();
+  void ResolveTypeOfTrack();
+};
+
+}  // namespace pelo
