@@ -7,7 +7,10 @@
 #include <cstdio>
 
 #include "component/command.h"
+#include "component/text_output.h"
 #include "movie/global_commands.h"
+#include "movie/target.h"
+#include "net/url_commands.h"
 #include "objects/pelo_object.h"
 #include "platform/fourcc.h"
 
@@ -134,6 +137,45 @@ void GetSystemLanguage(Command& command) {
 // Accepted with its parameters evaluated, and ignored.
 void Ignore(Command&) {}
 
+// Message output into a text track: the track the Target resolves to, kept lines.
+void SetMessageTrack(Command& command) {
+  PeloTarget* target = command.GetObject<PeloTarget>(0);
+  host::Track* track = target ? target->ResolveTrack() : nullptr;
+  if (!track) return;
+  ObjectContext& context = command.Context();
+  context.messageTrackID = track->ID();
+  context.messageLineCount = command.Integer(1);
+}
+
+// The four object text operations: sources and destinations are looked up, never made.
+void AppendObjectText(Command& command) { AppendObjectTextToObject(command.LookUpObject(0), command.LookUpObject(1)); }
+void AppendString(Command& command) {
+  if (const char* text = command.String(0)) AppendTextToObject(text, command.LookUpObject(1));
+}
+void SetObjectText(Command& command) { SetObjectTextFromObject(command.LookUpObject(0), command.LookUpObject(1)); }
+void SetString(Command& command) {
+  if (const char* text = command.String(0)) SetObjectTextFromString(text, command.LookUpObject(1));
+}
+
+// Fetches or makes the two objects, and does nothing else.
+void NoOperation(Command& command) {
+  command.GetObject<PeloTarget>(0);
+  command.GetObjectOfType(1, kURLClass.typeCode);
+}
+
+// Runs the sprite's actions for the target's event now.
+void TriggerEvent(Command& command) {
+  auto* target = As<PeloTarget>(command.LookUpObject(0));
+  host::Track* track = target ? target->ResolveTrack() : nullptr;
+  host::Media* media = track ? track->GetMedia() : nullptr;
+  if (!media || !command.target.controller) return;
+  const int32_t sprite = target->ResolveSpriteTarget();
+  host::SpriteMedia* sprites = media->AsSprite();
+  std::optional<host::EventActions> actions =
+      sprites ? sprites->ActionsForEvent(sprite, target->ResolveEventID()) : std::nullopt;
+  if (actions) command.target.controller->ExecuteEventActions(*actions, track, sprite);
+}
+
 void GetMD5(Command& command) {
   const char* text = command.String(0);
   std::string_view bytes = text ? text : "";
@@ -160,7 +202,7 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W004"), "SetCookie", "ssn", nullptr},
     {FourCC("W005"), "GetCookie", "ssn", nullptr},
     {FourCC("W006"), "SetMessageLevel", "n", &SetMessageLevel},
-    {FourCC("W007"), "SetMessageTrack", "nn", nullptr},
+    {FourCC("W007"), "SetMessageTrack", "nn", &SetMessageTrack},
     {FourCC("W008"), "PrintTrack", "nnnnn", nullptr},
     {FourCC("W009"), "StartEvent", "nn", nullptr},
     {FourCC("W00:"), "StopEvent", "n", nullptr},
@@ -178,13 +220,13 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00F"), "StepTweens", "", nullptr},
     {FourCC("W00G"), "GetHostName", "n", &GetHostName},
     {FourCC("W00I"), "GetVersion", "n", &GetVersion},
-    {FourCC("W00J"), "AppendObjectText", "nn", nullptr},
-    {FourCC("W00K"), "AppendString", "sn", nullptr},
+    {FourCC("W00J"), "AppendObjectText", "nn", &AppendObjectText},
+    {FourCC("W00K"), "AppendString", "sn", &AppendString},
     {FourCC("W00L"), "FindCollisions", "nnnnnn", nullptr},
     {FourCC("W00M"), "PrintMovie", "nnnn", nullptr},
-    {FourCC("W00N"), "SetObjectText", "nn", nullptr},
-    {FourCC("W00O"), "SetString", "sn", nullptr},
-    {FourCC("W00P"), "TriggerEvent", "n", nullptr},
+    {FourCC("W00N"), "SetObjectText", "nn", &SetObjectText},
+    {FourCC("W00O"), "SetString", "sn", &SetString},
+    {FourCC("W00P"), "TriggerEvent", "n", &TriggerEvent},
     {FourCC("W00Q"), "ConcatMatrix", "nn", nullptr},
     {FourCC("W00R"), "CopyGraphicsMode", "nn", nullptr},
     {FourCC("W00S"), "CopyMatrix", "nn", nullptr},
@@ -192,7 +234,7 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00U"), "DebugMessage", "s", &DebugMessage},
     {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", nullptr},
     {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", nullptr},
-    {FourCC("W00X"), "NoOperation", "nnn", nullptr},
+    {FourCC("W00X"), "NoOperation", "nnn", &NoOperation},
     {FourCC("W00Y"), "SetImagingProperty", "nnnn", nullptr},
     {FourCC("W00Z"), "GetImagingProperty", "nnnn", nullptr},
     {FourCC("W00["), "TriggerHotSpot", "nn", nullptr},
