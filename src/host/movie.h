@@ -14,16 +14,27 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/atoms.h"
+#include "platform/fixed_point.h"
+#include "platform/matrix.h"
+#include "platform/quickdraw.h"
 
 namespace pelo::host {
 
 using TrackID = int32_t;
 using MediaType = uint32_t;  // four-character code: 'sprt', 'text', 'moov', 'vide' ...
 using TimeValue = int32_t;   // in the time scale of whatever it is a time of
-using Fixed = int32_t;       // 16.16
+using platform::Fixed;       // 16.16
+using platform::MatrixRecord;
+
+// A point in 16.16 fixed point, as registration points are.
+struct FixedPoint {
+  Fixed x = 0;
+  Fixed y = 0;
+};
 
 class Controller;
 class Movie;
@@ -134,6 +145,24 @@ class SpriteMedia : public Media {
 
   virtual std::optional<int32_t> ImageCount() const { return std::nullopt; }
   virtual std::optional<std::string> ImageName(int32_t /*imageIndex*/) const { return std::nullopt; }
+
+  // Sprite properties: its matrix (1), the image description of its image (2), visible
+  // (4), layer (5), graphics mode (6) and image index (100); and the registration point
+  // of an image (image property 1000). A sprite the media does not know has none.
+  virtual std::optional<MatrixRecord> SpriteMatrix(int32_t /*spriteID*/) const { return std::nullopt; }
+  virtual bool SetSpriteMatrix(int32_t /*spriteID*/, const MatrixRecord& /*matrix*/) { return false; }
+  virtual std::optional<std::vector<uint8_t>> SpriteImageDescription(int32_t /*spriteID*/) const {
+    return std::nullopt;
+  }
+  virtual std::optional<bool> SpriteVisible(int32_t /*spriteID*/) const { return std::nullopt; }
+  virtual bool SetSpriteVisible(int32_t /*spriteID*/, bool /*visible*/) { return false; }
+  virtual std::optional<int16_t> SpriteLayer(int32_t /*spriteID*/) const { return std::nullopt; }
+  virtual bool SetSpriteLayer(int32_t /*spriteID*/, int16_t /*layer*/) { return false; }
+  virtual std::optional<GraphicsMode> SpriteGraphicsMode(int32_t /*spriteID*/) const { return std::nullopt; }
+  virtual bool SetSpriteGraphicsMode(int32_t /*spriteID*/, const GraphicsMode& /*mode*/) { return false; }
+  virtual std::optional<int16_t> SpriteImageIndex(int32_t /*spriteID*/) const { return std::nullopt; }
+  virtual bool SetSpriteImageIndex(int32_t /*spriteID*/, int16_t /*imageIndex*/) { return false; }
+  virtual std::optional<FixedPoint> ImageRegistrationPoint(int32_t /*imageIndex*/) const { return std::nullopt; }
 };
 
 // Text media: the text sample shown at a media time, and the samples themselves.
@@ -176,6 +205,10 @@ class Track : public Disposable {
 
   virtual TimeValue Duration() const { return 0; }  // movie time units
   virtual uint32_t Usage() const { return 0; }
+  // The track's dimensions (width, height) and its matrix, as the movie lays the track out.
+  virtual std::optional<std::pair<Fixed, Fixed>> Dimensions() const { return std::nullopt; }
+  virtual std::optional<MatrixRecord> Matrix() const { return std::nullopt; }
+  virtual bool SetMatrix(const MatrixRecord& /*matrix*/) { return false; }
   // The first byte of the first user data item of that type, when there is one.
   virtual std::optional<uint8_t> FirstUserDataByte(uint32_t /*type*/) const { return std::nullopt; }
 
@@ -200,6 +233,18 @@ class Movie : public Disposable {
   virtual TimeValue Duration() const { return 0; }
   // The movie's first QuickTime VR track, or null.
   virtual Track* FirstVRTrack() { return nullptr; }
+
+  virtual MatrixRecord Matrix() const { return {}; }
+  virtual std::optional<platform::Rect> NaturalBox() const { return std::nullopt; }
+  // The bounds of the window that shows the movie, in global coordinates; nothing when no
+  // window shows it.
+  virtual std::optional<platform::Rect> WindowBounds() const { return std::nullopt; }
+  // A new track at the end of the movie with media of that type on a time scale of 600,
+  // its dimensions and matrix as given and the volume of its kind; null when none can be
+  // made.
+  virtual Track* NewTrack(MediaType /*type*/, Fixed /*width*/, Fixed /*height*/, const MatrixRecord& /*matrix*/) {
+    return nullptr;
+  }
 };
 
 }  // namespace pelo::host

@@ -3,10 +3,15 @@
 // sound, the clipboard and the main event loop's timers.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "host/imaging.h"
+#include "platform/dates.h"
+#include "platform/quickdraw.h"
 
 namespace pelo::host {
 
@@ -29,6 +34,11 @@ class SystemInfo {
   virtual std::optional<std::string> HostProcessName() const = 0;
   virtual int32_t SystemScriptLanguage() const = 0;
   virtual void Beep() = 0;
+  // The area of the main screen that windows may take, in global coordinates; nothing
+  // when it cannot be asked.
+  virtual std::optional<platform::Rect> MainScreenArea() const { return std::nullopt; }
+  // The user's conventions for dates and times, and the time zone.
+  virtual platform::DateConventions DateConventions() const { return {"en_US_POSIX", "Etc/UTC"}; }
 };
 
 class Clipboard {
@@ -56,6 +66,14 @@ class Host {
   // How much memory an instance's objects may hold; nothing leaves the component's own
   // default.
   virtual std::optional<uint64_t> MemoryBudget() const { return std::nullopt; }
+  // The folder that keeps the user's preferences, the cookie file among them; nothing when
+  // there is none. The host creates it when missing.
+  virtual std::optional<std::filesystem::path> PreferencesFolder() { return std::nullopt; }
+  // Offscreens and drawing; a host without any answers every request with nothing.
+  virtual Imaging& GetImaging() {
+    static Imaging none;
+    return none;
+  }
   virtual Clock& GetClock() = 0;
   virtual SystemInfo& GetSystemInfo() = 0;
   virtual Clipboard& GetClipboard() = 0;
