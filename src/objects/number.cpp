@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "objects/storage_text.h"
 
@@ -52,8 +53,7 @@ void PeloNumber::SetFromString(std::string_view text) {
 
 void PeloNumber::ReadChildTag(const LXMLTag& tag) {
   if (tag.Name() != "Value" || !tag.HasContent()) return;
-  float value;
-  if (std::sscanf(tag.Content().c_str(), "%f", &value) == 1) value_ = value;
+  if (const std::optional<float> value = ReadFloat(tag.Content())) value_ = *value;
 }
 
 ObjectRef MakeNumber(ObjectContext* context, host::Movie* movie, float value) {

@@ -1,64 +1,81 @@
 #pragma once
-// The storage text: the small markup every object is written as, its parser, and the
-// hexadecimal form of binary fields.
+// The storage text: the small markup every object is written as, its parser, the
+// hexadecimal form of binary fields, and the readers of numeric fields.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <type_traits>
 
 namespace pelo {
 
-using LXMLString = std::string;
+// A name, content or attribute value of a parsed tree: a view of bytes that stays valid
+// for as long as the tree does. It converts to std::string wherever an owned copy is
+// wanted.
+class LXMLString : public std::string_view {
+ public:
+  using std::string_view::string_view;
+  constexpr LXMLString(std::string_view bytes) noexcept : std::string_view(bytes) {}
+  operator std::string() const { return std::string(data(), size()); }
+};
 
 struct LXMLAttribute {
   LXMLString name;
   LXMLString value;
 };
 
-// One parsed element.
+class MarkupStorage;
+
+// One parsed element. The tree lives in storage that its root owns: the root is handed
+// out as a std::unique_ptr, every other element is reached through it.
 class LXMLTag {
  public:
-  LXMLTag() = default;
   LXMLTag(const LXMLTag&) = delete;
   LXMLTag& operator=(const LXMLTag&) = delete;
+  ~LXMLTag();
 
-  const LXMLString& Name() const { return name_; }
+  LXMLString Name() const { return name_; }
   // False for an element written in the empty form <a/>.
-  bool HasContent() const { return hasContent_; }
-  const LXMLString& Content() const { return content_; }
-  const std::vector<LXMLAttribute>& Attributes() const { return attributes_; }
-  const std::vector<std::unique_ptr<LXMLTag>>& Children() const { return children_; }
+  bool HasContent() const { return content_.data() != nullptr; }
+  LXMLString Content() const { return content_; }
+  std::span<const LXMLAttribute> Attributes() const { return {attributes_, attributeCount_}; }
+  std::span<const LXMLTag* const> Children() const { return {children_, childCount_}; }
   const LXMLTag* FindChild(std::string_view name) const;
 
-  // Cursor over the children: FirstChild restarts it.
-  const LXMLTag* FirstChild();
-  const LXMLTag* NextChild();
-
-  // Builders, used by the parser.
-  LXMLString& MutableName() { return name_; }
-  void SetContent(LXMLString content);
-  void AddAttribute(LXMLAttribute attribute) { attributes_.push_back(std::move(attribute)); }
-  void AddChild(std::unique_ptr<LXMLTag> child) { children_.push_back(std::move(child)); }
+  // Cursor over the children: FirstChild restarts it. The cursor is iteration state,
+  // not part of the element, so a const element has one too.
+  const LXMLTag* FirstChild() const;
+  const LXMLTag* NextChild() const;
 
  private:
-  LXMLString name_;
-  std::vector<LXMLAttribute> attributes_;
-  std::vector<std::unique_ptr<LXMLTag>> children_;
-  LXMLString content_;
-  bool hasContent_ = false;
-  size_t childCursor_ = 0;
+  template <class Source>
+  friend class TreeBuilder;
+  friend class LXMLParser;
+  friend class MarkupStorage;
+
+  LXMLTag() = default;
+
+  std::string_view name_;
+  std::string_view content_;  // no data at all for the empty form
+  const LXMLAttribute* attributes_ = nullptr;
+  const LXMLTag* const* children_ = nullptr;
+  uint32_t attributeCount_ = 0;
+  uint32_t childCount_ = 0;
+  mutable uint32_t childCursor_ = 0;
+  MarkupStorage* storage_ = nullptr;  // the root's alone
 };
 
 constexpr int kEndOfInput = -1;
 
-// The parser's byte source: a fixed window refilled through Read. The first two bytes
-// of the window are kept free so that bytes just read can be pushed back.
+// The parser's byte source for input that is not in memory as a whole, such as a file:
+// a fixed window refilled through Read. The first two bytes of the window are kept free
+// so that bytes just read can be pushed back.
 class InputBuffer {
  public:
   static constexpr size_t kWindowSize = 1024;
@@ -128,9 +145,8 @@ class FileInputBuffer : public InputBuffer {
 // "No depth limit": every element nested this deep or less is built as an element.
 constexpr int kUnlimitedParseDepth = 512;
 
-// A set of bytes, for scanning runs of them.
-using ByteClass = std::array<bool, 256>;
-
+// Parses what an input buffer delivers. The tree it returns holds copies of the bytes it
+// needs and outlives the parser.
 class LXMLParser {
  public:
   explicit LXMLParser(std::unique_ptr<InputBuffer> input);
@@ -141,28 +157,36 @@ class LXMLParser {
   std::unique_ptr<LXMLTag> Parse(int depth);
 
  private:
-  std::unique_ptr<LXMLTag> ParseElement(int depth);
-  bool ParseAttributes(LXMLTag& tag);
-  bool ParseContent(LXMLTag& tag, int depth);
-  bool ParseEntity(LXMLString& content);
-  bool ParseClosingTag(const LXMLString& name);
-  int ReadName(LXMLString& name);
-  bool SkipDeclaration();
-  void AppendRun(LXMLString& text, const ByteClass& kind);
-  void AppendNestedRun(LXMLString& content, size_t& nesting, bool& sawCarriageReturn);
+  class WindowSource;
 
   std::unique_ptr<InputBuffer> input_;
-  LXMLString closingName_;  // reused for every closing tag
   bool error_ = false;
   bool lastWasElement_ = false;
 };
 
+// Parses a text in memory where it lies: the tree's names and contents point into the
+// text wherever they are the text's own bytes, so the text must stay unchanged for as
+// long as the tree is used.
 std::unique_ptr<LXMLTag> ParseMarkup(std::string_view text, int depth);
+// A temporary string would be gone before its tree is read.
+template <class Text>
+  requires std::is_same_v<std::remove_cv_t<Text>, std::string>
+std::unique_ptr<LXMLTag> ParseMarkup(Text&& text, int depth) = delete;
 
 // Two lowercase digits per byte, high half first.
 std::string EncodeHex(std::string_view bytes);
 // Only the digits EncodeHex writes decode correctly; a last odd digit is ignored.
 std::string DecodeHex(std::string_view text);
+
+// The numeric fields of a storage text, read as sscanf's "%d", "%lld", "%u" and "%f"
+// read them: white space first, an optional sign, then the longest number that follows;
+// nothing without one. Unlike sscanf, a number beyond the type's range is well defined:
+// it saturates at the type's limits, and for an unsigned type a negative number gives 0.
+// A float beyond its range gives an infinity, one too small for it zero.
+std::optional<int32_t> ReadInt32(std::string_view text);
+std::optional<int64_t> ReadInt64(std::string_view text);
+std::optional<uint32_t> ReadUInt32(std::string_view text);
+std::optional<float> ReadFloat(std::string_view text);
 
 // Writes a storage text: the root element named after the class, holding one element per
 // field in the order they are written. Contents are written as they are given; string
@@ -185,7 +209,9 @@ class StorageTextWriter {
 // A leaf value (a string field) as it is written inside its element.
 std::string EscapeMarkup(std::string_view leaf);
 // A nested object's storage text as it is written inside its parent's element. Its
-// markup stays as it is; only '&' is escaped, so each level of parsing peels one layer.
+// markup stays as it is; only its ampersands are escaped once more, so that each level
+// of parsing peels one layer off. An ampersand escaped three times or more is written
+// with its count, "&amp3;", so that it does not grow by a word at every level.
 std::string EmbedStorageText(std::string_view nested);
 
 }  // namespace pelo

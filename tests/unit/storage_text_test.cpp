@@ -1,14 +1,25 @@
 #include "objects/storage_text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
+
+#include "collections/dictionary.h"
+#include "collections/list.h"
+#include "component/globals.h"
+#include "objects/number.h"
+#include "objects/object_factory.h"
 
 namespace pelo {
 namespace {
@@ -20,9 +31,9 @@ using namespace std::string_literals;
 std::string Describe(const LXMLTag& tag) {
   std::string description = tag.Name();
   for (const LXMLAttribute& attribute : tag.Attributes()) {
-    description += " " + attribute.name + "=" + attribute.value;
+    description += " " + std::string(attribute.name) + "=" + std::string(attribute.value);
   }
-  description += tag.HasContent() ? "{" + tag.Content() + "}" : "/";
+  description += tag.HasContent() ? "{" + std::string(tag.Content()) + "}" : "/";
   for (const auto& child : tag.Children()) description += "(" + Describe(*child) + ")";
   return description;
 }
@@ -155,6 +166,26 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LoneAmpersandFails", "<a>a & b</a>", 1, "null"}),
     CaseName);
 
+// An ampersand escaped three times or more is written with its count; one parse takes one
+// escape off. Any other spelling of a count is an unknown entity, as it always was.
+INSTANTIATE_TEST_SUITE_P(
+    CountedAmpersands, ParseTest,
+    testing::Values(
+        ParseCase{"ThreeBecomesTwoWrittenOut", "<a>&amp3;</a>", 1, "a{&amp;amp;}"},
+        ParseCase{"FourBecomesThree", "<a>x&amp4;lt;y</a>", 1, "a{x&amp3;lt;y}"},
+        ParseCase{"LargestCount", "<a>&amp9999;</a>", 1, "a{&amp9998;}"},
+        ParseCase{"InNestedText", "<r><a>&amp4;</a>&amp3;</r>", 0, "r{<a>&amp3;</a>&amp;amp;}"},
+        ParseCase{"KeptInAttributeValue", "<a x='&amp3;'>c</a>", 1, "a x=&amp3;{c}"},
+        ParseCase{"CountPastTheLargestFails", "<a>&amp10000;</a>", 1, "null"},
+        ParseCase{"CountOfTwoFails", "<a>&amp2;</a>", 1, "null"},
+        ParseCase{"CountOfOneFails", "<a>&amp1;</a>", 1, "null"},
+        ParseCase{"CountOfZeroFails", "<a>&amp0;</a>", 1, "null"},
+        ParseCase{"LeadingZeroFails", "<a>&amp03;</a>", 1, "null"},
+        ParseCase{"SignedCountFails", "<a>&amp+3;</a>", 1, "null"},
+        ParseCase{"LetterAfterCountFails", "<a>&amp3x;</a>", 1, "null"},
+        ParseCase{"UnterminatedCountFails", "<a>&amp3</a>", 1, "null"}),
+    CaseName);
+
 INSTANTIATE_TEST_SUITE_P(
     Attributes, ParseTest,
     testing::Values(
@@ -222,7 +253,7 @@ TEST_P(DeepTextTest, ElementsDeeperThanTheLimitStayText) {
   size_t elements = 1;
   while (!tag->Children().empty()) {
     ASSERT_EQ(tag->Children().size(), 1u);
-    tag = tag->Children().front().get();
+    tag = tag->Children().front();
     ++elements;
   }
   EXPECT_EQ(elements, size_t{kUnlimitedParseDepth} + 1);
@@ -237,7 +268,8 @@ TEST(ParseDepth, VeryDeepTextNeitherRecursesNorFails) {
   constexpr size_t kLevels = 200000;
   const std::string text = Repeat("<a>", kLevels) + Repeat("</a>", kLevels);
   EXPECT_NE(ParseMarkup(text, kUnlimitedParseDepth), nullptr);
-  EXPECT_EQ(ParseMarkup(text.substr(0, text.size() - 1), kUnlimitedParseDepth), nullptr);
+  const std::string cutShort = text.substr(0, text.size() - 1);
+  EXPECT_EQ(ParseMarkup(cutShort, kUnlimitedParseDepth), nullptr);
 }
 
 TEST(Parser, ParsesNothingMoreOnceItFailed) {
@@ -447,6 +479,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   "&lt;/List&gt;",
                    kListOfNumber}));
 
+// Escaped once or twice an ampersand is written out as it always was; from three escapes
+// on, with its count. What does not spell a count is an ampersand like any other, and so
+// is one written out three times: counted, it would not read back as it was written.
+INSTANTIATE_TEST_SUITE_P(
+    MultiplyEscapedAmpersands, EscapeTest,
+    testing::Values(EscapeCase{"&amp;amp;", "&amp3;", "&amp3;"},
+                    EscapeCase{"x&amp;amp;lt;y", "x&amp3;lt;y", "x&amp3;lt;y"},
+                    EscapeCase{"&amp3;&amp;amp;amp;", "&amp4;&amp;amp;amp;amp;", "&amp4;&amp;amp;amp;amp;"},
+                    EscapeCase{"&amp9998;", "&amp9999;", "&amp9999;"},
+                    EscapeCase{"&amp9999;", "&amp;amp9999;", "&amp;amp9999;"},
+                    EscapeCase{"&amp2;&amp03;&amp", "&amp;amp2;&amp;amp03;&amp;amp",
+                               "&amp;amp2;&amp;amp03;&amp;amp"},
+                    EscapeCase{"<&amp;amp;>", "&lt;&amp3;&gt;", "<&amp3;>"}));
+
 // Each level of nesting is parsed by its own class at depth 1 (2 for a dictionary), and
 // each parse peels exactly one layer of escaping off the content it hands down.
 class NestedLeafTest : public testing::TestWithParam<std::string> {};
@@ -492,10 +538,246 @@ TEST_P(NestedLeafTest, SurvivesADictionaryAroundAList) {
   EXPECT_EQ(ChildContent(text, 1, "Text", "Value"), leaf);
 }
 
+// Nested as deep as objects go, and deeper, every level reads back exactly the text that
+// was embedded.
+std::vector<std::string> NestedInLists(std::string_view leaf, size_t levels) {
+  std::vector<std::string> texts{TextObject(leaf)};
+  for (size_t level = 1; level <= levels; ++level) texts.push_back(ListOf(texts.back()));
+  return texts;
+}
+
+TEST_P(NestedLeafTest, PeelsOneLayerAtEveryLevel) {
+  constexpr size_t kLevels = 250;
+  const std::vector<std::string> texts = NestedInLists(GetParam(), kLevels);
+  for (size_t level = kLevels; level > 0; --level) {
+    ASSERT_EQ(ChildContent(texts[level], 1, "List", "Object"), texts[level - 1]) << level;
+  }
+  EXPECT_EQ(ChildContent(texts[0], 1, "Text", "Value"), GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Leaves, NestedLeafTest,
                          testing::Values("a<b&c>", "&amp;", "&lt;&", "</Object>", "<Object>",
                                          "</Value></Text>", "<!-- -->", "<a/>", "'\"&;;",
-                                         "line\rend", "\xFF\x00 bytes"s, ""));
+                                         "line\rend", "\xFF\x00 bytes"s, "", "&amp;amp;",
+                                         "&amp3;&amp9999;", "&&&&amp;&amp2;", "&amp;amp;amp;"));
+
+// The text grows by the markup of the levels and by a few digits for each ampersand, not
+// by a word for each ampersand at every level. (A leaf that holds an ampersand and three
+// or more "amp;" after it, the look of an ampersand escaped three times, still grows by a
+// word a level: one parse can only turn a count into a count.)
+TEST(NestedStorageText, GrowsByAFewDigitsForEachAmpersand) {
+  constexpr size_t kLevels = 250;
+  const size_t markupOfALevel = ListOf("").size();
+  for (const std::string leaf : {"a<b&c>", "&&&&", "&amp;amp;", "&amp3;&amp9999;", "<&>&amp;"}) {
+    const std::vector<std::string> texts = NestedInLists(leaf, kLevels);
+    const auto ampersands = static_cast<size_t>(std::count(texts[0].begin(), texts[0].end(), '&'));
+    EXPECT_LE(texts[kLevels].size(), texts[0].size() + kLevels * markupOfALevel + 8 * ampersands) << leaf;
+  }
+}
+
+// A key of 10 KB of ampersands at the bottom of lists and dictionaries nested as deep as
+// objects are read back: escaped a word more at every level, it once took 8 MB.
+TEST(NestedStorageText, AmpersandsDoNotGrowWithTheLevelsOfObjects) {
+  constexpr int kCollections = kMaxObjectNesting - 1;  // and a number in the innermost one
+  ObjectContext context;
+  const auto nested = [&context](const std::string& key) {
+    ObjectRef inner(new PeloDictionary(&context));
+    static_cast<PeloDictionary&>(*inner).SetObjectForKey(key, MakeNumber(&context, nullptr, 1).get(), false);
+    for (int level = 1; level < kCollections; ++level) {
+      if (level % 2 == 1) {
+        ObjectRef list(new PeloList(&context));
+        static_cast<PeloList&>(*list).Append(inner);
+        inner = list;
+      } else {
+        ObjectRef dictionary(new PeloDictionary(&context));
+        static_cast<PeloDictionary&>(*dictionary).SetObjectForKey("d", inner.get(), false);
+        inner = dictionary;
+      }
+    }
+    return inner;
+  };
+  const std::string ampersands(10240, '&');
+  const std::string text = nested(ampersands)->GetStorageText();
+  const std::string plainText = nested(std::string(ampersands.size(), 'x'))->GetStorageText();
+  EXPECT_LE(text.size(), plainText.size() + 8 * ampersands.size());
+
+  ObjectRef copy = CreateObjectFromString(text, &context);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->GetStorageText(), text);
+  const PeloObject* object = copy.get();
+  for (int level = 1; level < kCollections; ++level) {
+    if (const PeloList* list = As<PeloList>(object)) {
+      ASSERT_EQ(list->Items().size(), 1u) << level;
+      object = &*list->Items()[0];
+    } else {
+      const PeloDictionary* dictionary = As<PeloDictionary>(object);
+      ASSERT_TRUE(dictionary) << level;
+      ASSERT_EQ(dictionary->Entries().size(), 1u) << level;
+      object = dictionary->Entries()[0].object.get();
+    }
+  }
+  const PeloDictionary* bottom = As<PeloDictionary>(object);
+  ASSERT_TRUE(bottom);
+  ASSERT_EQ(bottom->Entries().size(), 1u);
+  EXPECT_EQ(bottom->Entries()[0].key, ampersands);
+  EXPECT_NE(As<PeloNumber>(bottom->Entries()[0].object.get()), nullptr);
+}
+
+template <class Integer>
+struct IntegerCase {
+  const char* text;
+  std::optional<Integer> value;
+};
+
+template <class Integer>
+void ExpectIntegers(std::optional<Integer> (*read)(std::string_view), std::initializer_list<IntegerCase<Integer>> cases) {
+  for (const IntegerCase<Integer>& c : cases) EXPECT_EQ(read(c.text), c.value) << '"' << c.text << '"';
+}
+
+// What sscanf reads, and where sscanf's result would be undefined, the type's limit.
+TEST(ReadNumbers, Int32) {
+  constexpr auto kMax = std::numeric_limits<int32_t>::max();
+  constexpr auto kMin = std::numeric_limits<int32_t>::min();
+  ExpectIntegers<int32_t>(ReadInt32, {{"0", 0},
+                                      {"42", 42},
+                                      {" \t\r\n\v\f-17", -17},
+                                      {"+5", 5},
+                                      {"12abc", 12},
+                                      {"1.9", 1},
+                                      {"0x1A", 0},
+                                      {"-0", 0},
+                                      {"007", 7},
+                                      {"2147483647", kMax},
+                                      {"2147483648", kMax},
+                                      {"-2147483648", kMin},
+                                      {"-2147483649", kMin},
+                                      {"99999999999999999999999999", kMax},
+                                      {"-99999999999999999999999999", kMin},
+                                      {"-0000000000000000000000000001", -1},
+                                      {"", std::nullopt},
+                                      {"   ", std::nullopt},
+                                      {"-", std::nullopt},
+                                      {"+-1", std::nullopt},
+                                      {"- 1", std::nullopt},
+                                      {"abc", std::nullopt},
+                                      {"\xFF" "1", std::nullopt}});
+}
+
+TEST(ReadNumbers, Int64) {
+  constexpr auto kMax = std::numeric_limits<int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<int64_t>::min();
+  ExpectIntegers<int64_t>(ReadInt64, {{"-12", -12},
+                                      {"4294967296", 4294967296},
+                                      {"9223372036854775807", kMax},
+                                      {"9223372036854775808", kMax},
+                                      {"-9223372036854775808", kMin},
+                                      {"-9223372036854775809", kMin},
+                                      {"x1", std::nullopt}});
+}
+
+TEST(ReadNumbers, UInt32) {
+  constexpr auto kMax = std::numeric_limits<uint32_t>::max();
+  ExpectIntegers<uint32_t>(ReadUInt32, {{"7", 7},
+                                        {"+7", 7},
+                                        {"4294967295", kMax},
+                                        {"4294967296", kMax},
+                                        {"-0", 0},
+                                        {"-1", 0},
+                                        {"-99999999999", 0},
+                                        {"", std::nullopt},
+                                        {"+", std::nullopt}});
+}
+
+struct FloatCase {
+  const char* text;
+  std::optional<float> value;
+};
+
+// Compared bit for bit, so that -0 and 0 differ; every NaN is a NaN.
+TEST(ReadNumbers, Float) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  const FloatCase cases[] = {
+      {"2.500000", 2.5f},
+      {" \r-1e3", -1000.0f},
+      {"+.5", 0.5f},
+      {"5.", 5.0f},
+      {"1e", 1.0f},
+      {"1.5e+", 1.5f},
+      {"7x", 7.0f},
+      {"3.4028235e38", std::numeric_limits<float>::max()},
+      {"1e-40", 1e-40f},
+      {"1e39", kInfinity},
+      {"-1e39", -kInfinity},
+      {"1e99999999999999999999", kInfinity},
+      {"1e-50", 0.0f},
+      {"-1e-50", -0.0f},
+      {"0.0000000000000000000000000000000000000000000000000001e5", 0.0f},
+      {"10000000000000000000000000000000000000000000000000000e-10", kInfinity},
+      {"inf", kInfinity},
+      {"-Infinity", -kInfinity},
+      {"0x1p3", 8.0f},
+      {"-0X.8", -0.5f},
+      {"0x1p200", kInfinity},
+      {"0x1p-200", 0.0f},
+      {"0x", 0.0f},
+      {"0xg", 0.0f},
+      {"0x-1", 0.0f},
+      {"", std::nullopt},
+      {".", std::nullopt},
+      {"e5", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"x", std::nullopt},
+  };
+  for (const FloatCase& c : cases) {
+    const std::optional<float> value = ReadFloat(c.text);
+    ASSERT_EQ(value.has_value(), c.value.has_value()) << c.text;
+    if (value) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(*value), std::bit_cast<uint32_t>(*c.value)) << c.text << " gave " << *value;
+    }
+  }
+  for (const char* nan : {"nan", "-NaN", "nan(123)"}) {
+    const std::optional<float> value = ReadFloat(nan);
+    ASSERT_TRUE(value) << nan;
+    EXPECT_TRUE(std::isnan(*value)) << nan;
+  }
+}
+
+bool LiesIn(std::string_view part, std::string_view text) {
+  return part.data() >= text.data() && part.data() + part.size() <= text.data() + text.size();
+}
+
+// Parsed from memory, a name or content that is the text's own bytes is not copied; one
+// that had to be rewritten or pieced together is, and reads the same.
+TEST(ParseMarkupInPlace, PointsIntoTheTextWhereItsBytesServe) {
+  const std::string text =
+      "<List>\r<Object><Number><Value>2.5</Value></Number></Object>\r"
+      "<Object>a &amp; b</Object><Object>x\ny</Object>\r</List>";
+  const auto root = ParseMarkup(text, 1);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->Children().size(), 3u);
+  EXPECT_TRUE(LiesIn(root->Name(), text));
+  const LXMLTag& number = *root->Children()[0];
+  EXPECT_TRUE(LiesIn(number.Name(), text));
+  EXPECT_TRUE(LiesIn(number.Content(), text));
+  EXPECT_EQ(number.Content(), "<Number><Value>2.5</Value></Number>");
+  EXPECT_FALSE(LiesIn(root->Children()[1]->Content(), text));
+  EXPECT_EQ(root->Children()[1]->Content(), "a & b");
+  EXPECT_FALSE(LiesIn(root->Children()[2]->Content(), text));
+  EXPECT_EQ(root->Children()[2]->Content(), "x\ry");
+  EXPECT_FALSE(LiesIn(root->Content(), text));
+  EXPECT_EQ(root->Content(), "\r\r\r");
+}
+
+// The tree points into the text it was parsed from, so a temporary string cannot be
+// parsed; a string that lives on can.
+template <class Text>
+constexpr bool kParses = requires(Text text) { ParseMarkup(std::forward<Text>(text), 1); };
+static_assert(!kParses<std::string&&>);
+static_assert(kParses<const std::string&>);
+static_assert(kParses<std::string&>);
+static_assert(kParses<std::string_view>);
+static_assert(kParses<const char*>);
 
 }  // namespace
 }  // namespace pelo
