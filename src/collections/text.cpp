@@ -230,9 +230,9 @@ void PeloText::ReadChildTag(const LXMLTag& tag) {
   if (name == "Data") {
     AppendText(DecodeHex(tag.Content()));
   } else if (name == "SelStart") {
-    std::sscanf(tag.Content().c_str(), "%d", &selectionStart_);
+    if (std::optional<int32_t> start = ReadInt32(tag.Content())) selectionStart_ = *start;
   } else if (name == "SelEnd") {
-    std::sscanf(tag.Content().c_str(), "%d", &selectionEnd_);
+    if (std::optional<int32_t> end = ReadInt32(tag.Content())) selectionEnd_ = *end;
   } else if (name == "WordDelims") {
     wordDelimiters_ = SetOfBytes(DecodeHex(tag.Content()));
   } else if (name == "LineDelims") {

@@ -1,7 +1,6 @@
 #include "movie/target.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "component/command.h"
 #include "component/globals.h"
@@ -28,19 +27,6 @@ std::optional<std::string> NameOf(const char* name) {
 }
 
 bool IsSet(const std::optional<std::string>& name) { return name && !name->empty(); }
-
-// A numeric field of the storage text, read as "%d" reads it but saturating.
-int32_t ReadSelector(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT32_MAX} + 1);
-  value = negative ? -value : value;
-  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
 
 void WriteTruth(Command& command, bool value) { command.WriteNumber(1, value ? 1.0f : 0.0f); }
 
@@ -234,7 +220,7 @@ void PeloTarget::ReadChildTag(const LXMLTag& tag) {
                           {"EventID", &eventID_},       {"TweenID", &tweenID_},     {"MovieID", &movieID_}};
   for (const Field& field : fields) {
     if (name != field.name) continue;
-    if (tag.HasContent()) *field.value = ReadSelector(content);
+    if (std::optional<int32_t> value = ReadInt32(content)) *field.value = *value;
     trackType_ = static_cast<uint32_t>(trackType);
     return;
   }
