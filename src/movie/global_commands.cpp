@@ -9,6 +9,7 @@
 #include "component/command.h"
 #include "component/text_output.h"
 #include "movie/global_commands.h"
+#include "movie/movie_editing.h"
 #include "movie/target.h"
 #include "movie/vr_commands.h"
 #include "net/url_commands.h"
@@ -210,12 +211,12 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00;"), "GetRunningEvent", "nn", nullptr},
     {FourCC("W00<"), "GetRunningEvents", "n", nullptr},
     {FourCC("W00="), "NewTrack", "nnn", nullptr},
-    {FourCC("W00>"), "ReplaceSample", "nnnnn", nullptr},
-    {FourCC("W00?"), "InsertSample", "nnnnn", nullptr},
-    {FourCC("W00@"), "StretchTrackEnd", "nn", nullptr},
-    {FourCC("W00A"), "DeleteSegment", "nnn", nullptr},
+    {FourCC("W00>"), "ReplaceSample", "nnnnn", &editing_command::ReplaceSample},
+    {FourCC("W00?"), "InsertSample", "nnnnn", &editing_command::InsertSample},
+    {FourCC("W00@"), "StretchTrackEnd", "nn", &editing_command::StretchTrackEnd},
+    {FourCC("W00A"), "DeleteSegment", "nnn", &editing_command::DeleteSegment},
     {FourCC("W00B"), "GetProcessorSpeed", "n", &GetProcessorSpeed},
-    {FourCC("W00C"), "GetVideoFrameRate", "nn", nullptr},
+    {FourCC("W00C"), "GetVideoFrameRate", "nn", &editing_command::GetVideoFrameRate},
     {FourCC("W00D"), "ReturnZero", "n", &ReturnZero},
     {FourCC("W00E"), "GetFreeDiskSpace", "n", &GetFreeDiskSpace},
     {FourCC("W00F"), "StepTweens", "", nullptr},
@@ -293,7 +294,7 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00\x8f"), "ReturnZero", "sn", &ReturnZeroAt<1>},
     {FourCC("W00\x90"), "ReturnZero", "snnn", &ReturnZeroAt<3>},
     {FourCC("W00\x91"), "ReturnZero", "sn", &ReturnZeroAt<1>},
-    {FourCC("W00\x92"), "GetTrackFrameRate", "nn", nullptr},
+    {FourCC("W00\x92"), "GetTrackFrameRate", "nn", &editing_command::GetTrackFrameRate},
 };
 
 }  // namespace
