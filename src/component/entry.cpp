@@ -42,6 +42,7 @@ ComponentResult Close(PeloGlobals* globals) {
   globals->objects.ReleaseAll();
   if (globals->context->cookieStore) globals->context->cookieStore->Save();
   globals->context->cookieStore = nullptr;
+  globals->backBufferImages.reset();
   // The timer goes before the running events, so no firing sees a half-closed instance.
   if (globals->eventTimer.timer) globals->host->GetEventLoop().RemoveTimer(*globals->eventTimer.timer);
   globals->eventTimer.timer.reset();

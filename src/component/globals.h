@@ -66,12 +66,20 @@ struct EventTimer {
   std::vector<ObjectRef> runningEvents;       // in start order; each holds one reference
 };
 
+// What classes above the spine keep per instance (the back-buffer images); the instance
+// destroys it at close, where the close order puts it.
+class InstanceState {
+ public:
+  virtual ~InstanceState() = default;
+};
+
 struct PeloGlobals {
   host::ComponentInstance* componentInstance = nullptr;
   host::Host* host = nullptr;
   ObjectTable objects;
   std::unique_ptr<ObjectContext> context;
   std::unique_ptr<CookieStore> cookies;  // what context->cookieStore points to
+  std::unique_ptr<InstanceState> backBufferImages;  // made by the first command that needs it
   EventTimer eventTimer;
   uint32_t lastStatisticsResetTick = 0;
 };
