@@ -1,6 +1,8 @@
 // Texts of 64 MB: literal search against glibc memmem, regular-expression search against
 // PCRE2 called directly with the same options, and word and line counting against a
-// plain loop with a 256-entry table.
+// plain loop with a 256-entry table, on every scan path the processor runs. Walks of the
+// selection word by word and line by line against the byte-at-a-time boundary scan, and
+// a line walk that asks for the current line at every step.
 
 #include <benchmark/benchmark.h>
 
@@ -8,10 +10,12 @@
 #include <pcre2.h>
 
 #include <array>
+#include <bitset>
 #include <cstring>
 
 #include "bench_support.h"
 #include "collections/text.h"
+#include "collections/text_scan.h"
 #include "component/object_table.h"
 
 namespace pelo::bench {
@@ -102,6 +106,9 @@ struct RegexCase {
 };
 const RegexCase kLiteralPrefix{"needle[0-9]+", kNeedleAt};
 const RegexCase kNoPrefix{"[xyz]{3}q", kPrefixlessMatchAt};
+// A back-reference is beyond what a pattern's bound is read from, so this search counts
+// its work through callouts: the price of the bound for such patterns.
+const RegexCase kCounted{"ne(e)dl\\1[0-9]+", kNeedleAt};
 
 // Compiles, JIT-compiles and matches on every call, as a movie's RegexSearch does.
 void BM_TextRegex_RegexSearch(benchmark::State& state, const RegexCase& regex) {
@@ -160,6 +167,8 @@ BENCHMARK_CAPTURE(BM_TextRegex_PCRE2Floor, literal_prefix, kLiteralPrefix)->Unit
 BENCHMARK_CAPTURE(BM_TextRegex_RegexSearch, no_prefix, kNoPrefix)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TextRegex_RegexSearchAgain, no_prefix, kNoPrefix)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TextRegex_PCRE2Floor, no_prefix, kNoPrefix)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TextRegex_RegexSearch, counted, kCounted)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TextRegex_PCRE2Floor, counted, kCounted)->Unit(benchmark::kMillisecond);
 
 // Counting words and lines.
 
@@ -220,6 +229,119 @@ void BM_TextCount_LinesTableFloor(benchmark::State& state) {
   CountBytes(state, kTextLength);
 }
 BENCHMARK(BM_TextCount_LinesTableFloor)->Unit(benchmark::kMillisecond);
+
+// Each path counts the same text with the same set; the floor above is the loop the
+// text counted with before.
+void BM_TextCount_WordsOnPath(benchmark::State& state, ScanPath path) {
+  if (!ScanPathRuns(path)) {
+    state.SkipWithError("the processor does not run this path");
+    return;
+  }
+  const std::string& text = ProseText();
+  const ScanFunctions& scans = ScanFunctionsOf(path);
+  const ByteSet words(std::bitset<256>().set(' ').set('\t').set('\r').set('\n'));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  int64_t runs = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(runs = scans.countRuns(bytes, text.size(), words, false).runs);
+  if (runs != CountRunsFloor(text, kWordDelimiters)) state.SkipWithError("counts differ");
+  CountBytes(state, kTextLength);
+}
+BENCHMARK_CAPTURE(BM_TextCount_WordsOnPath, portable, ScanPath::kPortable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TextCount_WordsOnPath, SSSE3, ScanPath::kSSSE3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TextCount_WordsOnPath, AVX2, ScanPath::kAVX2)->Unit(benchmark::kMillisecond);
+
+// Walks.
+
+constexpr int32_t kWalkLength = 1 << 20;
+
+// The next boundary as the movers found it before: one byte at a time through the table.
+int32_t NextBoundaryFloor(std::string_view text, const DelimiterTable& isDelimiter, int32_t position) {
+  const auto length = static_cast<int32_t>(text.size());
+  const auto delimiterAt = [&](int32_t i) { return isDelimiter[static_cast<unsigned char>(text[i])]; };
+  if (position >= length) return length;
+  int32_t result = length;
+  bool inRun = !delimiterAt(position);
+  for (int32_t i = position + 1; i < length; ++i) {
+    if (delimiterAt(i)) {
+      if (inRun) {
+        result = i;
+        inRun = false;
+      }
+    } else if (!inRun) {
+      return i;
+    }
+  }
+  return result;
+}
+
+// Steps through the first kWalkLength bytes of the prose with a mover, from one end to the
+// other, as a movie walks a text.
+template <void (PeloText::*kMover)(), int32_t kFrom>
+void BM_TextWalk(benchmark::State& state) {
+  BenchMovie movie;
+  PeloText& text = TextHolding(movie, std::string_view(ProseText()).substr(0, static_cast<size_t>(kWalkLength)));
+  int64_t steps = 0;
+  for (auto _ : state) {
+    text.SetInsertionPoint(kFrom);
+    for (int32_t before = -1; text.GetSelectionRange().start != before; ++steps) {
+      before = text.GetSelectionRange().start;
+      (text.*kMover)();
+    }
+  }
+  state.SetItemsProcessed(steps);
+  CountBytes(state, kWalkLength);
+}
+BENCHMARK_TEMPLATE(BM_TextWalk, &PeloText::SelectNextWord, 0)
+    ->Name("BM_TextWalk_NextWord")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_TextWalk, &PeloText::SelectPreviousWord, kWalkLength)
+    ->Name("BM_TextWalk_PreviousWord")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_TextWalk, &PeloText::SelectNextLine, 0)
+    ->Name("BM_TextWalk_NextLine")
+    ->Unit(benchmark::kMillisecond);
+
+// The word walk with the byte-at-a-time boundaries: S = next of E, E = next of S.
+void BM_TextWalk_NextWordFloor(benchmark::State& state) {
+  const std::string_view text = std::string_view(ProseText()).substr(0, static_cast<size_t>(kWalkLength));
+  int64_t steps = 0;
+  for (auto _ : state) {
+    int32_t start = 0, end = 0;
+    for (int32_t before = -1; start != before; ++steps) {
+      before = start;
+      start = NextBoundaryFloor(text, kWordDelimiters, end);
+      end = NextBoundaryFloor(text, kWordDelimiters, start);
+    }
+    benchmark::DoNotOptimize(start);
+  }
+  state.SetItemsProcessed(steps);
+  CountBytes(state, kWalkLength);
+}
+BENCHMARK(BM_TextWalk_NextWordFloor)->Unit(benchmark::kMillisecond);
+
+// A walk through the lines of a text of the given length that asks for the current line at
+// every step, and the same walk without asking.
+void LineWalk(benchmark::State& state, bool askCurrentLine) {
+  BenchMovie movie;
+  const auto length = static_cast<size_t>(state.range(0));
+  PeloText& text = TextHolding(movie, std::string_view(ProseText()).substr(0, length));
+  int64_t steps = 0;
+  int32_t line = 0;
+  for (auto _ : state) {
+    text.SetInsertionPoint(0);
+    for (int32_t before = -1; text.GetSelectionRange().start != before; ++steps) {
+      before = text.GetSelectionRange().start;
+      text.SelectNextLine();
+      if (askCurrentLine) benchmark::DoNotOptimize(line = text.GetCurrentLine());
+    }
+  }
+  state.SetItemsProcessed(steps);
+}
+
+void BM_TextLineWalk_AskingCurrentLine(benchmark::State& state) { LineWalk(state, true); }
+void BM_TextLineWalk_Alone(benchmark::State& state) { LineWalk(state, false); }
+BENCHMARK(BM_TextLineWalk_AskingCurrentLine)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextLineWalk_Alone)->Arg(1'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace pelo::bench

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "collections/list.h"
+#include "collections/text_scan.h"
 #include "component/command.h"
+#include "component/globals.h"
 #include "component/text_output.h"
 #include "objects/storage_text.h"
 
@@ -40,8 +41,13 @@ void GetInsertionPoint(Command& command, PeloText& text) { WriteSelection(comman
 void GetSelection(Command& command, PeloText& text) {
   if (std::optional<std::string> selected = text.GetSelection()) command.WriteString(1, *selected);
 }
-void GetWordsAsList(Command& command, PeloText& text) { StoreNewList(command, text.GetWordsAsList()); }
-void GetLinesAsList(Command& command, PeloText& text) { StoreNewList(command, text.GetLinesAsList()); }
+// A list that could not be made leaves the result ID as it was.
+void GetWordsAsList(Command& command, PeloText& text) {
+  if (ObjectRef list = text.GetWordsAsList()) StoreNewList(command, std::move(list));
+}
+void GetLinesAsList(Command& command, PeloText& text) {
+  if (ObjectRef list = text.GetLinesAsList()) StoreNewList(command, std::move(list));
+}
 void RegexGetSubstring(Command& command, PeloText& text) {
   WriteSelection(command, text.RegexGetSubstring(command.Integer(1)), 2);
 }
@@ -114,46 +120,36 @@ std::string MembersOf(const PeloText::DelimiterSet& set) {
 
 // From inside a run: the start of the following run, or the position just after the run
 // when none follows. From a delimiter: the start of the next run, or L.
-int32_t NextBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position) {
+int32_t NextBoundary(std::string_view text, const ByteSet& set, int32_t position) {
   const auto length = static_cast<int32_t>(text.size());
-  const auto isDelimiter = [&](int32_t i) { return set.test(static_cast<uint8_t>(text[i])); };
   position = std::clamp(position, 0, length);
   if (position >= length) return length;
-  int32_t result = length;
-  bool inRun = !isDelimiter(position);
-  for (int32_t i = position + 1; i < length; ++i) {
-    if (isDelimiter(i)) {
-      if (inRun) {
-        result = i;
-        inRun = false;
-      }
-    } else if (!inRun) {
-      return i;
-    }
-  }
-  return result;
+  return static_cast<int32_t>(NextRunBoundary(text, set, static_cast<size_t>(position)));
 }
 
 // From inside a run (or its first byte): the last byte of the preceding run, or, when
 // none precedes, the delimiter just before the run (0 when the run starts the text).
 // From a delimiter or the end: the last byte of the preceding run, or 0.
-int32_t PreviousBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position) {
-  const auto length = static_cast<int32_t>(text.size());
-  const auto isDelimiter = [&](int32_t i) { return set.test(static_cast<uint8_t>(text[i])); };
-  position = std::clamp(position, 0, length);
+int32_t PreviousBoundary(std::string_view text, const ByteSet& set, int32_t position) {
+  position = std::clamp(position, 0, static_cast<int32_t>(text.size()));
   if (position == 0) return 0;
-  bool inWord = position < length && !isDelimiter(position);
-  int32_t result = 0;
-  for (int32_t i = position - 1; i >= 0; --i) {
-    if (!isDelimiter(i)) {
-      if (!inWord) return i;
-    } else if (inWord) {
-      result = i;
-      inWord = false;
-    }
-  }
-  return result;
+  return static_cast<int32_t>(PreviousRunBoundary(text, set, static_cast<size_t>(position)));
 }
+
+int32_t NextBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position) {
+  return NextBoundary(text, ByteSet(set), position);
+}
+
+int32_t PreviousBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position) {
+  return PreviousBoundary(text, ByteSet(set), position);
+}
+
+struct PeloText::ScanCache {
+  std::optional<ByteSet> words;
+  std::optional<ByteSet> lines;
+  std::optional<RunCheckpoints> lineCheckpoints;
+  uint64_t checkpointMemory = 0;  // reserved in the context's budget
+};
 
 constexpr ClassDescription PeloText::kDescription =
     DescribeClass<PeloText>({'E', PeloText::kTypeCode, 0x1D, "Text", "Text", "TEXT::", 1}, kTextCommands);
@@ -163,7 +159,10 @@ PeloText::PeloText(ObjectContext* context)
   matchVector_.fill(-1);
 }
 
-PeloText::~PeloText() = default;
+PeloText::~PeloText() {
+  DropLineCheckpoints();
+  FreeBlock();
+}
 
 // Class operations.
 
@@ -230,13 +229,13 @@ void PeloText::ReadChildTag(const LXMLTag& tag) {
   if (name == "Data") {
     AppendText(DecodeHex(tag.Content()));
   } else if (name == "SelStart") {
-    if (std::optional<int32_t> start = ReadInt32(tag.Content())) selectionStart_ = *start;
+    selectionStart_ = ReadInt32(tag.Content()).value_or(selectionStart_);
   } else if (name == "SelEnd") {
-    if (std::optional<int32_t> end = ReadInt32(tag.Content())) selectionEnd_ = *end;
+    selectionEnd_ = ReadInt32(tag.Content()).value_or(selectionEnd_);
   } else if (name == "WordDelims") {
-    wordDelimiters_ = SetOfBytes(DecodeHex(tag.Content()));
+    SetDelimiters(wordDelimiters_, SetOfBytes(DecodeHex(tag.Content())));
   } else if (name == "LineDelims") {
-    lineDelimiters_ = SetOfBytes(DecodeHex(tag.Content()));
+    SetDelimiters(lineDelimiters_, SetOfBytes(DecodeHex(tag.Content())));
   }
 }
 
@@ -257,37 +256,86 @@ void PeloText::SetObjectTextFrom(PeloObject* source) {
 
 // The bytes.
 
-bool PeloText::Reserve(int64_t needed) {
-  if (needed <= static_cast<int64_t>(allocated_) - length_) return true;
-  if (length_ + needed > kMaxLength) return false;
-  const int64_t size = std::min<int64_t>(2 * static_cast<int64_t>(length_) + needed, kMaxLength);
+char* PeloText::MutableData() {
+  DropLineCheckpoints();
+  return block_.get();
+}
+
+// The block is the budget's: reserved before it is allocated, released when it is freed.
+bool PeloText::MakeRoom(int64_t keptLength, int64_t needed) {
+  if (keptLength + needed <= allocated_) return true;
+  if (keptLength + needed > kMaxLength) return false;
+  // Larger than the block it replaces, so it takes every byte the text has now.
+  const int64_t size = std::min<int64_t>(2 * keptLength + needed, kMaxLength);
+  ObjectContext* context = Context();
+  if (context && !context->Reserve(static_cast<uint64_t>(size))) return false;
   std::unique_ptr<char[]> block(new (std::nothrow) char[static_cast<size_t>(size)]);
-  if (!block) return false;
+  if (!block) {
+    if (context) context->Release(static_cast<uint64_t>(size));
+    return false;
+  }
   if (length_ > 0) std::memcpy(block.get(), block_.get(), static_cast<size_t>(length_));
+  FreeBlock();
   block_ = std::move(block);
   allocated_ = static_cast<int32_t>(size);
   return true;
 }
 
+void PeloText::FreeBlock() {
+  if (block_ && Context()) Context()->Release(static_cast<uint64_t>(allocated_));
+  block_.reset();
+  allocated_ = 0;
+}
+
 void PeloText::AppendText(std::string_view bytes) {
-  if (bytes.empty() || !Reserve(static_cast<int64_t>(bytes.size()))) return;
-  std::memcpy(Data() + length_, bytes.data(), bytes.size());
+  if (bytes.empty() || !MakeRoom(length_, static_cast<int64_t>(bytes.size()))) return;
+  std::memcpy(MutableData() + length_, bytes.data(), bytes.size());
   length_ += static_cast<int32_t>(bytes.size());
 }
 
-bool PeloText::RewriteBytes(std::string_view bytes) {
-  if (!Reserve(static_cast<int64_t>(bytes.size()) - length_)) return false;
-  if (!bytes.empty()) std::memcpy(Data(), bytes.data(), bytes.size());
-  length_ = static_cast<int32_t>(bytes.size());
-  return true;
-}
-
 void PeloText::Clear() {
-  block_.reset();
-  allocated_ = 0;
+  DropLineCheckpoints();
+  FreeBlock();
   length_ = 0;
   selectionStart_ = 0;
   selectionEnd_ = 0;
+}
+
+// What the scans keep.
+
+PeloText::ScanCache& PeloText::Cache() {
+  if (!scanCache_) scanCache_ = std::make_unique<ScanCache>();
+  return *scanCache_;
+}
+
+const ByteSet& PeloText::WordSet() {
+  ScanCache& cache = Cache();
+  if (!cache.words) cache.words.emplace(wordDelimiters_);
+  return *cache.words;
+}
+
+const ByteSet& PeloText::LineSet() {
+  ScanCache& cache = Cache();
+  if (!cache.lines) cache.lines.emplace(lineDelimiters_);
+  return *cache.lines;
+}
+
+void PeloText::SetDelimiters(DelimiterSet& set, const DelimiterSet& members) {
+  set = members;
+  if (!scanCache_) return;
+  if (&set == &lineDelimiters_) {
+    scanCache_->lines.reset();
+    DropLineCheckpoints();
+  } else {
+    scanCache_->words.reset();
+  }
+}
+
+void PeloText::DropLineCheckpoints() {
+  if (!scanCache_ || !scanCache_->lineCheckpoints) return;
+  scanCache_->lineCheckpoints.reset();
+  if (ObjectContext* context = Context()) context->Release(scanCache_->checkpointMemory);
+  scanCache_->checkpointMemory = 0;
 }
 
 // The selection ends are stored as the movie set them and may lie anywhere; every
@@ -338,130 +386,152 @@ std::optional<std::string> PeloText::GetSelection() {
 }
 
 // Negative ends count as 0 and ends past the text as L, so a selection beyond the end
-// appends. The selection keeps its values.
+// appends. The selection keeps its values. An edit that cannot be made whole changes
+// nothing.
 void PeloText::Replace(const char* string) {
   MethodFrame frame(*this, "Replace", MethodFrame::kChanges);
   const int32_t start = ClampToText(selectionStart_);
   const int32_t end = std::max(start, ClampToText(selectionEnd_));
   const std::string_view insert = string ? std::string_view(string) : std::string_view();
-  if (length_ - (end - start) + static_cast<int64_t>(insert.size()) > kMaxLength) return;
+  const int64_t kept = length_ - (end - start);
+  if (kept + static_cast<int64_t>(insert.size()) > kMaxLength) return;
+  if (!MakeRoom(kept, static_cast<int64_t>(insert.size()))) return;
+  if (end == start && insert.empty()) return;
+  char* data = MutableData();
   if (end > start) {
-    std::memmove(Data() + start, Data() + end, static_cast<size_t>(length_ - end));
+    std::memmove(data + start, data + end, static_cast<size_t>(length_ - end));
     length_ -= end - start;
   }
-  if (insert.empty() || !Reserve(static_cast<int64_t>(insert.size()))) return;
-  std::memmove(Data() + start + insert.size(), Data() + start, static_cast<size_t>(length_ - start));
-  std::memcpy(Data() + start, insert.data(), insert.size());
+  if (insert.empty()) return;
+  std::memmove(data + start + insert.size(), data + start, static_cast<size_t>(length_ - start));
+  std::memcpy(data + start, insert.data(), insert.size());
   length_ += static_cast<int32_t>(insert.size());
 }
 
 void PeloText::SetWordDelimiters(const char* delimiters) {
   MethodFrame frame(*this, "SetWordDelimiters", MethodFrame::kChanges);
-  wordDelimiters_ = SetOfBytes(delimiters);
+  SetDelimiters(wordDelimiters_, SetOfBytes(delimiters));
 }
 
 void PeloText::SetLineDelimiters(const char* delimiters) {
   MethodFrame frame(*this, "SetLineDelimiters", MethodFrame::kChanges);
-  lineDelimiters_ = SetOfBytes(delimiters);
-}
-
-bool PeloText::IsDelimiter(const DelimiterSet& set, int32_t position) const {
-  return set.test(static_cast<uint8_t>(block_[position]));
-}
-
-// Runs of non-delimiters that begin before `end`.
-int32_t PeloText::CountRuns(const DelimiterSet& set, int32_t end) const {
-  // A byte table reads faster than the bit set over long texts.
-  std::array<bool, 256> isDelimiter;
-  for (size_t byte = 0; byte < isDelimiter.size(); ++byte) isDelimiter[byte] = set.test(byte);
-  const std::string_view bytes = Bytes();
-  int32_t count = 0;
-  bool inRun = false;
-  for (int32_t i = 0; i < end; ++i) {
-    const bool delimiter = isDelimiter[static_cast<unsigned char>(bytes[i])];
-    if (!delimiter && !inRun) ++count;
-    inRun = !delimiter;
-  }
-  return count;
+  SetDelimiters(lineDelimiters_, SetOfBytes(delimiters));
 }
 
 int32_t PeloText::CountWords() {
   MethodFrame frame(*this, "CountWords", MethodFrame::kReads);
-  return CountRuns(wordDelimiters_, length_);
+  return static_cast<int32_t>(CountRuns(Bytes(), WordSet()).runs);
 }
 
 int32_t PeloText::CountLines() {
   MethodFrame frame(*this, "CountLines", MethodFrame::kReads);
-  return CountRuns(lineDelimiters_, length_);
+  return static_cast<int32_t>(CountRuns(Bytes(), LineSet()).runs);
 }
 
 // Lines begun before the selection start: a selection at the very start of the second
-// line still reports 1.
+// line still reports 1. Movies ask this at every step of a walk through the lines, so
+// past the first question on a long text the answer comes from the checkpoints, which
+// reserve their memory in the budget (without room the lines are counted afresh).
 int32_t PeloText::GetCurrentLine() {
   MethodFrame frame(*this, "GetCurrentLine", MethodFrame::kReads);
-  return CountRuns(lineDelimiters_, ClampToText(selectionStart_));
+  const int32_t position = ClampToText(selectionStart_);
+  const ByteSet& lines = LineSet();
+  if (length_ <= static_cast<int32_t>(RunCheckpoints::kSpacing))
+    return static_cast<int32_t>(CountRuns(Bytes().substr(0, static_cast<size_t>(position)), lines).runs);
+  ScanCache& cache = Cache();
+  if (!cache.lineCheckpoints) {
+    ObjectContext* context = Context();
+    const uint64_t memory = RunCheckpoints::MemoryFor(static_cast<size_t>(length_));
+    if (!context || context->Reserve(memory)) {
+      RunCheckpoints checkpoints;
+      if (checkpoints.Prepare(static_cast<size_t>(length_))) {
+        cache.lineCheckpoints.emplace(std::move(checkpoints));
+        cache.checkpointMemory = context ? memory : 0;
+      } else if (context) {
+        context->Release(memory);
+      }
+    }
+  }
+  if (!cache.lineCheckpoints)
+    return static_cast<int32_t>(CountRuns(Bytes().substr(0, static_cast<size_t>(position)), lines).runs);
+  return static_cast<int32_t>(cache.lineCheckpoints->RunsBefore(Bytes(), lines, static_cast<size_t>(position)));
 }
 
 void PeloText::SelectNextLine() {
   MethodFrame frame(*this, "SelectNextLine", MethodFrame::kReads);
-  selectionStart_ = NextBoundary(Bytes(), lineDelimiters_, selectionEnd_);
-  selectionEnd_ = NextBoundary(Bytes(), lineDelimiters_, selectionStart_);
+  const ByteSet& lines = LineSet();
+  selectionStart_ = NextBoundary(Bytes(), lines, selectionEnd_);
+  selectionEnd_ = NextBoundary(Bytes(), lines, selectionStart_);
 }
 
 void PeloText::SelectPreviousLine() {
   MethodFrame frame(*this, "SelectPreviousLine", MethodFrame::kReads);
-  selectionEnd_ = PreviousBoundary(Bytes(), lineDelimiters_, selectionStart_);
-  selectionStart_ = PreviousBoundary(Bytes(), lineDelimiters_, selectionEnd_);
+  const ByteSet& lines = LineSet();
+  selectionEnd_ = PreviousBoundary(Bytes(), lines, selectionStart_);
+  selectionStart_ = PreviousBoundary(Bytes(), lines, selectionEnd_);
 }
 
 void PeloText::SelectNextWord() {
   MethodFrame frame(*this, "SelectNextWord", MethodFrame::kReads);
-  selectionStart_ = NextBoundary(Bytes(), wordDelimiters_, selectionEnd_);
-  selectionEnd_ = NextBoundary(Bytes(), wordDelimiters_, selectionStart_);
+  const ByteSet& words = WordSet();
+  selectionStart_ = NextBoundary(Bytes(), words, selectionEnd_);
+  selectionEnd_ = NextBoundary(Bytes(), words, selectionStart_);
 }
 
 void PeloText::SelectPreviousWord() {
   MethodFrame frame(*this, "SelectPreviousWord", MethodFrame::kReads);
-  selectionEnd_ = PreviousBoundary(Bytes(), wordDelimiters_, selectionStart_);
-  selectionStart_ = PreviousBoundary(Bytes(), wordDelimiters_, selectionEnd_);
+  const ByteSet& words = WordSet();
+  selectionEnd_ = PreviousBoundary(Bytes(), words, selectionStart_);
+  selectionStart_ = PreviousBoundary(Bytes(), words, selectionEnd_);
 }
 
 void PeloText::SelectNextWordDelimiter() {
   MethodFrame frame(*this, "SelectNextWordDelimiter", MethodFrame::kReads);
-  selectionEnd_ = NextBoundary(Bytes(), wordDelimiters_, selectionEnd_);
-  selectionStart_ = PreviousBoundary(Bytes(), wordDelimiters_, selectionEnd_);
+  const ByteSet& words = WordSet();
+  selectionEnd_ = NextBoundary(Bytes(), words, selectionEnd_);
+  selectionStart_ = PreviousBoundary(Bytes(), words, selectionEnd_);
 }
 
 void PeloText::SelectPreviousWordDelimiter() {
   MethodFrame frame(*this, "SelectPreviousWordDelimiter", MethodFrame::kReads);
-  selectionStart_ = PreviousBoundary(Bytes(), wordDelimiters_, selectionStart_);
-  selectionEnd_ = NextBoundary(Bytes(), wordDelimiters_, selectionStart_);
+  const ByteSet& words = WordSet();
+  selectionStart_ = PreviousBoundary(Bytes(), words, selectionStart_);
+  selectionEnd_ = NextBoundary(Bytes(), words, selectionStart_);
 }
 
-// One new text per run, with the default delimiters.
-ObjectRef PeloText::RunsAsList(const DelimiterSet& set) const {
+// One new text per run, with the default delimiters. The runs are counted first, so that
+// a list that would not fit the budget is never begun.
+ObjectRef PeloText::RunsAsList(const ByteSet& set, MethodFrame& frame) {
+  const std::string_view bytes = Bytes();
+  if (ObjectContext* context = Context()) {
+    const RunTally tally = CountRuns(bytes, set);
+    const auto runs = static_cast<uint64_t>(tally.runs);
+    const uint64_t needed = (runs + 1) * ObjectContext::kObjectCost + runs * sizeof(PeloObject*) +
+                            static_cast<uint64_t>(tally.bytesInRuns);
+    if (!context->Fits(needed)) {
+      frame.Error(kNotEnoughMemory);
+      return nullptr;
+    }
+  }
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
-  int32_t i = 0;
-  while (i < length_) {
-    while (i < length_ && IsDelimiter(set, i)) ++i;
-    const int32_t start = i;
-    while (i < length_ && !IsDelimiter(set, i)) ++i;
-    if (i == start) break;
-    list->Append(MakeText(Context(), Movie(), Bytes().substr(start, i - start)));
+  for (size_t start = FindNextNonMember(bytes, set, 0); start < bytes.size();) {
+    const size_t end = FindNextMember(bytes, set, start + 1);
+    list->Append(MakeText(Context(), Movie(), bytes.substr(start, end - start)));
+    start = end < bytes.size() ? FindNextNonMember(bytes, set, end + 1) : end;
   }
   return held;
 }
 
 ObjectRef PeloText::GetWordsAsList() {
   MethodFrame frame(*this, "GetWordsAsList", MethodFrame::kReads);
-  return RunsAsList(wordDelimiters_);
+  return RunsAsList(WordSet(), frame);
 }
 
 ObjectRef PeloText::GetLinesAsList() {
   MethodFrame frame(*this, "GetLinesAsList", MethodFrame::kReads);
-  return RunsAsList(lineDelimiters_);
+  return RunsAsList(LineSet(), frame);
 }
 
 bool PeloText::IsEqualTo(const PeloObject* other) {
@@ -478,7 +548,7 @@ int32_t PeloText::GetByte(int32_t index) const {
 
 void PeloText::SetByte(int32_t index, int32_t value) {
   if (index < 0 || index >= length_) return;
-  block_[index] = static_cast<char>(static_cast<uint8_t>(value & 0xFF));
+  MutableData()[index] = static_cast<char>(static_cast<uint8_t>(value & 0xFF));
 }
 
 ObjectRef MakeText(ObjectContext* context, host::Movie* movie, std::string_view bytes) {

@@ -16,6 +16,7 @@
 
 namespace pelo {
 
+class ByteSet;
 struct RegexPattern;
 struct RegexPatternDeleter {
   void operator()(RegexPattern* pattern) const;
@@ -52,8 +53,8 @@ class PeloText final : public PeloObject {
   void SetObjectTextFrom(PeloObject* source) override;
 
   // The bytes, untraced; lists, dictionaries and text tracks build texts through these.
-  // An append that would take the text past kMaxLength, or that finds no memory, is
-  // dropped whole.
+  // An append that would take the text past kMaxLength, or its block past the instance's
+  // memory budget, or that finds no memory, is dropped whole.
   void AppendText(std::string_view bytes);
   void Clear();
   std::string_view Bytes() const { return {block_.get(), static_cast<size_t>(length_)}; }
@@ -81,6 +82,8 @@ class PeloText final : public PeloObject {
   void SelectPreviousWord();
   void SelectNextWordDelimiter();
   void SelectPreviousWordDelimiter();
+  // Null, with the error reported, when the list and its texts would not fit the
+  // instance's memory budget.
   ObjectRef GetWordsAsList();
   ObjectRef GetLinesAsList();
   bool IsEqualTo(const PeloObject* other);
@@ -108,7 +111,9 @@ class PeloText final : public PeloObject {
   bool URLDecode();
 
  private:
-  std::unique_ptr<char[]> block_;
+  struct ScanCache;
+
+  std::unique_ptr<char[]> block_;  // its size is reserved in the context's budget
   int32_t allocated_ = 0;
   int32_t length_ = 0;
   DelimiterSet wordDelimiters_;
@@ -118,16 +123,26 @@ class PeloText final : public PeloObject {
   std::unique_ptr<RegexPattern, RegexPatternDeleter> compiledPattern_;
   std::array<int32_t, kMatchVectorSize> matchVector_;
   std::optional<std::string> lastSearchString_;
+  // The delimiter sets prepared for scanning and the line checkpoints, made on first use:
+  // texts that are never scanned carry none.
+  std::unique_ptr<ScanCache> scanCache_;
 
-  char* Data() { return block_.get(); }
-  // Makes room for `needed` more bytes by the growth rule; false when it cannot.
-  bool Reserve(int64_t needed);
-  // Replaces every byte, keeping the selection and the delimiter sets.
-  bool RewriteBytes(std::string_view bytes);
+  // Every change of the bytes goes through MutableData, which drops what was learnt about
+  // them (the line checkpoints); so does every change of the line delimiters.
+  char* MutableData();
+  void DropLineCheckpoints();
+  void SetDelimiters(DelimiterSet& set, const DelimiterSet& members);
+  ScanCache& Cache();
+  const ByteSet& WordSet();
+  const ByteSet& LineSet();
+
+  // Makes room for `needed` bytes after the first `keptLength` bytes (the length the text
+  // will have before they are added), by the growth rule; false when it cannot, and then
+  // nothing has changed.
+  bool MakeRoom(int64_t keptLength, int64_t needed);
+  void FreeBlock();
   int32_t ClampToText(int32_t position) const;
-  bool IsDelimiter(const DelimiterSet& set, int32_t position) const;
-  int32_t CountRuns(const DelimiterSet& set, int32_t end) const;
-  ObjectRef RunsAsList(const DelimiterSet& set) const;
+  ObjectRef RunsAsList(const ByteSet& set, MethodFrame& frame);
   void Scramble(int32_t method, const char* key, bool undo);
   // Matches the kept pattern from one byte after the selection end; selects the match, or
   // collapses the selection to its end when there is none.
@@ -139,6 +154,13 @@ class PeloText final : public PeloObject {
 // delimiter sets. Positions outside 0..L count as the nearer end.
 int32_t NextBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position);
 int32_t PreviousBoundary(std::string_view text, const PeloText::DelimiterSet& set, int32_t position);
+int32_t NextBoundary(std::string_view text, const ByteSet& set, int32_t position);
+int32_t PreviousBoundary(std::string_view text, const ByteSet& set, int32_t position);
+
+// The most steps that one start position of a regular-expression search may take, for a
+// pattern simple enough to tell from its text (text_search.cpp); none for any other
+// pattern, whose searches count their steps as they go.
+std::optional<uint64_t> RegexStepsPerStart(std::string_view pattern);
 
 // A new text holding the bytes and carrying a movie, as collections make texts.
 ObjectRef MakeText(ObjectContext* context, host::Movie* movie, std::string_view bytes);

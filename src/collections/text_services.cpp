@@ -1,12 +1,12 @@
 // What a text does beyond its own editing: the clipboard, URL escapes, scrambling and
 // printing. None of these moves the selection.
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "collections/text.h"
 #include "component/globals.h"
+#include "objects/storage_text.h"
 
 namespace pelo {
 
@@ -76,13 +76,14 @@ void PeloText::Decrypt(int32_t method, const char* key) {
 // Byte arithmetic is modulo 256; undoing subtracts what scrambling added.
 void PeloText::Scramble(int32_t method, const char* key, bool undo) {
   if (length_ == 0) return;
-  auto* bytes = reinterpret_cast<uint8_t*>(Data());
+  auto* bytes = reinterpret_cast<uint8_t*>(MutableData());
   const auto shift = [undo](uint8_t byte, uint8_t amount) {
     return static_cast<uint8_t>(undo ? byte - amount : byte + amount);
   };
   if (method == kAddNumber) {
-    int amount = 0;
-    if (!key || std::sscanf(key, "%d", &amount) != 1 || amount <= 0) return;
+    // A key beyond the 32-bit range reads as the nearest end of it.
+    const int32_t amount = key ? ReadInt32(key).value_or(0) : 0;
+    if (amount <= 0) return;
     for (int32_t i = 0; i < length_; ++i) bytes[i] = shift(bytes[i], static_cast<uint8_t>(amount));
   } else if (method == kAddKeyBytes) {
     const size_t keyLength = key ? std::strlen(key) : 0;
@@ -97,24 +98,31 @@ void PeloText::Scramble(int32_t method, const char* key, bool undo) {
 // URL escapes.
 
 // Every byte but an ASCII letter or digit becomes "%" and two uppercase digits; a space
-// is %20, never "+".
+// is %20, never "+". The new length is known before anything is allocated and the bytes
+// are escaped in place from the end, so a text that would grow past kMaxLength or past the
+// budget is refused and left as it was.
 bool PeloText::URLEncode() {
   if (length_ == 0) return false;
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string encoded;
-  encoded.reserve(static_cast<size_t>(length_) * 3);
-  for (char byte : Bytes()) {
-    const auto value = static_cast<uint8_t>(byte);
+  const std::string_view text = Bytes();
+  int64_t escaped = 0;
+  for (char byte : text) escaped += IsLetterOrDigit(static_cast<uint8_t>(byte)) ? 0 : 1;
+  const int64_t encodedLength = length_ + 2 * escaped;
+  if (encodedLength > kMaxLength || !MakeRoom(length_, encodedLength - length_)) return false;
+  char* bytes = MutableData();
+  int64_t written = encodedLength;
+  for (int32_t i = length_ - 1; i >= 0; --i) {
+    const auto value = static_cast<uint8_t>(bytes[i]);
     if (IsLetterOrDigit(value)) {
-      encoded.push_back(byte);
+      bytes[--written] = bytes[i];
     } else {
-      encoded.push_back('%');
-      encoded.push_back(kDigits[value >> 4]);
-      encoded.push_back(kDigits[value & 0x0F]);
+      bytes[--written] = kDigits[value & 0x0F];
+      bytes[--written] = kDigits[value >> 4];
+      bytes[--written] = '%';
     }
   }
-  if (encoded.size() > static_cast<size_t>(kMaxLength)) return false;
-  return RewriteBytes(encoded);
+  length_ = static_cast<int32_t>(encodedLength);
+  return true;
 }
 
 // The whole text is checked before anything changes: one "%" without two hexadecimal
@@ -128,7 +136,7 @@ bool PeloText::URLDecode() {
       return false;
     i += 2;
   }
-  char* bytes = Data();
+  char* bytes = MutableData();
   int32_t written = 0;
   for (int32_t i = 0; i < length_; ++i) {
     if (bytes[i] == '%') {

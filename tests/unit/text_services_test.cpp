@@ -75,6 +75,19 @@ TEST_F(ClipboardTest, PastingReplacesTheClipboard) {
   EXPECT_EQ(desktop.board.text, std::nullopt);
 }
 
+TEST_F(ClipboardTest, TheClipboardsLinesAreCountedAfresh) {
+  std::string lines, fewerLines;
+  for (int n = 0; n < 2000; ++n) lines += "line\r";
+  for (int n = 0; n < 1000; ++n) fewerLines += "two lines\r\n";
+  PeloText& text = MakeText(lines);
+  text.SetInsertionPoint(INT32_MAX);
+  EXPECT_EQ(text.GetCurrentLine(), 2000);
+  desktop.board.text = fewerLines;
+  text.SetFromClipboard();
+  text.SetInsertionPoint(INT32_MAX);
+  EXPECT_EQ(text.GetCurrentLine(), 1000);
+}
+
 TEST_F(TextTest, WithoutAHostThereIsNoClipboard) {
   PeloText& text = MakeText("abc");
   EXPECT_FALSE(text.ClipboardHoldsText());
@@ -166,6 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScrambleCase{"NegativeKeyChangesNothing", "abc", 2, "-5", "abc"},
         ScrambleCase{"WordKeyChangesNothing", "abc", 2, "five", "abc"},
         ScrambleCase{"MissingKeyChangesNothing", "abc", 2, nullptr, "abc"},
+        // Keys beyond the 32-bit range read as its ends: the largest adds 0xFF.
+        ScrambleCase{"HugeKeySaturates", "abc", 2, "99999999999", "\x60\x61\x62"},
+        ScrambleCase{"HugeNegativeKeyChangesNothing", "abc", 2, "-99999999999", "abc"},
         ScrambleCase{"AddKeyBytes", "\x00\x00\x00"s, 3, "AB", "ABA"},
         ScrambleCase{"AddKeyBytesWraps", "\xf0\x10", 3, "\x41\xff", "\x31\x0f"},
         ScrambleCase{"EmptyKeyBytes", "abc", 3, nullptr, "abc"},

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "collections/list.h"
+#include "collections/text_scan.h"
+#include "component_fixture.h"
 #include "objects/number.h"
 #include "text_test_support.h"
 
@@ -63,6 +69,66 @@ INSTANTIATE_TEST_SUITE_P(
         // Only delimiters, and nothing at all.
         BoundaryCase{"  \r ", 1, 4, 0}, BoundaryCase{"  \r ", 4, 4, 0},
         BoundaryCase{"", 0, 0, 0}, BoundaryCase{"", 5, 0, 0}, BoundaryCase{"", -1, 0, 0}));
+
+// The boundaries as the movers were first written: one scan, one byte at a time. The
+// vector scans must agree with them everywhere.
+int32_t NextBoundaryByBytes(std::string_view text, const PeloText::DelimiterSet& set, int32_t position) {
+  const auto length = static_cast<int32_t>(text.size());
+  const auto isDelimiter = [&](int32_t i) { return set.test(static_cast<uint8_t>(text[i])); };
+  position = std::clamp(position, 0, length);
+  if (position >= length) return length;
+  int32_t result = length;
+  bool inRun = !isDelimiter(position);
+  for (int32_t i = position + 1; i < length; ++i) {
+    if (isDelimiter(i)) {
+      if (inRun) {
+        result = i;
+        inRun = false;
+      }
+    } else if (!inRun) {
+      return i;
+    }
+  }
+  return result;
+}
+
+int32_t PreviousBoundaryByBytes(std::string_view text, const PeloText::DelimiterSet& set, int32_t position) {
+  const auto length = static_cast<int32_t>(text.size());
+  const auto isDelimiter = [&](int32_t i) { return set.test(static_cast<uint8_t>(text[i])); };
+  position = std::clamp(position, 0, length);
+  if (position == 0) return 0;
+  bool inWord = position < length && !isDelimiter(position);
+  int32_t result = 0;
+  for (int32_t i = position - 1; i >= 0; --i) {
+    if (!isDelimiter(i)) {
+      if (!inWord) return i;
+    } else if (inWord) {
+      result = i;
+      inWord = false;
+    }
+  }
+  return result;
+}
+
+TEST(BoundaryPropertyTest, AgreesWithTheByteScanOnRandomTexts) {
+  std::mt19937_64 random(11);
+  for (int round = 0; round < 200; ++round) {
+    // Delimiters rare, common or most of the text, so that runs of both kinds are short
+    // and longer than the blocks the scans classify.
+    PeloText::DelimiterSet set;
+    const int share = std::array{2, 20, 50, 80, 98}[round % 5];
+    for (int byte = 0; byte < 256; ++byte)
+      if (static_cast<int>(random() % 100) < share) set.set(byte);
+    std::string text(random() % 400, '\0');
+    for (char& byte : text) byte = static_cast<char>(random() % 256);
+    const auto length = static_cast<int32_t>(text.size());
+    for (int32_t position = -2; position <= length + 2; ++position) {
+      ASSERT_EQ(NextBoundary(text, set, position), NextBoundaryByBytes(text, set, position)) << "from " << position;
+      ASSERT_EQ(PreviousBoundary(text, set, position), PreviousBoundaryByBytes(text, set, position))
+          << "from " << position;
+    }
+  }
+}
 
 // Movers.
 
@@ -128,9 +194,9 @@ struct RunsCase {
 
 class RunsTest : public TextTest, public testing::WithParamInterface<RunsCase> {};
 
-std::vector<std::string> BytesOfItems(const ObjectRef& list) {
+std::vector<std::string> BytesOfItems(const PeloObject* list) {
   std::vector<std::string> items;
-  const auto* asList = As<PeloList>(list.get());
+  const auto* asList = As<PeloList>(list);
   if (!asList) return {"not a list"};
   for (const PeloObject* item : asList->Items()) {
     const auto* text = As<PeloText>(item);
@@ -138,6 +204,7 @@ std::vector<std::string> BytesOfItems(const ObjectRef& list) {
   }
   return items;
 }
+std::vector<std::string> BytesOfItems(const ObjectRef& list) { return BytesOfItems(list.get()); }
 
 TEST_P(RunsTest, CountsAndListsTheWords) {
   const RunsCase& c = GetParam();
@@ -177,6 +244,114 @@ TEST_F(TextTest, CountsLinesAndTheCurrentLine) {
   text.SetLineDelimiters(";");
   EXPECT_EQ(text.CountLines(), 1);
 }
+
+// Lines begun before a position, counted afresh.
+int32_t LinesBefore(const PeloText& text, int32_t position) {
+  const PeloText::DelimiterSet& set = text.LineDelimiters();
+  int32_t count = 0;
+  bool inLine = false;
+  const std::string_view bytes = text.Bytes().substr(0, static_cast<size_t>(std::clamp(position, 0, text.Length())));
+  for (char byte : bytes) {
+    const bool delimiter = set.test(static_cast<uint8_t>(byte));
+    if (!delimiter && !inLine) ++count;
+    inLine = !delimiter;
+  }
+  return count;
+}
+
+// Several checkpoints' worth of lines, with escapes for URL decoding to turn into line ends.
+std::string ManyLines() {
+  std::string text;
+  for (int line = 0; text.size() < 3 * RunCheckpoints::kSpacing + 500; ++line)
+    text += "line " + std::to_string(line) + " %0D end\r" + (line % 7 == 0 ? "\n\r" : "");
+  return text;
+}
+
+TEST_F(TextTest, CurrentLineFollowsAWalkThroughTheLines) {
+  PeloText& text = MakeText(ManyLines());
+  int32_t steps = 0;
+  for (int32_t before = -1; text.GetSelectionRange().start != before; ++steps) {
+    before = text.GetSelectionRange().start;
+    ASSERT_EQ(text.GetCurrentLine(), LinesBefore(text, before)) << "at " << before;
+    text.SelectNextLine();
+  }
+  EXPECT_EQ(text.GetSelectionRange().start, text.Length());
+  EXPECT_GT(steps, 300);
+  for (int n = 0; n < 300; ++n) {
+    text.SelectPreviousLine();
+    ASSERT_EQ(text.GetCurrentLine(), LinesBefore(text, text.GetSelectionRange().start));
+  }
+}
+
+// Every change of the bytes or of the line delimiters; each changes the number of lines.
+struct LineChangeCase {
+  const char* label;
+  std::function<void(PeloText&, PeloText& other)> change;
+};
+
+class LineCheckpointTest : public TextTest, public testing::WithParamInterface<LineChangeCase> {};
+
+TEST_P(LineCheckpointTest, AChangeIsCountedAfresh) {
+  PeloText& text = MakeText(ManyLines());
+  PeloText& other = MakeText("other\rtext\r");
+  const int32_t middle = text.Length() / 2;
+  for (int32_t position : {middle, INT32_MAX}) {
+    text.SetInsertionPoint(position);
+    ASSERT_EQ(text.GetCurrentLine(), LinesBefore(text, position));  // checkpoints made
+  }
+  const int32_t linesBefore = text.GetCurrentLine();
+  GetParam().change(text, other);
+  text.SetInsertionPoint(INT32_MAX);
+  EXPECT_NE(LinesBefore(text, INT32_MAX), linesBefore) << "the change must show in the count";
+  EXPECT_EQ(text.GetCurrentLine(), LinesBefore(text, INT32_MAX));
+  text.SetInsertionPoint(middle);
+  EXPECT_EQ(text.GetCurrentLine(), LinesBefore(text, middle));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryChange, LineCheckpointTest,
+    testing::Values(
+        LineChangeCase{"AppendText", [](PeloText& text, PeloText&) { text.AppendText("\rmore"); }},
+        LineChangeCase{"AppendTextOfObject", [](PeloText& text, PeloText& other) { text.AppendText(&other); }},
+        LineChangeCase{"AppendTextToObject", [](PeloText& text, PeloText&) { text.AppendTextToObject("\rmore"); }},
+        LineChangeCase{"ReplaceInTheMiddle",
+                       [](PeloText& text, PeloText&) {
+                         text.SetInsertionPoint(100);
+                         text.Replace("\r\r x \r y");
+                       }},
+        LineChangeCase{"ReplaceRemoving",
+                       [](PeloText& text, PeloText&) {
+                         text.SetInsertionPoint(10);
+                         text.SelectNextLine();
+                         text.Replace(nullptr);
+                       }},
+        LineChangeCase{"SetByte", [](PeloText& text, PeloText&) { text.SetByte(2, '\r'); }},
+        LineChangeCase{"Clear",
+                       [](PeloText& text, PeloText&) {
+                         text.Clear();
+                         text.AppendText("one\rtwo");
+                       }},
+        LineChangeCase{"SetFromAString", [](PeloText& text, PeloText&) { text.SetFromAString("a\rb\rc"); }},
+        LineChangeCase{"SetObjectTextFromString",
+                       [](PeloText& text, PeloText&) { text.SetObjectTextFromString("a\rb\rc"); }},
+        LineChangeCase{"SetFromObject", [](PeloText& text, PeloText& other) { text.SetFromObject(&other); }},
+        LineChangeCase{"SetObjectTextFrom", [](PeloText& text, PeloText& other) { text.SetObjectTextFrom(&other); }},
+        LineChangeCase{"StorageText",
+                       [](PeloText& text, PeloText&) {
+                         text.SetFromString("<Text><Data>610d620d63</Data><SelStart>1</SelStart></Text>");
+                       }},
+        LineChangeCase{"StorageTextLineDelimiters",
+                       [](PeloText& text, PeloText&) {
+                         const std::string bytes(text.Bytes());
+                         text.SetFromString("<Text><Data>" + EncodeHex(bytes) +
+                                            "</Data><LineDelims>20</LineDelims></Text>");
+                       }},
+        LineChangeCase{"SetLineDelimiters", [](PeloText& text, PeloText&) { text.SetLineDelimiters(" "); }},
+        LineChangeCase{"Encrypt", [](PeloText& text, PeloText&) { text.Encrypt(1, nullptr); }},
+        LineChangeCase{"Decrypt", [](PeloText& text, PeloText&) { text.Decrypt(2, "3"); }},
+        LineChangeCase{"URLEncode", [](PeloText& text, PeloText&) { text.URLEncode(); }},
+        LineChangeCase{"URLDecode", [](PeloText& text, PeloText&) { text.URLDecode(); }}),
+    [](const testing::TestParamInfo<LineChangeCase>& info) { return std::string(info.param.label); });
 
 TEST_F(TextTest, NewTextIsEmpty) {
   PeloText& text = MakeText("");
@@ -425,6 +600,12 @@ TEST_F(TextTest, ReadingStorageTextKeepsDelimitersThatAreMissing) {
   EXPECT_EQ(Selected(text), "0..7");
 }
 
+TEST_F(TextTest, StorageTextSelectionsOutOfRangeSaturate) {
+  PeloText& text = MakeText("ab", 1, 1);
+  text.SetFromString("<Text><SelStart>-99999999999</SelStart><SelEnd>4294967296</SelEnd></Text>");
+  EXPECT_EQ(Selected(text), std::to_string(INT32_MIN) + ".." + std::to_string(INT32_MAX));
+}
+
 TEST_F(TextTest, CloneCopiesBytesSelectionAndDelimiters) {
   PeloText& text = MakeText("abc", 1, 2);
   text.SetLineDelimiters(",");
@@ -466,6 +647,125 @@ TEST_F(TextTest, MethodsAreTracedUnderTheirNames) {
   const std::string unchanged = text.GetStorageText();
   text.AppendText(static_cast<PeloObject*>(nullptr));
   EXPECT_EQ(Messages(), "TEXT::AppendText\rIn: " + unchanged + "\r\r");
+}
+
+// The memory budget.
+
+class TextBudgetTest : public TextTest {
+ protected:
+  // Leaves room for `bytes` more than the instance holds now.
+  void LeaveRoomFor(uint64_t bytes) { context.memoryBudget = context.MemoryInUse() + bytes; }
+};
+
+TEST_F(TextBudgetTest, TheBlockIsReservedWhileItLives) {
+  const uint64_t empty = context.MemoryInUse();
+  {
+    PeloText& text = MakeText("abc");  // a block of 3
+    EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost + 3);
+    text.AppendText("de");  // a block of 2 * 3 + 2 replaces it
+    EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost + 8);
+    text.Clear();
+    EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost);
+    text.AppendText("xyz");
+  }
+  ObjectRef alone(new PeloText(&context));
+  static_cast<PeloText&>(*alone).AppendText(std::string(1000, 'x'));
+  EXPECT_EQ(context.MemoryInUse(), empty + 2 * ObjectContext::kObjectCost + 3 + 1000);
+  alone = nullptr;
+  EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost + 3);
+}
+
+TEST_F(TextBudgetTest, AnEditThatWouldCrossTheBudgetIsDroppedWhole) {
+  const std::string large(200, 'x');
+  const std::string spaced = "a b c d e f g h i j k l m n o p q r s t u v w x y z a b c d e f g h i j";
+  struct {
+    const char* label;
+    std::function<void(PeloText&)> edit;
+  } edits[] = {
+      {"AppendText", [&](PeloText& text) { text.AppendText(large); }},
+      {"AppendTextToObject", [&](PeloText& text) { text.AppendTextToObject(large); }},
+      {"Replace", [&](PeloText& text) { text.Replace(large.c_str()); }},
+      {"URLEncode", [](PeloText& text) { EXPECT_FALSE(text.URLEncode()); }},  // twice as long
+  };
+  for (const auto& edit : edits) {
+    context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
+    PeloText& text = MakeText(spaced, 1, 3);
+    LeaveRoomFor(100);
+    const uint64_t held = context.MemoryInUse();
+    edit.edit(text);
+    EXPECT_EQ(text.Bytes(), spaced) << edit.label;
+    EXPECT_EQ(Selected(text), "1..3") << edit.label;
+    EXPECT_EQ(context.MemoryInUse(), held) << edit.label;
+  }
+  // Setting from a string clears the text first; the bytes that do not fit are dropped,
+  // and what fits is still taken.
+  context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
+  PeloText& text = MakeText("old");
+  LeaveRoomFor(100);
+  text.SetFromAString(large.c_str());
+  EXPECT_EQ(text.Length(), 0);
+  text.SetFromAString("fits");
+  EXPECT_EQ(text.Bytes(), "fits");
+}
+
+TEST_F(TextBudgetTest, ListsThatWouldCrossTheBudgetAreNotMade) {
+  context.messageReportLevel = 1;
+  PeloText& text = MakeText("one two\rthree four\rfive", 2, 4);
+  const size_t objects = context.LivingObjectCount();
+  LeaveRoomFor(3 * ObjectContext::kObjectCost);  // not five words and a list
+  EXPECT_FALSE(text.GetWordsAsList());
+  EXPECT_FALSE(text.GetLinesAsList());
+  EXPECT_EQ(Messages(),
+            "TEXT::GetWordsAsList Error: Not enough memory.\rTEXT::GetLinesAsList Error: Not enough memory.\r");
+  EXPECT_EQ(context.LivingObjectCount(), objects);
+  EXPECT_EQ(text.Bytes(), "one two\rthree four\rfive");
+  EXPECT_EQ(Selected(text), "2..4");
+
+  LeaveRoomFor(6 * ObjectContext::kObjectCost + 100);
+  context.messages.Clear();
+  EXPECT_EQ(BytesOfItems(text.GetWordsAsList()), (std::vector<std::string>{"one", "two", "three", "four", "five"}));
+  EXPECT_EQ(BytesOfItems(text.GetLinesAsList()), (std::vector<std::string>{"one two", "three four", "five"}));
+  EXPECT_EQ(Messages(), "");
+}
+
+TEST_F(TextBudgetTest, LineCheckpointsAreReservedAndDoWithoutRoom) {
+  PeloText& text = MakeText(ManyLines());
+  const uint64_t held = context.MemoryInUse();
+  text.SetInsertionPoint(INT32_MAX);
+  EXPECT_EQ(text.GetCurrentLine(), LinesBefore(text, INT32_MAX));
+  EXPECT_EQ(context.MemoryInUse(), held + RunCheckpoints::MemoryFor(static_cast<size_t>(text.Length())));
+  text.SetByte(0, 'x');
+  EXPECT_EQ(context.MemoryInUse(), held);
+
+  LeaveRoomFor(0);
+  EXPECT_EQ(text.GetCurrentLine(), LinesBefore(text, INT32_MAX));
+  EXPECT_EQ(context.MemoryInUse(), held);
+}
+
+TEST(TextWithoutContextTest, KnowsNoBudget) {
+  ObjectRef held(new PeloText(nullptr));
+  auto& text = static_cast<PeloText&>(*held);
+  text.AppendText(std::string(1 << 20, 'a'));
+  text.AppendText(" b");
+  EXPECT_EQ(text.Length(), (1 << 20) + 2);
+  EXPECT_EQ(BytesOfItems(text.GetWordsAsList()).size(), 2u);
+}
+
+// Through the command: the result ID keeps what it held.
+class TextCommandBudgetTest : public component_testing::ComponentFixture {};
+
+TEST_F(TextCommandBudgetTest, AListTooLargeLeavesTheResultID) {
+  using platform::FourCC;
+  constexpr int32_t kText = 0x1D000001;
+  constexpr int32_t kList = 0x18000001;
+  SetMessageLevel(1);
+  Send(FourCC("WE11"), {kText, std::string("a b")});
+  Send(FourCC("WE1K"), {kText, kList});
+  Send(FourCC("WE11"), {kText, std::string("a b c d e f g h i j k l m n o p")});
+  Context().memoryBudget = Context().MemoryInUse() + 4 * ObjectContext::kObjectCost;
+  Send(FourCC("WE1K"), {kText, kList});
+  EXPECT_EQ(ShownText(), "TEXT::GetWordsAsList Error: Not enough memory.\r");
+  EXPECT_EQ(BytesOfItems(Globals().objects.Find(kList)), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace
