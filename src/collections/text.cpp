@@ -166,15 +166,20 @@ PeloText::~PeloText() {
 
 // Class operations.
 
+// A copy of the bytes spends from the work budget, so that a collection holding one text
+// many times is not copied past it (BoundedClone); a copy with no room fails its walk.
 ObjectRef PeloText::Clone() const {
   auto* copy = new PeloText(Context());
+  ObjectRef held(copy);
   CopyObjectBase(*copy);
+  if (!WorkBudget::Spend(static_cast<uint64_t>(length_))) return held;
   copy->AppendText(Bytes());
+  if (copy->length_ != length_) WorkBudget::Exhaust();  // the memory budget refused the bytes
   copy->wordDelimiters_ = wordDelimiters_;
   copy->lineDelimiters_ = lineDelimiters_;
   copy->selectionStart_ = selectionStart_;
   copy->selectionEnd_ = selectionEnd_;
-  return ObjectRef(copy);
+  return held;
 }
 
 // Bytes compare as signed values, and only over the shorter length, so a text equals
@@ -198,7 +203,8 @@ int32_t PeloText::GetStorage() {
 }
 
 std::string PeloText::GetStorageText() const {
-  // The bytes as hexadecimal take most of it.
+  // The bytes as hexadecimal take most of it; a walk without room for them writes nothing.
+  if (!WorkBudget::Spend(2 * static_cast<uint64_t>(length_))) return {};
   return StorageTextWriter(GetTypeName(), 2 * static_cast<size_t>(length_) + 160)
       .Field("Data", EncodeHex(Bytes()))
       .Field("SelStart", selectionStart_)

@@ -120,6 +120,10 @@ bool WorkBudget::Spend(uint64_t bytes) {
   return true;
 }
 
+void WorkBudget::Exhaust() {
+  if (current_.open) current_.spent = true;
+}
+
 bool WorkBudget::Spent() { return current_.open && current_.spent; }
 
 ObjectRef BoundedClone(const PeloObject& object) {

@@ -190,6 +190,8 @@ class WorkBudget {
   static uint64_t For(const ObjectContext* context);
   // Takes `bytes` from the open budget; false, for good, once it has run out.
   static bool Spend(uint64_t bytes);
+  // Marks the open budget spent: a step that could not be made whole fails its walk.
+  static void Exhaust();
   static bool Spent();
   // Whether this budget ran out; asked while it is the innermost one.
   bool Exceeded() const { return Spent(); }
