@@ -95,12 +95,12 @@ bool PeloObject::HoldsObject(const PeloObject* object) const {
 }
 
 namespace {
-thread_local WorkBudget::State current_{false, false, 0};
+thread_local WorkBudget::State openBudget{false, false, 0};
 }  // namespace
 
-WorkBudget::WorkBudget(uint64_t bytes) : outer_(current_) { current_ = {true, false, bytes}; }
+WorkBudget::WorkBudget(uint64_t bytes) : outer_(openBudget) { openBudget = {true, false, bytes}; }
 
-WorkBudget::~WorkBudget() { current_ = outer_; }
+WorkBudget::~WorkBudget() { openBudget = outer_; }
 
 uint64_t WorkBudget::For(const ObjectContext* context) {
   if (!context) return kMaxWork;
@@ -109,7 +109,7 @@ uint64_t WorkBudget::For(const ObjectContext* context) {
 }
 
 bool WorkBudget::Spend(uint64_t bytes) {
-  State& state = current_;
+  State& state = openBudget;
   if (!state.open) return true;
   if (state.spent) return false;
   if (bytes > state.remaining) {
@@ -121,10 +121,10 @@ bool WorkBudget::Spend(uint64_t bytes) {
 }
 
 void WorkBudget::Exhaust() {
-  if (current_.open) current_.spent = true;
+  if (openBudget.open) openBudget.spent = true;
 }
 
-bool WorkBudget::Spent() { return current_.open && current_.spent; }
+bool WorkBudget::Spent() { return openBudget.open && openBudget.spent; }
 
 ObjectRef BoundedClone(const PeloObject& object) {
   WorkBudget budget(WorkBudget::For(object.Context()));
