@@ -3,22 +3,17 @@
 #include <ostream>
 
 #include "player/conversions.h"
-#include "player/wired_action.h"
 
 namespace pelo::player {
 
-namespace {
-
-std::optional<Literal> Evaluate(const host::ParameterRequest& request) {
+std::optional<ParameterView> PlayerController::Evaluate(const host::ParameterRequest& request) {
   if (!request.container) return std::nullopt;
-  return FindParameter(*request.container, request.action, request.index);
+  return parameters_.Find(*request.container, request.action, request.index);
 }
-
-}  // namespace
 
 bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32_t& value) {
   if (observer_) observer_->ParameterFetched(request, 'i');
-  std::optional<Literal> parameter = Evaluate(request);
+  std::optional<ParameterView> parameter = Evaluate(request);
   if (!parameter) return false;
   value = ParameterAsInteger(*parameter);
   return true;
@@ -26,7 +21,7 @@ bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32
 
 bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& value) {
   if (observer_) observer_->ParameterFetched(request, 'f');
-  std::optional<Literal> parameter = Evaluate(request);
+  std::optional<ParameterView> parameter = Evaluate(request);
   if (!parameter) return false;
   value = ParameterAsFloat(*parameter);
   return true;
@@ -34,9 +29,14 @@ bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& 
 
 bool PlayerController::FetchText(const host::ParameterRequest& request, std::string& text) {
   if (observer_) observer_->ParameterFetched(request, 's');
-  std::optional<Literal> parameter = Evaluate(request);
+  std::optional<ParameterView> parameter = Evaluate(request);
   if (!parameter) return false;
-  text = ParameterAsText(*parameter);
+  // Into the caller's string, which keeps what it has allocated.
+  if (const auto* bytes = std::get_if<std::string_view>(&*parameter)) {
+    text.assign(*bytes);
+  } else {
+    text = ParameterAsText(*parameter);
+  }
   return true;
 }
 

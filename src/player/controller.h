@@ -1,10 +1,13 @@
 #pragma once
 // The movie controller of the player's movie: it evaluates the parameters of the wired
-// actions the player builds and prints every message piece it is asked to show.
+// actions the player builds and prints every message piece it is asked to show. It reads
+// all the parameters of an action at its first fetch and answers the others from them.
 
 #include <iosfwd>
+#include <optional>
 
 #include "host/controller.h"
+#include "player/wired_action.h"
 
 namespace pelo::player {
 
@@ -32,6 +35,9 @@ class PlayerController : public host::Controller {
  private:
   std::ostream& out_;
   ControllerObserver* observer_ = nullptr;
+  ParameterTable parameters_;  // of the action fetched last
+
+  std::optional<ParameterView> Evaluate(const host::ParameterRequest& request);
 };
 
 }  // namespace pelo::player

@@ -1,6 +1,7 @@
 #include "player/movie.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "platform/fourcc.h"
@@ -22,27 +23,77 @@ host::MediaType SpriteTrackMedia::Type() const { return kSpriteMediaType; }
 
 int32_t SpriteTrackMedia::TimeScale() const { return clock_.TimeScale(); }
 
+// Fibonacci hashing: variable IDs are often small and consecutive, and the top bits of
+// their product with 2^64 / phi spread such runs evenly over the table.
+size_t ActionVariables::Home(int32_t variableID) const {
+  constexpr uint64_t kGoldenRatio = 0x9E3779B97F4A7C15u;
+  return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(variableID)) * kGoldenRatio) >> shift_);
+}
+
+// Where the variable is, or the free slot where it would go.
+size_t ActionVariables::SlotOf(int32_t variableID) const {
+  size_t mask = slots_.size() - 1;
+  size_t slot = Home(variableID);
+  while (slots_[slot].used && slots_[slot].id != variableID) slot = (slot + 1) & mask;  // never full
+  return slot;
+}
+
+const VariableValue* ActionVariables::Find(int32_t variableID) const {
+  if (slots_.empty()) return nullptr;
+  const Slot& slot = slots_[SlotOf(variableID)];
+  return slot.used ? &slot.value : nullptr;
+}
+
+VariableValue& ActionVariables::FindOrAdd(int32_t variableID) {
+  if (slots_.empty()) Grow();
+  size_t slot = SlotOf(variableID);
+  if (slots_[slot].used) return slots_[slot].value;
+  if ((count_ + 1) * 2 > slots_.size()) {
+    Grow();
+    slot = SlotOf(variableID);
+  }
+  slots_[slot].used = true;
+  slots_[slot].id = variableID;
+  ++count_;
+  return slots_[slot].value;
+}
+
+void ActionVariables::Grow() {
+  constexpr size_t kFirstSize = 4;  // most sprites have few variables
+  std::vector<Slot> old = std::move(slots_);
+  slots_ = std::vector<Slot>(old.empty() ? kFirstSize : old.size() * 2);
+  shift_ = 64 - std::countr_zero(slots_.size());
+  for (Slot& moved : old) {
+    if (moved.used) slots_[SlotOf(moved.id)] = std::move(moved);
+  }
+}
+
 void SpriteTrackMedia::SetActionVariable(int32_t variableID, float value) {
-  variables_[variableID] = value;
+  variables_.FindOrAdd(variableID) = value;
   ++writes_;
 }
 
 void SpriteTrackMedia::SetActionVariableToString(int32_t variableID, std::string_view text) {
-  variables_[variableID] = std::string(text);
+  VariableValue& variable = variables_.FindOrAdd(variableID);
+  if (auto* held = std::get_if<std::string>(&variable)) {
+    held->assign(text);  // keeps what the string has allocated
+  } else {
+    variable = std::string(text);
+  }
   ++writes_;
 }
 
 std::optional<float> SpriteTrackMedia::GetActionVariable(int32_t variableID) const {
-  std::optional<VariableValue> value = Variable(variableID);
+  const VariableValue* value = variables_.Find(variableID);
   if (!value) return std::nullopt;
-  if (const auto* number = std::get_if<float>(&*value)) return *number;
+  if (const auto* number = std::get_if<float>(value)) return *number;
   return NarrowToFloat(LeadingNumber(std::get<std::string>(*value)));
 }
 
 std::optional<VariableValue> SpriteTrackMedia::Variable(int32_t variableID) const {
-  auto found = variables_.find(variableID);
-  if (found == variables_.end()) return std::nullopt;
-  return found->second;
+  const VariableValue* value = variables_.Find(variableID);
+  if (!value) return std::nullopt;
+  return *value;
 }
 
 TextTrackMedia::TextTrackMedia(MediaClock clock, std::string text) : clock_(clock) {

@@ -3,7 +3,6 @@
 // keep action variables; text tracks keep text samples over media time. A media runs on
 // its movie's time scale unless its track gives it one of its own.
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +26,30 @@ class MediaClock {
   std::optional<int32_t> timeScale_;
 };
 
+// Action variables by ID, in one flat table with open addressing: a variable is written
+// and read at every action, and never removed.
+class ActionVariables {
+ public:
+  const VariableValue* Find(int32_t variableID) const;
+  // The variable, added as the number 0 when it is new.
+  VariableValue& FindOrAdd(int32_t variableID);
+
+ private:
+  struct Slot {
+    int32_t id = 0;
+    bool used = false;
+    VariableValue value;
+  };
+
+  std::vector<Slot> slots_;  // empty, or a power of two of them, at most half used
+  size_t count_ = 0;
+  int shift_ = 64;  // 64 less the bits of a slot index
+
+  size_t Home(int32_t variableID) const;
+  size_t SlotOf(int32_t variableID) const;
+  void Grow();
+};
+
 class SpriteTrackMedia : public host::SpriteMedia {
  public:
   explicit SpriteTrackMedia(MediaClock clock) : clock_(clock) {}
@@ -44,7 +67,7 @@ class SpriteTrackMedia : public host::SpriteMedia {
 
  private:
   MediaClock clock_;
-  std::map<int32_t, VariableValue> variables_;
+  ActionVariables variables_;
   int writes_ = 0;
 };
 

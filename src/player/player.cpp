@@ -1,6 +1,8 @@
 #include "player/player.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <ostream>
 #include <variant>
@@ -10,9 +12,9 @@
 
 namespace pelo::player {
 
-Player::Player(const Script& script, HostFacts facts, uint32_t startSeconds1904, std::ostream& out,
+Player::Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out,
                std::ostream& err)
-    : script_(script),
+    : fileName_(std::move(fileName)),
       out_(out),
       err_(err),
       host_(std::move(facts), startSeconds1904, out),
@@ -20,12 +22,49 @@ Player::Player(const Script& script, HostFacts facts, uint32_t startSeconds1904,
 
 Player::~Player() = default;
 
-int Player::Run() {
-  if (!script_.errors.empty()) return kBadScript;
-  for (const Statement& statement : script_.statements) {
-    line_ = statement.line;
-    std::visit([this](const auto& what) { Run(what); }, statement.what);
+int Player::Play(ScriptSource& source, const ScriptCheck& check, const StatementGate& gate) {
+  if (!check.Passed()) return kBadScript;
+  ScriptParser parser(check.movieTimeScale);
+  Statement statement;
+  int64_t lines = 0;
+  bool changed = false;
+  bool stopped = false;
+  bool read = source.ReadLines([&](int64_t number, std::string_view line) {
+    lines = number;
+    bool parsed = parser.ParseLine(number, line, statement);
+    // The same lines parse the same way; anything else means the file changed.
+    if (number > check.lineCount || !parser.Errors().Empty()) {
+      changed = true;
+      line_ = number;
+      return false;
+    }
+    if (!parsed) return true;
+    if (gate && !gate(statement)) {
+      stopped = true;
+      return false;
+    }
+    Run(statement);
+    return true;
+  });
+  int error = errno;
+  int status = Finish();
+  if (!read) {
+    err_ << fileName_ << ": cannot read the script again: " << std::strerror(error) << '\n';
+    return kBadScript;
   }
+  if (changed || (lines < check.lineCount && !stopped)) {
+    err_ << fileName_ << ":" << (changed ? line_ : lines + 1) << ": the script changed after it was checked\n";
+    return kBadScript;
+  }
+  return status;
+}
+
+void Player::Run(const Statement& statement) {
+  line_ = statement.line;
+  std::visit([this](const auto& what) { Run(what); }, statement.what);
+}
+
+int Player::Finish() {
   while (!instances_.empty()) CloseInstance(instances_.begin()->first);
   return failed_ ? kExpectationFailed : kRunSucceeded;
 }
@@ -34,6 +73,7 @@ void Player::Run(const MovieStatement& statement) { movie_.Describe(statement); 
 
 void Player::Run(const TrackStatement& statement) {
   PlayerTrack& track = movie_.AddTrack(statement);
+  tracks_.emplace(statement.id, &track);  // the first of an ID, as the movie finds it
   if (!callingTrack_) callingTrack_ = &track;
 }
 
@@ -60,9 +100,10 @@ void Player::Run(const ActionStatement& statement) {
   WiredAction action = BuildWiredAction(statement);
   host::TargetRecord target{&movie_, &controller_, callingTrack_};
   instance->Execute(action.container, action.action, target);
+  ++actions_;
 }
 
-void Player::Run(const FromStatement& statement) { callingTrack_ = movie_.FindTrack(statement.track); }
+void Player::Run(const FromStatement& statement) { callingTrack_ = FindTrack(statement.track); }
 
 void Player::Run(const InstanceStatement& statement) { currentInstance_ = statement.number; }
 
@@ -128,7 +169,7 @@ PlayerInstance* Player::OpenInstance(int32_t number) {
   if (found != instances_.end()) return found->second.get();
   auto instance = std::make_unique<PlayerInstance>(host_);
   if (ComponentResult result = instance->Open(); result != result::kNoError) {
-    err_ << script_.fileName << ":" << line_ << ": instance " << number << " could not be opened (result "
+    err_ << fileName_ << ":" << line_ << ": instance " << number << " could not be opened (result "
          << result << ")\n";
     failed_ = true;
     return nullptr;
@@ -143,15 +184,20 @@ void Player::CloseInstance(int32_t number) {
   instances_.erase(found);
 }
 
+PlayerTrack* Player::FindTrack(host::TrackID track) {
+  auto found = tracks_.find(track);
+  return found == tracks_.end() ? nullptr : found->second;
+}
+
 // The parser has checked every track a statement names; a script built by other means
 // may still name a track the movie does not have, which then has nothing to show.
 SpriteTrackMedia* Player::SpriteOf(host::TrackID track) {
-  PlayerTrack* found = movie_.FindTrack(track);
+  PlayerTrack* found = FindTrack(track);
   return found ? found->Sprite() : nullptr;
 }
 
 TextTrackMedia* Player::TextOf(host::TrackID track) {
-  PlayerTrack* found = movie_.FindTrack(track);
+  PlayerTrack* found = FindTrack(track);
   return found ? found->Text() : nullptr;
 }
 
@@ -167,12 +213,8 @@ std::string Player::TextShownBy(host::TrackID track) {
 
 void Player::Expect(bool held, const std::string& expected, const std::string& got) {
   if (held) return;
-  err_ << script_.fileName << ":" << line_ << ": expected " << expected << ", got " << got << '\n';
+  err_ << fileName_ << ":" << line_ << ": expected " << expected << ", got " << got << '\n';
   failed_ = true;
-}
-
-int RunScript(const Script& script, const HostFacts& facts, std::ostream& out, std::ostream& err) {
-  return Player(script, facts, LocalSecondsSince1904(), out, err).Run();
 }
 
 std::string FormatVariable(const std::optional<VariableValue>& value) {

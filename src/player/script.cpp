@@ -1,11 +1,16 @@
 #include "player/script.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
-#include <map>
-#include <set>
+#include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "player/command_code.h"
@@ -20,6 +25,8 @@ constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 // Script integers: whatever a signed or an unsigned 32-bit number holds.
 constexpr int64_t kScriptIntegerMin = std::numeric_limits<int32_t>::min();
 constexpr int64_t kScriptIntegerMax = std::numeric_limits<uint32_t>::max();
+// How much of a word an error message repeats.
+constexpr size_t kMaxQuotedBytes = 64;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool EndsNumber(char c) { return IsBlank(c) || c == '#' || c == '@' || c == '"' || c == '='; }
@@ -34,6 +41,18 @@ std::optional<int> HexValue(char c) {
   return std::nullopt;
 }
 
+// A word of the line as a message repeats it: cut short when it is long, so that a
+// message stays short whatever the line holds.
+std::string Excerpt(std::string_view word) {
+  if (word.size() <= kMaxQuotedBytes) return std::string(word);
+  return std::string(word.substr(0, kMaxQuotedBytes)) + "...";
+}
+
+std::string QuoteWord(std::string_view word) {
+  if (word.size() <= kMaxQuotedBytes) return QuoteText(word);
+  return QuoteText(word.substr(0, kMaxQuotedBytes)) + "...";
+}
+
 // A number as written, before it is fitted to the place that uses it.
 struct Number {
   bool isFloat = false;
@@ -41,47 +60,59 @@ struct Number {
   float real = 0;
 };
 
-// Digits in base 10 or 16; nothing when a digit is wrong, `overflow` set past 2^63 - 1.
-std::optional<int64_t> ReadDigits(std::string_view digits, int base, bool& overflow) {
-  if (digits.empty()) return std::nullopt;
-  int64_t value = 0;
+enum class NumberProblem { kNone, kBad, kIntegerOutOfRange, kFloatOutOfRange };
+
+std::string DescribeNumberProblem(NumberProblem problem, std::string_view token) {
+  switch (problem) {
+    case NumberProblem::kIntegerOutOfRange: return "integer out of range: " + Excerpt(token);
+    case NumberProblem::kFloatOutOfRange: return "float out of range: " + Excerpt(token);
+    default: return "bad number " + QuoteWord(token);
+  }
+}
+
+// Digits in base 10 or 16; false when a digit is wrong, `overflow` set past 2^63 - 1.
+bool ReadDigits(std::string_view digits, int base, int64_t& value, bool& overflow) {
+  if (digits.empty()) return false;
+  value = 0;
   for (char c : digits) {
     std::optional<int> digit = HexValue(c);
-    if (!digit || *digit >= base) return std::nullopt;
-    if (value > (kInt64Max - *digit) / base) overflow = true;
-    if (!overflow) value = value * base + *digit;
+    if (!digit || *digit >= base) return false;
+    int64_t next = 0;
+    if (__builtin_mul_overflow(value, base, &next) || __builtin_add_overflow(next, *digit, &next)) overflow = true;
+    if (!overflow) value = next;
   }
-  return value;
+  return true;
 }
 
 // Decimal or 0x hexadecimal integers, optionally negative; a '.' or an exponent makes a
-// decimal number a float. The error, when there is one, is the whole message.
-std::variant<Number, std::string> ParseNumber(std::string_view token) {
-  std::string bad = "bad number " + QuoteText(token);
+// decimal number a float.
+NumberProblem ParseNumber(std::string_view token, Number& number) {
   std::string_view body = token;
   bool negative = !body.empty() && body[0] == '-';
   if (negative) body.remove_prefix(1);
   bool overflow = false;
-  std::optional<int64_t> magnitude;
+  int64_t magnitude = 0;
+  bool digitsGood = false;
   if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-    magnitude = ReadDigits(body.substr(2), 16, overflow);
-  } else if (body.find_first_of(".eE") == std::string_view::npos) {
-    magnitude = ReadDigits(body, 10, overflow);
+    digitsGood = ReadDigits(body.substr(2), 16, magnitude, overflow);
+  } else if (std::none_of(body.begin(), body.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
+    digitsGood = ReadDigits(body, 10, magnitude, overflow);
   } else {
-    if (body.empty() || !(HexValue(body[0]).value_or(10) < 10 || body[0] == '.')) return bad;
-    if (body.find_first_of("0123456789") == std::string_view::npos) return bad;
+    if (body.empty() || !(HexValue(body[0]).value_or(10) < 10 || body[0] == '.')) return NumberProblem::kBad;
+    if (body.find_first_of("0123456789") == std::string_view::npos) return NumberProblem::kBad;
     double value = 0;
     auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (end != token.data() + token.size()) return bad;
+    if (end != token.data() + token.size()) return NumberProblem::kBad;
     float real = NarrowToFloat(value);
-    if (error == std::errc::result_out_of_range || std::isinf(real))
-      return "float out of range: " + std::string(token);
-    if (error != std::errc()) return bad;
-    return Number{true, 0, real};
+    if (error == std::errc::result_out_of_range || std::isinf(real)) return NumberProblem::kFloatOutOfRange;
+    if (error != std::errc()) return NumberProblem::kBad;
+    number = {true, 0, real};
+    return NumberProblem::kNone;
   }
-  if (!magnitude) return bad;
-  if (overflow) return "integer out of range: " + std::string(token);
-  return Number{false, negative ? -*magnitude : *magnitude, 0};
+  if (!digitsGood) return NumberProblem::kBad;
+  if (overflow) return NumberProblem::kIntegerOutOfRange;
+  number = {false, negative ? -magnitude : magnitude, 0};
+  return NumberProblem::kNone;
 }
 
 // One line, read from left to right. The first error sticks; every read after it fails.
@@ -132,7 +163,7 @@ class LineReader {
     while (position_ < line_.size() && IsKeyCharacter(line_[position_])) ++position_;
     if (position_ == start || position_ == line_.size() || line_[position_] != '=') {
       position_ = start;
-      Fail("expected key=value, got " + QuoteText(Word()));
+      Fail("expected key=value, got " + QuoteWord(Word()));
       return std::nullopt;
     }
     std::string_view key = line_.substr(start, position_ - start);
@@ -152,7 +183,7 @@ class LineReader {
       return std::nullopt;
     }
     if (line_[position_] != '"') {
-      Fail(std::string(what) + " must be a string, got " + QuoteText(Word()));
+      Fail(std::string(what) + " must be a string, got " + QuoteWord(Word()));
       return std::nullopt;
     }
     return QuotedString();
@@ -217,7 +248,7 @@ class LineReader {
 
   // Nothing more may follow.
   void End() {
-    if (!Failed() && !AtEnd()) Fail("unexpected " + QuoteText(Word()) + " at the end of the line");
+    if (!Failed() && !AtEnd()) Fail("unexpected " + QuoteWord(Word()) + " at the end of the line");
   }
 
  private:
@@ -234,25 +265,25 @@ class LineReader {
     while (position_ < line_.size() && !EndsNumber(line_[position_])) ++position_;
     std::string_view token = line_.substr(start, position_ - start);
     if (token.empty()) token = line_.substr(start, 1);  // a lone '@' or '='
-    std::variant<Number, std::string> parsed = ParseNumber(token);
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-      Fail(std::move(*error));
+    Number number;
+    if (NumberProblem problem = ParseNumber(token, number); problem != NumberProblem::kNone) {
+      Fail(DescribeNumberProblem(problem, token));
       return std::nullopt;
     }
-    return std::get<Number>(parsed);
+    return number;
   }
 
-  // At the opening quote.
+  // At the opening quote. The bytes between escapes are taken a run at a time.
   std::optional<std::string> QuotedString() {
     std::string text;
     ++position_;
     while (position_ < line_.size()) {
-      char c = line_[position_++];
-      if (c == '"') return text;
-      if (c != '\\') {
-        text += c;
-        continue;
-      }
+      size_t stop = position_;
+      while (stop < line_.size() && line_[stop] != '"' && line_[stop] != '\\') ++stop;
+      if (stop == line_.size()) break;
+      text.append(line_.substr(position_, stop - position_));
+      position_ = stop + 1;
+      if (line_[stop] == '"') return text;
       if (position_ == line_.size()) break;
       char escape = line_[position_++];
       switch (escape) {
@@ -292,167 +323,181 @@ VariableValue ToVariableValue(Literal literal) {
 
 // A sample as written, before its defaults are known.
 struct PendingSample {
-  size_t statement = 0;
+  int64_t line = 0;
+  host::TrackID track = 0;
   std::optional<int32_t> at;
   std::optional<int32_t> duration;
 };
 
-class ScriptParser {
+// Each sample starts where the track's previous one ends and lasts one second, unless
+// it says otherwise.
+class SampleLayout {
  public:
-  explicit ScriptParser(std::string_view fileName) { script_.fileName = fileName; }
+  struct Placed {
+    SampleTimes times;                 // cut at the end of time when it ends too late
+    std::optional<std::string> error;  // it overlaps the previous sample or ends too late
+  };
 
-  void ParseLine(int lineNumber, std::string_view line) {
-    LineReader reader(line);
-    if (reader.AtEnd()) return;
-    pendingSample_.reset();
-    std::string_view word = reader.Word();
-    std::optional<What> statement = ParseStatement(word, reader);
-    reader.End();
-    if (reader.Failed() || !statement) {
-      script_.errors.push_back({lineNumber, reader.Failed() ? reader.Error() : "malformed statement"});
-      return;
+  Placed Place(const PendingSample& sample, int32_t timeScale) {
+    int64_t& trackEnd = trackEnds_[sample.track];
+    int64_t at = sample.at.value_or(trackEnd);
+    int64_t end = at + sample.duration.value_or(timeScale);
+    Placed placed{{static_cast<int32_t>(at), static_cast<int32_t>(std::min(end, kInt32Max) - at)}, std::nullopt};
+    if (at < trackEnd) {
+      placed.error = "sample starts at " + std::to_string(at) + ", before the previous sample ends at " +
+                     std::to_string(trackEnd);
+    } else if (end > kInt32Max) {
+      placed.error = "sample ends after " + std::to_string(kInt32Max);
     }
-    if (pendingSample_) {
-      pendingSample_->statement = script_.statements.size();
-      samples_.push_back(*pendingSample_);
-    }
-    script_.statements.push_back({lineNumber, std::move(*statement)});
-  }
-
-  Script Finish() && {
-    ResolveSamples();
-    std::stable_sort(script_.errors.begin(), script_.errors.end(),
-                     [](const ScriptError& a, const ScriptError& b) { return a.line < b.line; });
-    return std::move(script_);
+    // The track goes on from here even after a wrong sample, so that each wrong sample
+    // is reported on its own.
+    trackEnd = end;
+    return placed;
   }
 
  private:
-  using What = decltype(Statement::what);
+  std::unordered_map<host::TrackID, int64_t> trackEnds_;
+};
 
-  Script script_;
-  std::map<host::TrackID, TrackKind> tracks_;
+}  // namespace
+
+// ---- the errors ----
+
+void ScriptErrors::Add(ScriptError error) {
+  ++count_;
+  // Errors come in line order, except for samples, which may be resolved at the end.
+  auto place = std::upper_bound(reported_.begin(), reported_.end(), error.line,
+                                [](int64_t line, const ScriptError& reported) { return line < reported.line; });
+  size_t index = static_cast<size_t>(place - reported_.begin());
+  if (index == kMaxReported) return;
+  if (reported_.size() == kMaxReported) reported_.pop_back();
+  reported_.insert(reported_.begin() + static_cast<std::ptrdiff_t>(index), std::move(error));
+}
+
+// ---- the parser ----
+
+class ScriptParser::Reader {
+ public:
+  explicit Reader(std::optional<int32_t> movieTimeScale) : knownTimeScale_(movieTimeScale) {}
+
+  bool ParseLine(int64_t lineNumber, std::string_view line, Statement& statement) {
+    LineReader reader(line);
+    if (reader.AtEnd()) return false;
+    pendingSample_.reset();
+    bool parsed = ParseStatement(reader.Word(), reader, statement.what);
+    reader.End();
+    if (reader.Failed() || !parsed) {
+      errors_.Add({lineNumber, reader.Failed() ? reader.Error() : "malformed statement"});
+      return false;
+    }
+    statement.line = lineNumber;
+    if (pendingSample_) {
+      pendingSample_->line = lineNumber;
+      return PlaceSample(*pendingSample_, std::get<SampleStatement>(statement.what));
+    }
+    return true;
+  }
+
+  std::vector<SampleTimes> Finish() {
+    std::vector<SampleTimes> times;
+    times.reserve(samples_.size());
+    for (const PendingSample& sample : samples_) {
+      SampleLayout::Placed placed = layout_.Place(sample, timeScale_);
+      if (placed.error) errors_.Add({sample.line, std::move(*placed.error)});
+      times.push_back(placed.times);
+    }
+    samples_.clear();
+    samples_.shrink_to_fit();
+    return times;
+  }
+
+  const ScriptErrors& Errors() const { return errors_; }
+  int32_t MovieTimeScale() const { return timeScale_; }
+
+ private:
+  using What = decltype(Statement::what);
+  // Writes the statement of the rest of the line into `what`; false, or a failed
+  // reader, when the line is malformed.
+  using Parse = bool (Reader::*)(LineReader&, What&);
+
+  // Where a statement may stand: a description only before the first action, a control
+  // statement ends the description, and the others go anywhere.
+  enum class Place { kDescription, kControl, kAnywhere };
+
+  struct Rule {
+    std::string_view word;
+    Place place;
+    Parse parse;
+  };
+  // Every statement but the actions, whose first word is a command code. A statement is
+  // its struct in script.h, its parse function below, its row here, and the player's
+  // Run for it.
+  static std::span<const Rule> Rules();
+
+  std::optional<int32_t> knownTimeScale_;
+  ScriptErrors errors_;
+  std::unordered_map<host::TrackID, TrackKind> tracks_;
   bool sawMovie_ = false;
   bool sawHost_ = false;
   bool sawAction_ = false;
   int32_t timeScale_ = 600;
-  std::vector<PendingSample> samples_;
+  SampleLayout layout_;
+  std::vector<PendingSample> samples_;  // waiting for the time scale
   std::optional<PendingSample> pendingSample_;  // of the line being read
 
-  std::optional<What> ParseStatement(std::string_view word, LineReader& reader) {
-    if (word == "movie") return Description(word, reader, &ScriptParser::ParseMovie);
-    if (word == "track") return Description(word, reader, &ScriptParser::ParseTrack);
-    if (word == "var") return Description(word, reader, &ScriptParser::ParseVar);
-    if (word == "host") return Description(word, reader, &ScriptParser::ParseHost);
-    if (word == "sample") return Description(word, reader, &ScriptParser::ParseSample);
-    if (word == "from") return Action(reader, &ScriptParser::ParseFrom);
-    if (word == "instance") return Action(reader, &ScriptParser::ParseInstance);
-    if (word == "close") return Action(reader, &ScriptParser::ParseClose);
-    if (word == "tick") return Action(reader, &ScriptParser::ParseTick);
-    if (word == "time") return Action(reader, &ScriptParser::ParseTime);
-    if (word == "clipboard") return ParseClipboard(reader);
-    if (word == "show") return ParseShow(reader);
-    if (word == "expect") return ParseExpect(reader);
+  bool ParseStatement(std::string_view word, LineReader& reader, What& what) {
+    for (const Rule& rule : Rules()) {
+      if (rule.word[0] != word[0] || rule.word != word) continue;
+      if (rule.place == Place::kDescription && sawAction_) {
+        reader.Fail(std::string(word) + " must come before the first action");
+        return false;
+      }
+      if (rule.place == Place::kControl) sawAction_ = true;
+      return (this->*rule.parse)(reader, what);
+    }
     if (std::optional<uint32_t> code = ParseCommandCode(word)) {
       sawAction_ = true;
-      return ParseAction(*code, reader);
+      return ParseAction(*code, reader, what);
     }
-    reader.Fail("unknown statement " + QuoteText(word));
-    return std::nullopt;
+    reader.Fail("unknown statement " + QuoteWord(word));
+    return false;
   }
 
-  using Parse = std::optional<What> (ScriptParser::*)(LineReader&);
-
-  std::optional<What> Description(std::string_view word, LineReader& reader, Parse parse) {
-    if (sawAction_) {
-      reader.Fail(std::string(word) + " must come before the first action");
-      return std::nullopt;
+  bool PlaceSample(const PendingSample& pending, SampleStatement& sample) {
+    if (!knownTimeScale_) {
+      samples_.push_back(pending);
+      return true;
     }
-    return (this->*parse)(reader);
-  }
-
-  std::optional<What> Action(LineReader& reader, Parse parse) {
-    sawAction_ = true;
-    return (this->*parse)(reader);
+    SampleLayout::Placed placed = layout_.Place(pending, *knownTimeScale_);
+    if (placed.error) {
+      errors_.Add({pending.line, std::move(*placed.error)});
+      return false;
+    }
+    sample.at = placed.times.at;
+    sample.duration = placed.times.duration;
+    return true;
   }
 
   // key=value pairs up to the end or a string; `take` reads the value of a key it knows
   // and returns false for any other key.
   template <class Take>
   void ParseOptions(LineReader& reader, std::string_view statement, Take take) {
-    std::set<std::string, std::less<>> seen;
+    // An unknown key ends the line, so only the few known keys can pile up here.
+    std::vector<std::string_view> seen;
     while (!reader.Failed() && !reader.AtEnd() && !reader.AtString()) {
       std::optional<std::string_view> key = reader.Key();
       if (!key) return;
-      if (!seen.insert(std::string(*key)).second) {
-        reader.Fail(std::string(*key) + " is given twice");
+      if (std::find(seen.begin(), seen.end(), *key) != seen.end()) {
+        reader.Fail(Excerpt(*key) + " is given twice");
         return;
       }
+      seen.push_back(*key);
       if (!reader.ValueFollows()) {
-        reader.Fail("missing value of " + std::string(*key));
+        reader.Fail("missing value of " + Excerpt(*key));
         return;
       }
-      if (!take(*key)) reader.Fail("unknown key " + QuoteText(*key) + " for " + std::string(statement));
+      if (!take(*key)) reader.Fail("unknown key " + QuoteWord(*key) + " for " + std::string(statement));
     }
-  }
-
-  std::optional<What> ParseMovie(LineReader& reader) {
-    if (sawMovie_) {
-      reader.Fail("the movie is described twice");
-      return std::nullopt;
-    }
-    sawMovie_ = true;
-    MovieStatement movie;
-    ParseOptions(reader, "movie", [&](std::string_view key) {
-      if (key == "name") {
-        movie.name = reader.String("movie name").value_or("");
-      } else if (key == "timescale") {
-        movie.timeScale = static_cast<int32_t>(reader.Integer("time scale", 1, kInt32Max).value_or(600));
-      } else if (key == "duration") {
-        movie.duration = static_cast<int32_t>(reader.Integer("duration", 0, kInt32Max).value_or(0));
-      } else if (key == "time") {
-        movie.time = static_cast<int32_t>(reader.Integer("time", 0, kInt32Max).value_or(0));
-      } else {
-        return false;
-      }
-      return true;
-    });
-    timeScale_ = movie.timeScale;
-    return movie;
-  }
-
-  std::optional<What> ParseTrack(LineReader& reader) {
-    TrackStatement track;
-    std::optional<int64_t> id = reader.Integer("track ID", 1, kInt32Max);
-    if (!id) return std::nullopt;
-    track.id = static_cast<host::TrackID>(*id);
-    if (tracks_.count(track.id)) {
-      reader.Fail("track " + std::to_string(track.id) + " is declared twice");
-      return std::nullopt;
-    }
-    std::string_view kind = reader.Word();
-    if (kind == "sprite") {
-      track.kind = TrackKind::kSprite;
-    } else if (kind == "text") {
-      track.kind = TrackKind::kText;
-    } else {
-      reader.Fail(kind.empty() ? "missing track kind (sprite or text)"
-                               : "unknown track kind " + QuoteText(kind) + " (sprite or text)");
-      return std::nullopt;
-    }
-    ParseOptions(reader, "track", [&](std::string_view key) {
-      if (key == "name") {
-        track.name = reader.String("track name").value_or("");
-      } else if (key == "text" && track.kind == TrackKind::kText) {
-        track.text = reader.String("track text").value_or("");
-      } else if (key == "text") {
-        reader.Fail("only a text track has text=");
-      } else {
-        return false;
-      }
-      return true;
-    });
-    tracks_[track.id] = track.kind;
-    return track;
   }
 
   // A declared track, of the kind asked for when there is one.
@@ -476,20 +521,92 @@ class ScriptParser {
     if (!reader.Failed() && !reader.Symbol('=')) reader.Fail("missing \"=\"");
   }
 
-  std::optional<What> ParseVar(LineReader& reader) {
-    VarStatement var;
+  // A string, or `none` for no text at all.
+  std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::string_view what) {
+    if (reader.Keyword("none")) return std::optional<std::string>();
+    std::optional<std::string> text = reader.String(what);
+    if (!text) return std::nullopt;
+    return text;
+  }
+
+  // ---- the description ----
+
+  bool ParseMovie(LineReader& reader, What& what) {
+    if (sawMovie_) {
+      reader.Fail("the movie is described twice");
+      return false;
+    }
+    sawMovie_ = true;
+    MovieStatement movie;
+    ParseOptions(reader, "movie", [&](std::string_view key) {
+      if (key == "name") {
+        movie.name = reader.String("movie name").value_or("");
+      } else if (key == "timescale") {
+        movie.timeScale = static_cast<int32_t>(reader.Integer("time scale", 1, kInt32Max).value_or(600));
+      } else if (key == "duration") {
+        movie.duration = static_cast<int32_t>(reader.Integer("duration", 0, kInt32Max).value_or(0));
+      } else if (key == "time") {
+        movie.time = static_cast<int32_t>(reader.Integer("time", 0, kInt32Max).value_or(0));
+      } else {
+        return false;
+      }
+      return true;
+    });
+    timeScale_ = movie.timeScale;
+    what = std::move(movie);
+    return true;
+  }
+
+  bool ParseTrack(LineReader& reader, What& what) {
+    TrackStatement track;
+    std::optional<int64_t> id = reader.Integer("track ID", 1, kInt32Max);
+    if (!id) return false;
+    track.id = static_cast<host::TrackID>(*id);
+    if (tracks_.count(track.id)) {
+      reader.Fail("track " + std::to_string(track.id) + " is declared twice");
+      return false;
+    }
+    std::string_view kind = reader.Word();
+    if (kind == "sprite") {
+      track.kind = TrackKind::kSprite;
+    } else if (kind == "text") {
+      track.kind = TrackKind::kText;
+    } else {
+      reader.Fail(kind.empty() ? "missing track kind (sprite or text)"
+                               : "unknown track kind " + QuoteWord(kind) + " (sprite or text)");
+      return false;
+    }
+    ParseOptions(reader, "track", [&](std::string_view key) {
+      if (key == "name") {
+        track.name = reader.String("track name").value_or("");
+      } else if (key == "text" && track.kind == TrackKind::kText) {
+        track.text = reader.String("track text").value_or("");
+      } else if (key == "text") {
+        reader.Fail("only a text track has text=");
+      } else {
+        return false;
+      }
+      return true;
+    });
+    tracks_[track.id] = track.kind;
+    what = std::move(track);
+    return true;
+  }
+
+  bool ParseVar(LineReader& reader, What& what) {
     std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kSprite);
     std::optional<int32_t> variable = reader.Int32("variable ID");
     Equals(reader);
     std::optional<Literal> value = reader.ReadLiteral("value");
-    if (!track || !variable || !value) return std::nullopt;
-    return VarStatement{*track, *variable, ToVariableValue(std::move(*value))};
+    if (!track || !variable || !value) return false;
+    what = VarStatement{*track, *variable, ToVariableValue(std::move(*value))};
+    return true;
   }
 
-  std::optional<What> ParseHost(LineReader& reader) {
+  bool ParseHost(LineReader& reader, What& what) {
     if (sawHost_) {
       reader.Fail("the host is described twice");
-      return std::nullopt;
+      return false;
     }
     sawHost_ = true;
     HostStatement host;
@@ -517,10 +634,11 @@ class ScriptParser {
       }
       return true;
     });
-    return host;
+    what = std::move(host);
+    return true;
   }
 
-  std::optional<What> ParseSample(LineReader& reader) {
+  bool ParseSample(LineReader& reader, What& what) {
     std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kText);
     PendingSample pending;
     ParseOptions(reader, "sample", [&](std::string_view key) {
@@ -534,158 +652,307 @@ class ScriptParser {
       return true;
     });
     std::optional<std::string> text = reader.String("sample text");
-    if (!track || !text) return std::nullopt;
+    if (!track || !text) return false;
+    pending.track = *track;
     pendingSample_ = pending;
-    return SampleStatement{*track, 0, 0, std::move(*text)};
+    what = SampleStatement{*track, 0, 0, std::move(*text)};
+    return true;
   }
 
-  std::optional<What> ParseFrom(LineReader& reader) {
+  // ---- actions and control ----
+
+  // The statement's argument list is reused from the action before, so that a run of
+  // actions does not allocate one per line.
+  bool ParseAction(uint32_t code, LineReader& reader, What& what) {
+    auto* action = std::get_if<ActionStatement>(&what);
+    if (!action) action = &what.emplace<ActionStatement>();
+    action->code = code;
+    action->arguments.clear();
+    while (!reader.Failed() && !reader.AtEnd()) {
+      std::optional<Literal> value = reader.ReadLiteral("argument");
+      if (!value) return false;
+      Argument& argument = action->arguments.emplace_back(Argument{std::move(*value), std::nullopt});
+      if (reader.Symbol('@')) {
+        argument.target = reader.Int32("track ID after @");
+        if (!argument.target) return false;
+      }
+    }
+    return true;
+  }
+
+  bool ParseFrom(LineReader& reader, What& what) {
     std::optional<host::TrackID> track = DeclaredTrack(reader, std::nullopt);
-    if (!track) return std::nullopt;
-    return FromStatement{*track};
+    if (!track) return false;
+    what = FromStatement{*track};
+    return true;
   }
 
-  std::optional<What> ParseInstance(LineReader& reader) {
+  bool ParseInstance(LineReader& reader, What& what) {
     std::optional<int64_t> number = reader.Integer("instance number", 1, kInt32Max);
-    if (!number) return std::nullopt;
-    return InstanceStatement{static_cast<int32_t>(*number)};
+    if (!number) return false;
+    what = InstanceStatement{static_cast<int32_t>(*number)};
+    return true;
   }
 
-  std::optional<What> ParseClose(LineReader& reader) {
+  bool ParseClose(LineReader& reader, What& what) {
     std::optional<int64_t> number = reader.Integer("instance number", 1, kInt32Max);
-    if (!number) return std::nullopt;
-    return CloseStatement{static_cast<int32_t>(*number)};
+    if (!number) return false;
+    what = CloseStatement{static_cast<int32_t>(*number)};
+    return true;
   }
 
-  std::optional<What> ParseTick(LineReader& reader) {
+  bool ParseTick(LineReader& reader, What& what) {
     std::optional<int64_t> ticks = reader.Integer("tick count", 0, kScriptIntegerMax);
-    if (!ticks) return std::nullopt;
-    return TickStatement{static_cast<uint32_t>(*ticks)};
+    if (!ticks) return false;
+    what = TickStatement{static_cast<uint32_t>(*ticks)};
+    return true;
   }
 
-  std::optional<What> ParseTime(LineReader& reader) {
+  bool ParseTime(LineReader& reader, What& what) {
     std::optional<int64_t> time = reader.Integer("time", 0, kInt32Max);
-    if (!time) return std::nullopt;
-    return TimeStatement{static_cast<int32_t>(*time)};
+    if (!time) return false;
+    what = TimeStatement{static_cast<int32_t>(*time)};
+    return true;
   }
 
-  // A string, or `none` for no text at all.
-  std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::string_view what) {
-    if (reader.Keyword("none")) return std::optional<std::string>();
-    std::optional<std::string> text = reader.String(what);
-    if (!text) return std::nullopt;
-    return text;
-  }
-
-  std::optional<What> ParseClipboard(LineReader& reader) {
+  bool ParseClipboard(LineReader& reader, What& what) {
     std::optional<std::optional<std::string>> text = TextOrNone(reader, "clipboard text or none");
-    if (!text) return std::nullopt;
-    return ClipboardStatement{std::move(*text)};
+    if (!text) return false;
+    what = ClipboardStatement{std::move(*text)};
+    return true;
   }
 
-  std::optional<What> ParseShow(LineReader& reader) {
+  // ---- what the movie shows ----
+
+  bool ParseShow(LineReader& reader, What& what) {
     if (reader.Keyword("var")) {
       std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kSprite);
       std::optional<int32_t> variable = reader.Int32("variable ID");
-      if (!track || !variable) return std::nullopt;
-      return ShowVarStatement{*track, *variable};
+      if (!track || !variable) return false;
+      what = ShowVarStatement{*track, *variable};
+      return true;
     }
     if (reader.Keyword("text")) {
       std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kText);
-      if (!track) return std::nullopt;
-      return ShowTextStatement{*track};
+      if (!track) return false;
+      what = ShowTextStatement{*track};
+      return true;
     }
-    if (reader.Keyword("clipboard")) return ShowClipboardStatement{};
+    if (reader.Keyword("clipboard")) {
+      what = ShowClipboardStatement{};
+      return true;
+    }
     reader.Fail("show what? (var, text or clipboard)");
-    return std::nullopt;
+    return false;
   }
 
-  std::optional<What> ParseExpect(LineReader& reader) {
+  bool ParseExpect(LineReader& reader, What& what) {
     if (reader.Keyword("var")) {
       std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kSprite);
       std::optional<int32_t> variable = reader.Int32("variable ID");
       Equals(reader);
       if (reader.Keyword("unset")) {
-        if (!track || !variable) return std::nullopt;
-        return ExpectVarStatement{*track, *variable, std::nullopt};
+        if (!track || !variable) return false;
+        what = ExpectVarStatement{*track, *variable, std::nullopt};
+        return true;
       }
       std::optional<Literal> value = reader.ReadLiteral("expected value");
-      if (!track || !variable || !value) return std::nullopt;
-      return ExpectVarStatement{*track, *variable, ToVariableValue(std::move(*value))};
+      if (!track || !variable || !value) return false;
+      what = ExpectVarStatement{*track, *variable, ToVariableValue(std::move(*value))};
+      return true;
     }
     if (reader.Keyword("text")) {
       std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kText);
       Equals(reader);
       std::optional<std::string> text = reader.String("expected text");
-      if (!track || !text) return std::nullopt;
-      return ExpectTextStatement{*track, std::move(*text)};
+      if (!track || !text) return false;
+      what = ExpectTextStatement{*track, std::move(*text)};
+      return true;
     }
     if (reader.Keyword("clipboard")) {
       Equals(reader);
       std::optional<std::optional<std::string>> text = TextOrNone(reader, "expected clipboard text or none");
-      if (!text) return std::nullopt;
-      return ExpectClipboardStatement{std::move(*text)};
+      if (!text) return false;
+      what = ExpectClipboardStatement{std::move(*text)};
+      return true;
     }
     reader.Fail("expect what? (var, text or clipboard)");
-    return std::nullopt;
+    return false;
+  }
+};
+
+std::span<const ScriptParser::Reader::Rule> ScriptParser::Reader::Rules() {
+  static constexpr Rule kRules[] = {
+      {"movie", Place::kDescription, &Reader::ParseMovie},
+      {"track", Place::kDescription, &Reader::ParseTrack},
+      {"var", Place::kDescription, &Reader::ParseVar},
+      {"host", Place::kDescription, &Reader::ParseHost},
+      {"sample", Place::kDescription, &Reader::ParseSample},
+      {"from", Place::kControl, &Reader::ParseFrom},
+      {"instance", Place::kControl, &Reader::ParseInstance},
+      {"close", Place::kControl, &Reader::ParseClose},
+      {"tick", Place::kControl, &Reader::ParseTick},
+      {"time", Place::kControl, &Reader::ParseTime},
+      {"clipboard", Place::kAnywhere, &Reader::ParseClipboard},
+      {"show", Place::kAnywhere, &Reader::ParseShow},
+      {"expect", Place::kAnywhere, &Reader::ParseExpect},
+  };
+  return kRules;
+}
+
+ScriptParser::ScriptParser(std::optional<int32_t> movieTimeScale)
+    : reader_(std::make_unique<Reader>(movieTimeScale)) {}
+
+ScriptParser::~ScriptParser() = default;
+
+bool ScriptParser::ParseLine(int64_t lineNumber, std::string_view line, Statement& statement) {
+  return reader_->ParseLine(lineNumber, line, statement);
+}
+
+std::vector<SampleTimes> ScriptParser::Finish() { return reader_->Finish(); }
+
+const ScriptErrors& ScriptParser::Errors() const { return reader_->Errors(); }
+
+int32_t ScriptParser::MovieTimeScale() const { return reader_->MovieTimeScale(); }
+
+// ---- where the lines come from ----
+
+bool ScriptText::ReadLines(const LineVisitor& visit) {
+  ForEachLine(text_, visit);
+  return true;
+}
+
+namespace {
+
+// Bytes that grow without copying what they hold where the allocator can help (a large
+// block is moved by remapping its pages), and without touching what is not yet used.
+class LineBuffer {
+ public:
+  explicit LineBuffer(size_t size) : bytes_(static_cast<char*>(std::malloc(size))), size_(bytes_ ? size : 0) {}
+  ~LineBuffer() { std::free(bytes_); }
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  char* Data() { return bytes_; }
+  size_t Size() const { return size_; }
+  bool Grow(size_t size) {
+    void* grown = std::realloc(bytes_, size);
+    if (!grown) return false;
+    bytes_ = static_cast<char*>(grown);
+    size_ = size;
+    return true;
   }
 
-  std::optional<What> ParseAction(uint32_t code, LineReader& reader) {
-    ActionStatement action{code, {}};
-    while (!reader.Failed() && !reader.AtEnd()) {
-      std::optional<Literal> value = reader.ReadLiteral("argument");
-      if (!value) return std::nullopt;
-      Argument argument{std::move(*value), std::nullopt};
-      if (reader.Symbol('@')) {
-        argument.target = reader.Int32("track ID after @");
-        if (!argument.target) return std::nullopt;
-      }
-      action.arguments.push_back(std::move(argument));
-    }
-    return action;
-  }
-
-  // Each sample starts where the track's previous one ends and lasts one second, unless
-  // it says otherwise; known only once the movie's time scale is.
-  void ResolveSamples() {
-    std::map<host::TrackID, int64_t> trackEnds;
-    for (const PendingSample& pending : samples_) {
-      Statement& statement = script_.statements[pending.statement];
-      auto& sample = std::get<SampleStatement>(statement.what);
-      int64_t& trackEnd = trackEnds[sample.track];
-      int64_t at = pending.at.value_or(trackEnd);
-      int64_t end = at + pending.duration.value_or(timeScale_);
-      if (at < trackEnd) {
-        script_.errors.push_back({statement.line, "sample starts at " + std::to_string(at) +
-                                                      ", before the previous sample ends at " +
-                                                      std::to_string(trackEnd)});
-      } else if (end > kInt32Max) {
-        script_.errors.push_back({statement.line, "sample ends after " + std::to_string(kInt32Max)});
-      }
-      sample.at = static_cast<int32_t>(at);
-      sample.duration = static_cast<int32_t>(std::min(end, kInt32Max) - at);
-      trackEnd = end;
-    }
-  }
+ private:
+  char* bytes_;
+  size_t size_;
 };
 
 }  // namespace
 
-Script ParseScript(std::string_view text, std::string_view fileName) {
-  ScriptParser parser(fileName);
-  int lineNumber = 0;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    parser.ParseLine(++lineNumber, line);
+bool ScriptFile::ReadLines(const LineVisitor& visit) {
+  if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
+  LineBuffer buffer(pieceSize_);
+  if (buffer.Size() == 0) {
+    errno = ENOMEM;
+    return false;
   }
-  return std::move(parser).Finish();
+  // The bytes of the file not read yet, as far as its size tells.
+  uint64_t unread = 0;
+  struct stat status {};
+  if (fstat(fileno(file_), &status) == 0 && status.st_size > 0) unread = static_cast<uint64_t>(status.st_size);
+  int64_t number = 0;
+  size_t held = 0;  // bytes of lines not yet visited, at the start of the buffer
+  for (;;) {
+    if (held == buffer.Size()) {
+      // A line fills the buffer: half as much room again, but no more than the rest of
+      // the file and a piece, so that a line as long as the file is held about once.
+      size_t most = std::numeric_limits<size_t>::max();
+      if (buffer.Size() > most / 2) {
+        errno = ENOMEM;
+        return false;
+      }
+      size_t grown = buffer.Size() + buffer.Size() / 2 + 1;
+      if (unread < most - held - pieceSize_) grown = std::min<size_t>(grown, held + unread + pieceSize_);
+      if (!buffer.Grow(grown)) {
+        errno = ENOMEM;
+        return false;
+      }
+    }
+    size_t read = std::fread(buffer.Data() + held, 1, buffer.Size() - held, file_);
+    if (read == 0 && std::ferror(file_)) return false;
+    unread -= std::min<uint64_t>(unread, read);
+    bool atEnd = read == 0;
+    size_t filled = held + read;
+    size_t start = 0;
+    // Only the bytes just read can hold the line end of the line held so far.
+    size_t searchFrom = held;
+    while (const void* found = std::memchr(buffer.Data() + searchFrom, '\n', filled - searchFrom)) {
+      size_t end = static_cast<size_t>(static_cast<const char*>(found) - buffer.Data());
+      std::string_view line(buffer.Data() + start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!visit(++number, line)) return true;
+      start = searchFrom = end + 1;
+    }
+    held = filled - start;
+    if (atEnd) {
+      if (held == 0) return true;
+      std::string_view line(buffer.Data() + start, held);
+      if (line.back() == '\r') line.remove_suffix(1);
+      visit(++number, line);
+      return true;
+    }
+    if (start > 0) std::memmove(buffer.Data(), buffer.Data() + start, held);
+  }
+}
+
+// ---- whole scripts ----
+
+ScriptCheck CheckScript(ScriptSource& source) {
+  ScriptCheck check;
+  ScriptParser parser;
+  Statement statement;
+  bool read = source.ReadLines([&](int64_t number, std::string_view line) {
+    parser.ParseLine(number, line, statement);
+    check.lineCount = number;
+    return true;
+  });
+  if (!read) check.readError = errno != 0 ? errno : EIO;
+  parser.Finish();
+  check.errors = parser.Errors();
+  check.movieTimeScale = parser.MovieTimeScale();
+  return check;
+}
+
+Script ParseScript(std::string_view text, std::string_view fileName) {
+  Script script{std::string(fileName), {}, {}, 0};
+  ScriptParser parser;
+  std::vector<size_t> samples;  // the statements that are samples, in order
+  Statement statement;
+  ForEachLine(text, [&](int64_t number, std::string_view line) {
+    if (parser.ParseLine(number, line, statement)) {
+      if (std::holds_alternative<SampleStatement>(statement.what)) samples.push_back(script.statements.size());
+      script.statements.push_back(std::move(statement));
+    }
+    return true;
+  });
+  std::vector<SampleTimes> times = parser.Finish();
+  for (size_t k = 0; k < samples.size() && k < times.size(); ++k) {
+    auto& sample = std::get<SampleStatement>(script.statements[samples[k]].what);
+    sample.at = times[k].at;
+    sample.duration = times[k].duration;
+  }
+  script.errors = parser.Errors().Reported();
+  script.unreportedErrors = parser.Errors().Unreported();
+  return script;
+}
+
+std::string FormatScriptError(std::string_view fileName, const ScriptError& error) {
+  return std::string(fileName) + ":" + std::to_string(error.line) + ": " + error.message;
 }
 
 std::string FormatScriptError(const Script& script, const ScriptError& error) {
-  return script.fileName + ":" + std::to_string(error.line) + ": " + error.message;
+  return FormatScriptError(script.fileName, error);
 }
 
 }  // namespace pelo::player

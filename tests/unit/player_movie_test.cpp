@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <random>
 #include <string>
 
 #include "platform/fourcc.h"
@@ -104,6 +108,41 @@ TEST_F(MovieTest, SpriteVariablesHoldNumbersOrStrings) {
   sprite.SetActionVariableToString(-7, "none");
   EXPECT_EQ(sprite.GetActionVariable(-7), 0.0f);
   EXPECT_EQ(sprite.Variable(2), std::nullopt);
+}
+
+// The flat table against a map, over writes and reads of many variables: IDs close
+// together and far apart, at the ends of the range, numbers and strings over each other.
+TEST_F(MovieTest, SpriteVariablesKeepEveryWriteAcrossTheTableGrowing) {
+  SpriteTrackMedia& sprite = AddSprite(1);
+  std::map<int32_t, VariableValue> model;
+  std::mt19937 random(20240601);
+  std::uniform_int_distribution<int32_t> near(-300, 3000);
+  std::uniform_int_distribution<int32_t> anywhere(std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max());
+  std::uniform_int_distribution<int> choice(0, 9);
+  int writes = 0;
+  for (int step = 0; step < 20000; ++step) {
+    int32_t id = choice(random) < 7 ? near(random) : anywhere(random);
+    if (step % 1000 == 0) id = step % 2000 == 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+    switch (choice(random) % 3) {
+      case 0:
+        sprite.SetActionVariable(id, static_cast<float>(step));
+        model[id] = static_cast<float>(step);
+        ++writes;
+        break;
+      case 1:
+        sprite.SetActionVariableToString(id, std::to_string(step) + " bananas, enough to leave the short string");
+        model[id] = std::to_string(step) + " bananas, enough to leave the short string";
+        ++writes;
+        break;
+      default: {
+        auto found = model.find(id);
+        ASSERT_EQ(sprite.Variable(id), found == model.end() ? std::nullopt : std::optional(found->second)) << id;
+      }
+    }
+  }
+  for (const auto& [id, value] : model) ASSERT_EQ(sprite.Variable(id), value) << id;
+  EXPECT_EQ(sprite.WriteCount(), writes);
 }
 
 }  // namespace

@@ -2,12 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fourcc.h"
 #include "player/command_code.h"
+#include "player/host.h"
+#include "player/player.h"
 
 namespace pelo::player {
 namespace {
@@ -312,6 +322,294 @@ TEST(ScriptTest, ShowAndExpect) {
   EXPECT_EQ(Last<ExpectClipboardStatement>(line("expect clipboard = \"none\"")).text, "none");
   EXPECT_EQ(Last<ClipboardStatement>(line("clipboard none")).text, std::nullopt);
   EXPECT_EQ(Last<ClipboardStatement>(line("clipboard \"\"")).text, "");
+}
+
+// ---- reading a script twice ----
+
+// The statements of a second reading, given what a first reading found, as Player::Play
+// reads them.
+std::vector<Statement> SecondReading(std::string_view text, const ScriptCheck& check) {
+  ScriptParser parser(check.movieTimeScale);
+  std::vector<Statement> statements;
+  Statement statement;
+  ForEachLine(text, [&](int64_t number, std::string_view line) {
+    if (parser.ParseLine(number, line, statement)) statements.push_back(statement);
+    EXPECT_TRUE(parser.Errors().Empty()) << "line " << number;
+    return true;
+  });
+  EXPECT_TRUE(parser.Finish().empty());
+  return statements;
+}
+
+class TwoReadingsTest : public testing::TestWithParam<const char*> {};
+
+// A check followed by a run must see exactly what one reading of the whole script sees,
+// samples included, whose times the first reading can only know at the end.
+TEST_P(TwoReadingsTest, GiveTheStatementsOfOneReading) {
+  std::string_view text = GetParam();
+  Script whole = ParseScript(text, "x.pelo");
+  ASSERT_TRUE(whole.errors.empty()) << whole.errors.front().message;
+  ScriptText source(text, "x.pelo");
+  ScriptCheck check = CheckScript(source);
+  ASSERT_TRUE(check.Passed());
+  EXPECT_EQ(SecondReading(text, check), whole.statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, TwoReadingsTest,
+    testing::Values(
+        "track 2 text\nsample 2 \"a\"\nsample 2 duration=50 \"b\"\nsample 2 at=5000 \"c\"\n"
+        "track 3 text\nsample 3 \"d\"\nmovie timescale=1000\nshow text 2\n",
+        "movie timescale=30\ntrack 1 text\nsample 1 \"x\"\nsample 1 \"y\"\nW00I 1\n",
+        "track 1 sprite\nvar 1 1 = \"s\"\nW911 0x18000001 1 \"two\"@1 3.5\nW00I\nW915 1 2 3\nW00I 4\n"
+        "from 1\ninstance 2\ntick 5\nclose 2\ntime 7\nclipboard none\nexpect var 1 1 = unset\n",
+        "# nothing but comments\n\n   \n"));
+
+// One parser over many lines reuses the statement it is given: nothing of an earlier
+// line may leak into a later one.
+TEST(ScriptParserTest, AStatementReusedForTheNextLineHoldsOnlyThatLine) {
+  struct Line {
+    const char* text;
+    std::vector<Argument> arguments;  // of the action the line holds
+  };
+  const std::vector<Line> lines = {
+      {"W911 1 \"long enough to live on the heap, surely\"@1 3", {{int32_t{1}, std::nullopt},
+                                                                   {std::string("long enough to live on the heap, surely"), 1},
+                                                                   {int32_t{3}, std::nullopt}}},
+      {"W00I 7", {{int32_t{7}, std::nullopt}}},
+      {"W00I 8 bad", {}},  // malformed: no statement
+      {"W001", {}},
+      {"W00I \"x\"", {{std::string("x"), std::nullopt}}},
+  };
+  ScriptParser parser;
+  Statement statement;
+  ASSERT_TRUE(parser.ParseLine(1, "track 1 sprite", statement));
+  for (size_t k = 0; k < lines.size(); ++k) {
+    bool parsed = parser.ParseLine(static_cast<int64_t>(k + 2), lines[k].text, statement);
+    if (k == 2) {
+      EXPECT_FALSE(parsed);
+      continue;
+    }
+    ASSERT_TRUE(parsed) << lines[k].text;
+    EXPECT_EQ(statement.line, static_cast<int64_t>(k + 2));
+    EXPECT_EQ(std::get<ActionStatement>(statement.what).arguments, lines[k].arguments) << lines[k].text;
+  }
+  ASSERT_EQ(parser.Errors().Count(), 1u);
+  EXPECT_EQ(parser.Errors().Reported()[0].line, 4);
+}
+
+TEST(ScriptParserTest, AGivenTimeScaleResolvesSamplesAtOnce) {
+  ScriptParser parser(1000);
+  Statement statement;
+  ASSERT_TRUE(parser.ParseLine(1, "track 2 text", statement));
+  ASSERT_TRUE(parser.ParseLine(2, "sample 2 \"a\"", statement));
+  EXPECT_EQ(std::get<SampleStatement>(statement.what), (SampleStatement{2, 0, 1000, "a"}));
+  ASSERT_TRUE(parser.ParseLine(3, "sample 2 duration=5 \"b\"", statement));
+  EXPECT_EQ(std::get<SampleStatement>(statement.what), (SampleStatement{2, 1000, 5, "b"}));
+  EXPECT_FALSE(parser.ParseLine(4, "sample 2 at=1004 \"c\"", statement));
+  ASSERT_EQ(parser.Errors().Count(), 1u);
+  EXPECT_EQ(parser.Errors().Reported()[0],
+            (ScriptError{4, "sample starts at 1004, before the previous sample ends at 1005"}));
+}
+
+// ---- how many errors are kept ----
+
+TEST(ScriptErrorsTest, KeepsTheFirstByLineAndCountsTheRest) {
+  std::vector<int64_t> ascending;
+  for (int64_t line = 1; line <= 200; ++line) ascending.push_back(line);
+  std::vector<int64_t> descending(ascending.rbegin(), ascending.rend());
+  std::vector<int64_t> shuffled = ascending;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+  for (const std::vector<int64_t>& order : {ascending, descending, shuffled}) {
+    ScriptErrors errors;
+    for (int64_t line : order) errors.Add({line, std::to_string(line)});
+    errors.Add({50, "second error on 50"});  // after the one that came first
+    errors.Add({150, "beyond the reported ones"});
+    std::vector<ScriptError> expected;
+    for (int64_t line = 1; line < 100; ++line) {
+      expected.push_back({line, std::to_string(line)});
+      if (line == 50) expected.push_back({50, "second error on 50"});
+    }
+    EXPECT_EQ(errors.Reported(), expected) << "first added: " << order.front();
+    EXPECT_EQ(errors.Count(), 202u);
+    EXPECT_EQ(errors.Unreported(), 102u);
+  }
+}
+
+TEST(ScriptErrorsTest, ALateSampleErrorTakesItsPlaceAmongTheFirstReported) {
+  std::string text = "track 1 text\nsample 1 at=10 \"a\"\nsample 1 at=5 \"b\"\n";
+  for (int k = 0; k < 150; ++k) text += "bogus\n";
+  Script script = ParseScript(text, "x.pelo");
+  ASSERT_EQ(script.errors.size(), ScriptErrors::kMaxReported);
+  EXPECT_EQ(script.errors[0], (ScriptError{3, "sample starts at 5, before the previous sample ends at 610"}));
+  EXPECT_EQ(script.errors[1].line, 4);
+  EXPECT_EQ(script.errors.back().line, 102);
+  EXPECT_EQ(script.unreportedErrors, 51u);
+}
+
+TEST(ScriptErrorsTest, MessagesRepeatOnlyTheStartOfALongWord) {
+  const std::string word(1000, 'z');
+  const std::string cut = std::string(64, 'z');
+  struct Case {
+    std::string line;
+    std::string message;
+  };
+  for (const Case& c : {Case{word, "unknown statement \"" + cut + "\"..."},
+                        Case{"W00I 1" + word, "bad number \"1" + cut.substr(1) + "\"..."},
+                        Case{"W00I " + std::string(100, '9'), "integer out of range: " + std::string(64, '9') + "..."},
+                        Case{"time 5 " + word, "unexpected \"" + cut + "\"... at the end of the line"},
+                        Case{"movie " + word + "=1", "unknown key \"" + cut + "\"... for movie"}}) {
+    Script script = ParseScript(c.line, "x.pelo");
+    ASSERT_EQ(script.errors.size(), 1u) << c.message;
+    EXPECT_EQ(script.errors[0].message, c.message);
+  }
+}
+
+// ---- reading a file a piece at a time ----
+
+std::vector<std::pair<int64_t, std::string>> LinesOf(ScriptSource& source, bool& read) {
+  std::vector<std::pair<int64_t, std::string>> lines;
+  read = source.ReadLines([&](int64_t number, std::string_view line) {
+    lines.emplace_back(number, std::string(line));
+    return true;
+  });
+  return lines;
+}
+
+class ScriptFileTest : public testing::TestWithParam<size_t> {};
+
+TEST_P(ScriptFileTest, ReadsTheLinesOfTheTextInEveryPieceSize) {
+  const std::string longLine(5000, 'L');
+  for (const std::string& text :
+       {std::string(), std::string("\n"), std::string("one"), std::string("one\r\ntwo\r\n"),
+        std::string("a\n\nb\r\n\r\n\rc\r"), std::string("no end\r"), "x\n" + longLine + "\ny\n" + longLine,
+        std::string("\0in\0side\n", 10)}) {
+    std::vector<std::pair<int64_t, std::string>> expected;
+    ForEachLine(text, [&](int64_t number, std::string_view line) {
+      expected.emplace_back(number, std::string(line));
+      return true;
+    });
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    ScriptFile source(file, "x.pelo", GetParam());
+    for (int reading = 0; reading < 2; ++reading) {  // each from the start
+      bool read = false;
+      EXPECT_EQ(LinesOf(source, read), expected) << "piece size " << GetParam() << ", reading " << reading;
+      EXPECT_TRUE(read);
+    }
+    std::fclose(file);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PieceSizes, ScriptFileTest, testing::Values(1, 2, 3, 7, 64, 4096, ScriptFile::kPieceSize));
+
+TEST(ScriptFileReadingTest, StopsWhenTheVisitorSaysSo) {
+  std::string text = "a\nb\nc\n";
+  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
+  ASSERT_NE(file, nullptr);
+  ScriptFile source(file, "x.pelo", 2);
+  std::vector<std::string> seen;
+  EXPECT_TRUE(source.ReadLines([&](int64_t, std::string_view line) {
+    seen.emplace_back(line);
+    return seen.size() < 2;
+  }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+  std::fclose(file);
+}
+
+TEST(ScriptFileReadingTest, AFileThatCannotBeReadAgainFails) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(write(ends[1], "W00I 1\n", 7), 7);
+  close(ends[1]);
+  std::FILE* file = fdopen(ends[0], "rb");
+  ASSERT_NE(file, nullptr);
+  ScriptFile source(file, "x.pelo");
+  ScriptCheck check = CheckScript(source);
+  EXPECT_EQ(check.readError, ESPIPE);
+  EXPECT_FALSE(check.Passed());
+  std::fclose(file);
+}
+
+// ---- running a checked script ----
+
+// Its text on the first reading, then another.
+class ChangingSource : public ScriptSource {
+ public:
+  ChangingSource(std::string first, std::string second) : texts_{std::move(first), std::move(second)} {}
+  const std::string& FileName() const override { return name_; }
+  bool ReadLines(const LineVisitor& visit) override {
+    ForEachLine(texts_[std::min<size_t>(readings_++, 1)], visit);
+    return true;
+  }
+
+ private:
+  std::string texts_[2];
+  std::string name_ = "x.pelo";
+  size_t readings_ = 0;
+};
+
+struct PlayResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+PlayResult Play(ScriptSource& source, const StatementGate& gate = {}) {
+  std::ostringstream out;
+  std::ostringstream err;
+  ScriptCheck check = CheckScript(source);
+  Player player(source.FileName(), HostFacts{}, 0, out, err);
+  int status = player.Play(source, check, gate);
+  return {status, out.str(), err.str()};
+}
+
+TEST(PlayTest, RunsEachStatementOfTheCheckedScript) {
+  ChangingSource source("track 1 sprite\nW00I 1\nshow var 1 1\nexpect var 1 1 = 4\n",
+                        "track 1 sprite\nW00I 1\nshow var 1 1\nexpect var 1 1 = 4\n");
+  PlayResult result = Play(source);
+  EXPECT_EQ(result.status, kExpectationFailed);
+  EXPECT_EQ(result.out, "var 1 1 = 3\n");
+  EXPECT_EQ(result.err, "x.pelo:4: expected var 1 1 = 4, got 3\n");
+}
+
+TEST(PlayTest, AScriptThatChangedAfterItsCheckStopsWhereItDiffers) {
+  struct Case {
+    const char* second;
+    const char* out;
+    const char* err;
+  };
+  const char* first = "track 1 sprite\nW00I 1\nshow var 1 1\nshow var 1 1\n";
+  for (const Case& c : {Case{"track 1 sprite\nW00I 1\nshow var 1 1\nbogus\n", "var 1 1 = 3\n",
+                             "x.pelo:4: the script changed after it was checked\n"},
+                        Case{"track 1 sprite\nW00I 1\n", "", "x.pelo:3: the script changed after it was checked\n"},
+                        Case{"track 1 sprite\nW00I 1\nshow var 1 1\nshow var 1 1\nshow var 1 1\n",
+                             "var 1 1 = 3\nvar 1 1 = 3\n", "x.pelo:5: the script changed after it was checked\n"}}) {
+    ChangingSource source(first, c.second);
+    PlayResult result = Play(source);
+    EXPECT_EQ(result.status, kBadScript) << c.second;
+    EXPECT_EQ(result.out, c.out) << c.second;
+    EXPECT_EQ(result.err, c.err) << c.second;
+  }
+}
+
+TEST(PlayTest, AScriptWithErrorsRunsNothing) {
+  ChangingSource source("track 1 sprite\nW00I 1\nshow var 1 1\nbogus\n", "track 1 sprite\nshow var 1 1\n");
+  PlayResult result = Play(source);
+  EXPECT_EQ(result.status, kBadScript);
+  EXPECT_EQ(result.out, "");
+}
+
+TEST(PlayTest, AGateEndsTheRunBeforeTheStatementItRefuses) {
+  ChangingSource source("track 1 sprite\nW00I 1\nshow var 1 1\ntick 100\nshow var 1 1\n",
+                        "track 1 sprite\nW00I 1\nshow var 1 1\ntick 100\nshow var 1 1\n");
+  PlayResult result = Play(source, [](const Statement& statement) {
+    return !std::holds_alternative<TickStatement>(statement.what);
+  });
+  EXPECT_EQ(result.status, kRunSucceeded);
+  EXPECT_EQ(result.out, "var 1 1 = 3\n");
+  EXPECT_EQ(result.err, "");
 }
 
 // ---- command codes ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +58,56 @@ TEST(WiredActionTest, HoldsTheCodeOneParameterPerArgumentAndTheTargets) {
   EXPECT_EQ(WordOf(container, container.FindChildByID(wired.action, kTarget, 4)), 0xFFFFFFFFu);
 }
 
+// The atoms the general builder writes for the same children, added in the same order.
+platform::AtomContainer BuiltByTheTreeBuilder(const ActionStatement& statement) {
+  platform::AtomTreeBuilder builder;
+  auto action = builder.AddChild(platform::AtomTreeBuilder::kRoot, FourCC("actn"), 1);
+  std::vector<uint8_t> code(4);
+  platform::StoreBigEndian32(code.data(), statement.code);
+  builder.AddLeaf(action, FourCC("whic"), 1, code);
+  int32_t index = 1;
+  for (const Argument& argument : statement.arguments) {
+    builder.AddLeaf(action, kParameter, index, EncodeParameter(argument.value));
+    if (argument.target) {
+      std::vector<uint8_t> track(4);
+      platform::StoreBigEndian32(track.data(), static_cast<uint32_t>(*argument.target));
+      builder.AddLeaf(action, kTarget, index, track);
+    }
+    ++index;
+  }
+  return builder.Build();
+}
+
+// As many arguments as it takes to pass the 65535 children an atom can count; with
+// targets, every argument but the first has one.
+ActionStatement ManyArguments(size_t count, bool withTargets) {
+  ActionStatement statement{FourCC("W911"), {}};
+  statement.arguments.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    statement.arguments[k].value = static_cast<int32_t>(k);
+    if (withTargets && k > 0) statement.arguments[k].target = 7;
+  }
+  return statement;
+}
+
+TEST(WiredActionTest, WritesTheBytesTheTreeBuilderWrites) {
+  const std::vector<ActionStatement> statements = {
+      Action(FourCC("W001"), {}),
+      Action(FourCC("W00\x8E"), {{std::string("abc"), std::nullopt}, {int32_t{5}, 3}, {2.5f, std::nullopt}}),
+      Action(0xFFFFFFFF, {{std::string(), -1}, {std::string(300, '\0'), std::nullopt}, {-0.0f, 0}}),
+      ManyArguments(65534, false),  // exactly as many children as fit
+      ManyArguments(70000, false),
+      ManyArguments(40000, true),   // the limit falls between a parameter and its target
+      ManyArguments(40001, true),   // and here after a target
+  };
+  for (const ActionStatement& statement : statements) {
+    WiredAction wired = BuildWiredAction(statement);
+    EXPECT_EQ(wired.container.Bytes(), BuiltByTheTreeBuilder(statement).Bytes())
+        << statement.arguments.size() << " arguments";
+    EXPECT_EQ(wired.container.TypeOf(wired.action), FourCC("actn"));
+  }
+}
+
 TEST(WiredActionTest, SurvivesTheContainerBytes) {
   // The component sees only the container: what it reads back must not depend on the builder.
   WiredAction wired = BuildWiredAction(Action(FourCC("W911"), {{std::string("x\0y", 3), std::nullopt}}));
@@ -77,6 +128,112 @@ TEST(WiredActionTest, MalformedParameterDataDoesNotDecode) {
   for (const Bytes& data :
        {Bytes{}, Bytes{'i', 0, 0, 1}, Bytes{'i', 0, 0, 0, 1, 0}, Bytes{'f'}, Bytes{'q', 1}}) {
     EXPECT_EQ(DecodeParameter(data), std::nullopt) << data.size();
+  }
+}
+
+// ---- the parameter table ----
+
+// The container's bytes with one 'parm' child (counting from 0) changed in place.
+std::vector<uint8_t> WithParameter(const WiredAction& wired, std::vector<uint8_t> bytes, int which,
+                                   std::optional<int32_t> id, std::optional<uint8_t> tag = std::nullopt) {
+  int seen = 0;
+  wired.container.VisitChildren(wired.action, [&](platform::AtomType type, platform::AtomID, platform::Atom atom,
+                                                  std::span<const uint8_t>) {
+    if (type != kParameter || seen++ != which) return true;
+    if (id) platform::StoreBigEndian32(bytes.data() + atom + 8, static_cast<uint32_t>(*id));
+    if (tag) bytes[static_cast<size_t>(atom) + platform::AtomContainer::kHeaderSize] = *tag;
+    return false;
+  });
+  return bytes;
+}
+
+struct OddParameters {
+  const char* name;
+  platform::AtomContainer container;
+  platform::Atom action;
+  std::vector<std::pair<int32_t, std::optional<Literal>>> expected;  // index, parameter
+};
+
+std::vector<OddParameters> OddParameterCases() {
+  std::vector<OddParameters> cases;
+  WiredAction three = BuildWiredAction(Action(FourCC("W911"), {{int32_t{1}, std::nullopt},
+                                                               {int32_t{2}, std::nullopt},
+                                                               {int32_t{3}, std::nullopt}}));
+  cases.push_back({"two share index 1", platform::AtomContainer(WithParameter(three, three.container.Bytes(), 1, 1)),
+                   three.action, {{1, int32_t{1}}, {2, std::nullopt}, {3, int32_t{3}}}});
+  std::vector<uint8_t> malformedFirst = WithParameter(three, three.container.Bytes(), 0, std::nullopt, 'q');
+  cases.push_back({"the first of index 1 is malformed",
+                   platform::AtomContainer(WithParameter(three, malformedFirst, 1, 1)), three.action,
+                   {{1, std::nullopt}, {2, std::nullopt}, {3, int32_t{3}}}});
+
+  WiredAction four = BuildWiredAction(Action(FourCC("W911"), {{int32_t{10}, std::nullopt},
+                                                              {std::string("twenty"), std::nullopt},
+                                                              {30.5f, std::nullopt},
+                                                              {int32_t{40}, std::nullopt}}));
+  std::vector<uint8_t> bytes = four.container.Bytes();
+  const int32_t ids[] = {0, INT32_MIN, 1000, INT32_MAX};
+  for (int k = 0; k < 4; ++k) bytes = WithParameter(four, bytes, k, ids[k]);
+  cases.push_back({"indices outside 1 to the count", platform::AtomContainer(bytes), four.action,
+                   {{0, int32_t{10}}, {INT32_MIN, std::string("twenty")}, {1000, 30.5f}, {INT32_MAX, int32_t{40}},
+                    {1, std::nullopt}, {4, std::nullopt}, {-1, std::nullopt}}});
+  bytes = WithParameter(four, four.container.Bytes(), 3, 1000);
+  bytes = WithParameter(four, bytes, 2, 1000);
+  cases.push_back({"two share an index outside", platform::AtomContainer(bytes), four.action,
+                   {{1000, 30.5f}, {3, std::nullopt}, {4, std::nullopt}, {2, std::string("twenty")}}});
+
+  platform::AtomTreeBuilder builder;
+  auto action = builder.AddChild(platform::AtomTreeBuilder::kRoot, FourCC("actn"), 1);
+  auto holder = builder.AddChild(action, kParameter, 1);
+  builder.AddLeaf(holder, kParameter, 2, EncodeParameter(int32_t{5}));
+  builder.AddLeaf(action, kParameter, 2, EncodeParameter(int32_t{6}));
+  cases.push_back({"a parameter that holds atoms", builder.Build(), builder.AtomOf(action),
+                   {{1, std::nullopt}, {2, int32_t{6}}}});
+  return cases;
+}
+
+std::optional<Literal> AsLiteral(const std::optional<ParameterView>& view) {
+  if (!view) return std::nullopt;
+  if (const auto* text = std::get_if<std::string_view>(&*view)) return Literal(std::string(*text));
+  if (const auto* integer = std::get_if<int32_t>(&*view)) return Literal(*integer);
+  return Literal(std::get<float>(*view));
+}
+
+TEST(ParameterTableTest, AnswersAsASearchByIDOnOddContainers) {
+  for (const OddParameters& c : OddParameterCases()) {
+    ParameterTable table;
+    for (const auto& [index, parameter] : c.expected) {
+      EXPECT_EQ(AsLiteral(table.Find(c.container, c.action, index)), parameter) << c.name << ", index " << index;
+      EXPECT_EQ(FindParameter(c.container, c.action, index), parameter) << c.name << ", index " << index;
+    }
+  }
+}
+
+TEST(ParameterTableTest, KnowsWhichContainerAndActionItReadLast) {
+  platform::AtomTreeBuilder builder;
+  auto first = builder.AddChild(platform::AtomTreeBuilder::kRoot, FourCC("actn"), 1);
+  builder.AddLeaf(first, kParameter, 1, EncodeParameter(std::string("first")));
+  auto second = builder.AddChild(platform::AtomTreeBuilder::kRoot, FourCC("actn"), 2);
+  builder.AddLeaf(second, kParameter, 1, EncodeParameter(std::string("second")));
+  builder.AddLeaf(second, kParameter, 2, EncodeParameter(int32_t{2}));
+  platform::AtomContainer both = builder.Build();
+  WiredAction other = BuildWiredAction(Action(FourCC("W911"), {{std::string("other"), std::nullopt}}));
+
+  ParameterTable table;
+  struct Fetch {
+    const platform::AtomContainer* container;
+    platform::Atom action;
+    int32_t index;
+    std::optional<Literal> parameter;
+  };
+  for (const Fetch& fetch : {Fetch{&both, builder.AtomOf(first), 1, std::string("first")},
+                             Fetch{&both, builder.AtomOf(second), 1, std::string("second")},
+                             Fetch{&both, builder.AtomOf(first), 2, std::nullopt},
+                             Fetch{&other.container, other.action, 1, std::string("other")},
+                             Fetch{&both, builder.AtomOf(second), 2, int32_t{2}},
+                             Fetch{&both, platform::kNoAtom, 1, std::nullopt},
+                             Fetch{&both, builder.AtomOf(first), 1, std::string("first")}}) {
+    EXPECT_EQ(AsLiteral(table.Find(*fetch.container, fetch.action, fetch.index)), fetch.parameter)
+        << fetch.action << " " << fetch.index;
   }
 }
 
@@ -123,6 +280,21 @@ TEST_F(ControllerFetchTest, AFetchBeyondTheArgumentsFailsAndLeavesTheDestination
   EXPECT_EQ(integer, 77);
   EXPECT_EQ(real, 7.5f);
   EXPECT_EQ(text, "kept");
+}
+
+// A copy of a container shares its serial number: what the controller remembers of the
+// original must still be right, and safe, once only the copy is left.
+TEST_F(ControllerFetchTest, ACopyOutlivingItsOriginalIsReadFromItsOwnBytes) {
+  auto original = std::make_unique<WiredAction>(BuildWiredAction(
+      Action(FourCC("W911"), {{std::string("a parameter too long for a short string"), std::nullopt}})));
+  std::string text;
+  ASSERT_TRUE(controller.FetchText({&original->container, original->action, 1}, text));
+  platform::AtomContainer copy = original->container;
+  platform::Atom action = original->action;
+  original.reset();
+  text.clear();
+  ASSERT_TRUE(controller.FetchText({&copy, action, 1}, text));
+  EXPECT_EQ(text, "a parameter too long for a short string");
 }
 
 TEST_F(ControllerFetchTest, ShowsEachMessagePieceOnItsOwnLine) {

@@ -3,21 +3,42 @@
 namespace pelo_play {
 
 const char* const kUsage =
-    "usage: pelo-play SCRIPT\n"
+    "usage: pelo-play [--stats] [--memory-limit BYTES] SCRIPT\n"
     "       pelo-play --commands\n"
     "       pelo-play --help\n";
 
 const char* const kHelp = R"(pelo-play runs a movie script through the pelo component and prints what the
 movie shows.
 
-usage: pelo-play SCRIPT      run the script
-       pelo-play --commands  list every command code: CODE SIGNATURE TYPE
-       pelo-play --help      show this text
+usage: pelo-play [OPTION]... SCRIPT  run the script
+       pelo-play --commands         list every command code: CODE SIGNATURE TYPE
+       pelo-play --help             show this text
+
+OPTIONS
+  --memory-limit BYTES
+      The memory the objects of each component instance may hold, in bytes
+      (decimal). Without it, the component's default: 1 GiB (1073741824).
+  --stats
+      After the run, prints one line to standard error:
+        pelo-play: lines=N actions=N check-seconds=S run-seconds=S
+                   actions-per-second=N peak-memory-bytes=N
+      (on one line): the script's lines, the wired actions sent, the time
+      taken to check the script and to run it, the actions sent per second of
+      the run, and the most memory the process held (its peak resident set).
 
 SCRIPTS
   One statement per line. '#' starts a comment (not inside a string); blank
   lines are ignored. The whole script is read first: a malformed line is
-  reported as "pelo-play: FILE:LINE: problem" and then nothing runs.
+  reported as "pelo-play: FILE:LINE: problem" and then nothing runs. The first
+  100 malformed lines are reported, in line order, then
+  "pelo-play: FILE: N more malformed lines are not shown"; a message repeats
+  at most 64 bytes of a word, followed by "...".
+
+  A script in a regular file is read twice, a piece at a time: once to check
+  it, once to run it. Should the file change in between, the run stops where
+  a line no longer reads or where the lines end early or go on, with
+  "FILE:LINE: the script changed after it was checked" (exit status 2). A
+  script from a pipe is held in memory.
 
   Numbers are decimal or 0x hexadecimal, with an optional '-'; a '.' or an
   exponent makes a float. Integers run from -2147483648 to 4294967295 and are

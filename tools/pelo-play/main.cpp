@@ -1,15 +1,22 @@
 // pelo-play: runs a movie script through the component and prints what the movie shows.
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "help.h"
 #include "player/command_list.h"
+#include "player/host.h"
 #include "player/player.h"
 #include "player/script.h"
 
@@ -17,54 +24,132 @@ namespace {
 
 using namespace pelo::player;
 
+struct Options {
+  const char* scriptName = nullptr;
+  bool statistics = false;
+  std::optional<uint64_t> memoryLimit;
+};
+
 int BadCommandLine(std::string_view problem) {
   std::cerr << "pelo-play: " << problem << '\n' << pelo_play::kUsage;
   return kBadScript;
 }
 
-// The whole file, or nothing with errno set.
-std::optional<std::string> ReadFile(const char* fileName) {
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (!file) return std::nullopt;
+std::optional<uint64_t> ParseByteCount(std::string_view text) {
+  uint64_t bytes = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return bytes;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+uint64_t PeakMemoryBytes() {
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts in KiB
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The rest of a file that cannot be read twice (a pipe, a terminal), or nothing with errno
+// set.
+std::optional<std::string> ReadRest(std::FILE* file) {
   std::string text;
   char buffer[65536];
   size_t count;
   while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, count);
-  bool failed = std::ferror(file);
-  int error = errno;
-  std::fclose(file);
-  errno = error;
-  if (failed) return std::nullopt;
+  if (std::ferror(file)) return std::nullopt;
   return text;
 }
 
-int RunFile(const char* programPath, const char* fileName) {
-  std::optional<std::string> text = ReadFile(fileName);
-  if (!text) {
-    std::cerr << "pelo-play: cannot read " << fileName << ": " << std::strerror(errno) << '\n';
-    return kBadScript;
+int CannotRead(const char* fileName, int error) {
+  std::cerr << "pelo-play: cannot read " << fileName << ": " << std::strerror(error) << '\n';
+  return kBadScript;
+}
+
+int RunFile(const char* programPath, const Options& options) {
+  const char* fileName = options.scriptName;
+  File file(std::fopen(fileName, "rb"));
+  if (!file) return CannotRead(fileName, errno);
+  // A regular file is read twice, a piece at a time; anything else is read once, into
+  // memory, and checked and run from there.
+  struct stat status {};
+  std::optional<std::string> text;
+  std::unique_ptr<ScriptSource> source;
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode)) {
+    source = std::make_unique<ScriptFile>(file.get(), fileName);
+  } else {
+    text = ReadRest(file.get());
+    if (!text) return CannotRead(fileName, errno);
+    source = std::make_unique<ScriptText>(*text, fileName);
   }
-  Script script = ParseScript(*text, fileName);
-  for (const ScriptError& error : script.errors)
-    std::cerr << "pelo-play: " << FormatScriptError(script, error) << '\n';
-  if (!script.errors.empty()) return kBadScript;
-  return RunScript(script, MachineHostFacts(programPath), std::cout, std::cerr);
+
+  Clock::time_point checkStart = Clock::now();
+  ScriptCheck check = CheckScript(*source);
+  double checkSeconds = SecondsSince(checkStart);
+  if (check.readError != 0) return CannotRead(fileName, check.readError);
+  for (const ScriptError& error : check.errors.Reported())
+    std::cerr << "pelo-play: " << FormatScriptError(fileName, error) << '\n';
+  if (uint64_t more = check.errors.Unreported())
+    std::cerr << "pelo-play: " << fileName << ": " << more << " more malformed lines are not shown\n";
+  if (!check.Passed()) return kBadScript;
+
+  Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
+  if (options.memoryLimit) player.Host().SetMemoryBudget(*options.memoryLimit);
+  Clock::time_point runStart = Clock::now();
+  int result = player.Play(*source, check);
+  double runSeconds = SecondsSince(runStart);
+  std::cout.flush();
+
+  if (options.statistics) {
+    uint64_t actions = player.ActionCount();
+    double perSecond = runSeconds > 0 ? static_cast<double>(actions) / runSeconds : 0;
+    std::cerr << "pelo-play: lines=" << check.lineCount << " actions=" << actions
+              << " check-seconds=" << checkSeconds << " run-seconds=" << runSeconds
+              << " actions-per-second=" << static_cast<uint64_t>(perSecond)
+              << " peak-memory-bytes=" << PeakMemoryBytes() << '\n';
+  }
+  return result;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return BadCommandLine(argc < 2 ? "no script given" : "one script at a time");
-  std::string_view argument = argv[1];
-  if (argument == "--help" || argument == "-h") {
-    std::cout << pelo_play::kHelp;
-    return 0;
+  Options options;
+  for (int k = 1; k < argc; ++k) {
+    std::string_view argument = argv[k];
+    if (argument == "--help" || argument == "-h" || argument == "--commands") {
+      if (argc != 2) return BadCommandLine(std::string(argument) + " stands alone");
+      if (argument == "--commands") {
+        WriteCommandList(std::cout);
+      } else {
+        std::cout << pelo_play::kHelp;
+      }
+      return 0;
+    }
+    if (argument == "--stats") {
+      options.statistics = true;
+    } else if (argument == "--memory-limit") {
+      if (k + 1 == argc) return BadCommandLine("--memory-limit needs a number of bytes");
+      std::string_view bytes = argv[++k];
+      options.memoryLimit = ParseByteCount(bytes);
+      if (!options.memoryLimit) return BadCommandLine("bad memory limit " + std::string(bytes));
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      return BadCommandLine("unknown option " + std::string(argument));
+    } else if (options.scriptName) {
+      return BadCommandLine("one script at a time");
+    } else {
+      options.scriptName = argv[k];
+    }
   }
-  if (argument == "--commands") {
-    WriteCommandList(std::cout);
-    return 0;
-  }
-  if (argument.size() > 1 && argument[0] == '-')
-    return BadCommandLine("unknown option " + std::string(argument));
-  return RunFile(argv[0], argv[1]);
+  if (!options.scriptName) return BadCommandLine("no script given");
+  return RunFile(argv[0], options);
 }

@@ -1,0 +1,75 @@
+// Runs arbitrary bytes as a movie script through the player and the component, within
+// budgets that keep the player's own work bounded, so that a slow or large run is the
+// component's: a short script, a few instances, a small memory budget per instance, and
+// few ticks while timers can fire (without timers a tick is one step, however long).
+// A script that passed its check must then run to its end without a parse error.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <set>
+#include <streambuf>
+#include <string_view>
+
+#include "player/host.h"
+#include "player/player.h"
+#include "player/script.h"
+
+namespace {
+
+using namespace pelo::player;
+
+constexpr size_t kMaxScriptBytes = 1 << 16;
+constexpr size_t kMaxInstances = 4;
+constexpr uint64_t kMemoryBudgetBytes = 4 << 20;
+constexpr uint64_t kMaxTimedTicks = 600;  // ten seconds of timers firing
+
+class NullStream : public std::ostream {
+ public:
+  NullStream() : std::ostream(&buffer_) {}
+
+ private:
+  struct Discard : std::streambuf {
+    int overflow(int c) override { return c; }
+  } buffer_;
+};
+
+HostFacts FuzzHostFacts() {
+  HostFacts facts;
+  facts.processorSpeedMHz = 1000;
+  facts.freeDiskBytes = uint64_t{1} << 30;
+  facts.hostProcessName = "fuzz_play";
+  return facts;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxScriptBytes) return 0;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  ScriptText source(text, "fuzz.pelo");
+  ScriptCheck check = CheckScript(source);
+  if (!check.Passed()) return 0;
+
+  NullStream out;
+  // A fixed start, so that a finding replays the same way on any day.
+  Player player("fuzz.pelo", FuzzHostFacts(), 3'900'000'000u, out, out);
+  player.Host().SetMemoryBudget(kMemoryBudgetBytes);
+  std::set<int32_t> instances = {1};
+  uint64_t timedTicks = 0;
+  auto withinBudget = [&](const Statement& statement) {
+    if (const auto* instance = std::get_if<InstanceStatement>(&statement.what)) {
+      instances.insert(instance->number);
+      return instances.size() <= kMaxInstances;
+    }
+    if (const auto* tick = std::get_if<TickStatement>(&statement.what)) {
+      if (player.Host().Timers().TimerCount() == 0) return true;
+      timedTicks += tick->ticks;
+      return timedTicks <= kMaxTimedTicks;
+    }
+    return true;
+  };
+  if (player.Play(source, check, withinBudget) == kBadScript) std::abort();
+  return 0;
+}
