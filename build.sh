@@ -61,7 +61,7 @@ case "$mode" in
       echo "fuzzing $name for ${fuzz_seconds}s"
       seeds=()
       [ -d "tests/fuzz/seeds/$name" ] && seeds+=("tests/fuzz/seeds/$name")
-      [ "$name" = fuzz_script ] && seeds+=(tests/scripts)
+      [ "$name" = fuzz_script ] || [ "$name" = fuzz_play ] && seeds+=(tests/scripts)
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 4

@@ -89,7 +89,7 @@ class AtomContainer {
 
   std::vector<uint8_t> bytes_;
   uint64_t serial_;
-  mutable std::array<AtomHeader, 16> recent_{};  // atoms located lately
+  mutable std::array<AtomHeader, 16> recent_;  // atoms located lately: only the first recentCount_ are set
   mutable size_t recentCount_ = 0;
   mutable size_t recentNext_ = 0;
 
