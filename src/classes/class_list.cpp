@@ -2,6 +2,10 @@
 // commands, and the cookie store an instance gets. Adding a class means writing its
 // folder and adding its line here; nothing else names the classes.
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
 #include "collections/dictionary.h"
 #include "collections/list.h"
 #include "collections/text.h"
@@ -19,7 +23,8 @@
 #include "movie/target.h"
 #include "net/url_commands.h"
 #include "objects/number.h"
-#include "storage/date_commands.h"
+#include "storage/date.h"
+#include "storage/shared_cookie_store.h"
 
 namespace pelo {
 
@@ -36,7 +41,7 @@ const ClassDescription* const kClasses[] = {
     &PeloList::kDescription,
     &kRegionClass,
     &kMatrixClass,
-    &kDateClass,
+    &PeloDate::kDescription,
     &kURLClass,
     &PeloText::kDescription,
     &kVectorClass,
@@ -44,8 +49,13 @@ const ClassDescription* const kClasses[] = {
     &PeloNumber::kDescription,
 };
 
-// Until the shared cookie file is built, an instance keeps no cookies.
-std::unique_ptr<CookieStore> NewCookieStore(host::Host&) { return nullptr; }
+// Cookies live in the shared file of the host's preferences folder; a host without one
+// keeps none, and the cookie commands answer "Bad Cookies".
+std::unique_ptr<CookieStore> NewCookieStore(host::Host& host) {
+  std::optional<std::filesystem::path> folder = host.PreferencesFolder();
+  if (!folder) return nullptr;
+  return std::make_unique<SharedCookieStore>(host.GetClock(), std::move(*folder));
+}
 
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <md5.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "component/command.h"
 #include "component/text_output.h"
@@ -14,7 +16,9 @@
 #include "movie/vr_commands.h"
 #include "net/url_commands.h"
 #include "objects/pelo_object.h"
+#include "objects/storage_text.h"
 #include "platform/fourcc.h"
+#include "storage/cookie_track.h"
 
 namespace pelo {
 
@@ -195,14 +199,62 @@ void GetMD5(Command& command) {
   command.WriteString(1, hex);
 }
 
+// Cookies. An instance without a cookie store (its host has no preferences folder)
+// saves, loads and stores nothing, and reads every cookie as 0.
+CookieStore* Cookies(Command& command) { return command.Context().cookieStore; }
+
+void SaveCookies(Command& command) {
+  if (CookieStore* cookies = Cookies(command)) cookies->Save();
+}
+
+void LoadCookies(Command& command) {
+  if (CookieStore* cookies = Cookies(command)) cookies->Reload();
+}
+
+// The value is kept as the decimal text of the signed 32-bit number.
+void SetCookie(Command& command) {
+  CookieStore* cookies = Cookies(command);
+  if (!cookies || !command.String(0) || !command.String(1)) return;
+  cookies->StoreCookie(command.String(0), command.String(1), std::to_string(command.Integer(2)));
+}
+
+// The cookie's leading decimal number, read as "%d" reads it but saturating; 0 when
+// there is none.
+void GetCookie(Command& command) {
+  CookieStore* cookies = Cookies(command);
+  std::optional<std::string> text = cookies ? cookies->ReadCookie(command.String(0), command.String(1)) : std::nullopt;
+  const int32_t value = text ? ReadInt32(*text).value_or(0) : 0;
+  command.WriteNumber(2, static_cast<float>(value));
+}
+
+// The track a Target parameter resolves to; nothing for another class or no track.
+TrackRef CookieTrack(Command& command, int k) {
+  PeloTarget* target = command.GetObject<PeloTarget>(k);
+  return target ? target->ResolveTrackTarget() : TrackRef{};
+}
+
+void SaveCookiesToTrack(Command& command) {
+  CookieStore* cookies = Cookies(command);
+  if (!cookies) return;
+  if (TrackRef track = CookieTrack(command, 0))
+    WriteCookiesToTrack(*cookies, command.String(1), track, command.Integer(2), command.Integer(3));
+}
+
+void LoadCookiesFromTrack(Command& command) {
+  CookieStore* cookies = Cookies(command);
+  if (!cookies) return;
+  if (TrackRef track = CookieTrack(command, 0))
+    ReadCookiesFromTrack(*cookies, command.String(1), track, command.Integer(2));
+}
+
 // Every global command in code order; a null handler belongs to a subsystem that is not
 // built yet ('W00H' is no command at all).
 const GlobalCommand kGlobalCommands[] = {
     {FourCC("W001"), "Beep", "", &Beep},
-    {FourCC("W002"), "SaveCookies", "", nullptr},
-    {FourCC("W003"), "LoadCookies", "", nullptr},
-    {FourCC("W004"), "SetCookie", "ssn", nullptr},
-    {FourCC("W005"), "GetCookie", "ssn", nullptr},
+    {FourCC("W002"), "SaveCookies", "", &SaveCookies},
+    {FourCC("W003"), "LoadCookies", "", &LoadCookies},
+    {FourCC("W004"), "SetCookie", "ssn", &SetCookie},
+    {FourCC("W005"), "GetCookie", "ssn", &GetCookie},
     {FourCC("W006"), "SetMessageLevel", "n", &SetMessageLevel},
     {FourCC("W007"), "SetMessageTrack", "nn", &SetMessageTrack},
     {FourCC("W008"), "PrintTrack", "nnnnn", nullptr},
@@ -234,8 +286,8 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00S"), "CopyMatrix", "nn", nullptr},
     {FourCC("W00T"), "AreDisjoint", "nnn", nullptr},
     {FourCC("W00U"), "DebugMessage", "s", &DebugMessage},
-    {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", nullptr},
-    {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", nullptr},
+    {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", &SaveCookiesToTrack},
+    {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", &LoadCookiesFromTrack},
     {FourCC("W00X"), "NoOperation", "nnn", &NoOperation},
     {FourCC("W00Y"), "SetImagingProperty", "nnnn", &vr_command::SetImagingProperty},
     {FourCC("W00Z"), "GetImagingProperty", "nnnn", &vr_command::GetImagingProperty},
