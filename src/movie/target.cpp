@@ -92,7 +92,22 @@ constexpr ClassDescription PeloTarget::kDescription =
 
 // Class operations.
 
-ObjectRef PeloTarget::Clone() const {
+ObjectRef PeloTarget::Clone() const { return CloneChain(kMaxMovieTargetChain); }
+
+// Copies the target and at most `levels` movie targets of its chain, one level after the
+// other, so that copying a chain takes no stack.
+ObjectRef PeloTarget::CloneChain(int levels) const {
+  ObjectRef top = CloneLevel();
+  auto* copy = static_cast<PeloTarget*>(top.get());
+  for (const PeloTarget* level = MovieTarget(); level && levels > 0; level = level->MovieTarget(), --levels) {
+    copy->movieTarget_ = level->CloneLevel();
+    copy = static_cast<PeloTarget*>(copy->movieTarget_.get());
+  }
+  return top;
+}
+
+// The target without its movie target; the caches start empty.
+ObjectRef PeloTarget::CloneLevel() const {
   auto* copy = new PeloTarget(Context());
   ObjectRef held(copy);
   CopyObjectBase(*copy);
@@ -109,31 +124,37 @@ ObjectRef PeloTarget::Clone() const {
   copy->spriteName_ = spriteName_;
   copy->movieName_ = movieName_;
   copy->hostController_ = hostController_;
-  // A chain of movie targets is copied down to the limit, no further.
-  NestingLevel level;
-  if (movieTarget_ && !level.TooDeep()) copy->movieTarget_ = movieTarget_->Clone();
   return held;
 }
 
+const PeloTarget* PeloTarget::MovieTarget() const { return static_cast<const PeloTarget*>(movieTarget_.get()); }
+
+// Compares level by level down both chains of movie targets.
 int32_t PeloTarget::Compare(const PeloObject* other) const {
-  const PeloTarget* target = As<PeloTarget>(other);
-  if (!target) return 1;
+  const PeloTarget* theirs = As<PeloTarget>(other);
+  if (!theirs) return 1;
+  for (const PeloTarget* mine = this; mine || theirs; mine = mine->MovieTarget(), theirs = theirs->MovieTarget()) {
+    if (!mine || !theirs) return 1;
+    if (int32_t order = mine->CompareLevel(*theirs)) return order;
+  }
+  return 0;
+}
+
+// The selectors and names of two targets, leaving their movie targets aside.
+int32_t PeloTarget::CompareLevel(const PeloTarget& target) const {
   const int32_t mine[] = {trackIndex_, trackID_, static_cast<int32_t>(trackType_), typeIndex_, spriteIndex_,
                           spriteID_,   eventID_, tweenID_,                         movieID_};
-  const int32_t theirs[] = {target->trackIndex_, target->trackID_,  static_cast<int32_t>(target->trackType_),
-                            target->typeIndex_,  target->spriteIndex_, target->spriteID_,
-                            target->eventID_,    target->tweenID_,  target->movieID_};
+  const int32_t theirs[] = {target.trackIndex_, target.trackID_,     static_cast<int32_t>(target.trackType_),
+                            target.typeIndex_,  target.spriteIndex_, target.spriteID_,
+                            target.eventID_,    target.tweenID_,     target.movieID_};
   for (size_t i = 0; i < std::size(mine); ++i)
     if (mine[i] != theirs[i]) return mine[i] < theirs[i] ? -1 : 1;
-  for (auto [a, b] : {std::pair{&trackName_, &target->trackName_}, std::pair{&spriteName_, &target->spriteName_},
-                      std::pair{&movieName_, &target->movieName_}}) {
+  for (auto [a, b] : {std::pair{&trackName_, &target.trackName_}, std::pair{&spriteName_, &target.spriteName_},
+                      std::pair{&movieName_, &target.movieName_}}) {
     if (a->has_value() != b->has_value()) return a->has_value() ? 1 : -1;
     if (*a && **a != **b) return **a < **b ? -1 : 1;
   }
-  if (!movieTarget_ || !target->movieTarget_) return movieTarget_ || target->movieTarget_ ? 1 : 0;
-  NestingLevel level;
-  if (level.TooDeep()) return 0;
-  return movieTarget_->Compare(target->movieTarget_.get());
+  return 0;
 }
 
 int32_t PeloTarget::GetStorage() {
@@ -183,7 +204,7 @@ void PeloTarget::SetFromObject(PeloObject* other) {
   spriteName_ = source->spriteName_;
   movieName_ = source->movieName_;
   hostController_ = source->hostController_;
-  movieTarget_ = source->movieTarget_ ? source->movieTarget_->Clone() : nullptr;
+  movieTarget_ = source->movieTarget_ ? source->MovieTarget()->CloneChain(kMaxMovieTargetChain - 1) : nullptr;
   resolvedMovie_ = source->resolvedMovie_;
   resolvedTrackMovie_ = source->resolvedTrackMovie_;
   resolvedTrack_ = source->resolvedTrack_;
@@ -256,9 +277,7 @@ host::Movie* PeloTarget::ResolveMovieTarget() {
   resolvedTrackMovie_.reset();
   resolvedSprite_ = 0;
   if (movieTarget_) {
-    // A chain of movie targets resolves down to the limit, no further.
-    NestingLevel level;
-    if (level.TooDeep()) return nullptr;
+    // Each level of the chain resolves the one below it: the chain's limit bounds the depth.
     auto* owner = static_cast<PeloTarget*>(movieTarget_.get());
     owner->SetMovie(Movie());
     host::Track* track = owner->ResolveTrack();
@@ -474,7 +493,8 @@ void PeloTarget::SetTweenID(int32_t id) {
 void PeloTarget::SetMovieTarget(const PeloTarget* movieTarget) {
   MethodFrame frame(*this, "SetMovieTarget", MethodFrame::kChanges);
   // Made before the old one goes: the given target may be this one's own movie target.
-  ObjectRef copy = movieTarget ? movieTarget->Clone() : nullptr;
+  // With the given target on top, the chain keeps its limit: its bottom is left out.
+  ObjectRef copy = movieTarget ? movieTarget->CloneChain(kMaxMovieTargetChain - 1) : nullptr;
   ClearBelowMovie();
   movieTarget_ = std::move(copy);
 }

@@ -22,7 +22,8 @@ class PeloTarget final : public PeloObject {
  public:
   static constexpr uint32_t kTypeCode = platform::FourCC("Wtrg");
   // A target's movie may be given by another target, whose own movie may be given by
-  // another, and so on: a chain longer than this is cut where it passes the limit.
+  // another, and so on: a target holds at most this many movie targets below it. A movie
+  // target set on top of a chain that is already this long leaves out the chain's bottom.
   static constexpr int kMaxMovieTargetChain = kMaxObjectNesting;
 
   explicit PeloTarget(ObjectContext* context) : PeloObject(context) {}
@@ -94,6 +95,10 @@ class PeloTarget final : public PeloObject {
   host::HostRef<host::Track> resolvedTrack_;
   int32_t resolvedSprite_ = 0;
 
+  ObjectRef CloneChain(int levels) const;
+  ObjectRef CloneLevel() const;
+  int32_t CompareLevel(const PeloTarget& target) const;
+  const PeloTarget* MovieTarget() const;
   void ClearTrackSelectors();
   void ClearSpriteSelectors();
   void ClearBelowMovie();

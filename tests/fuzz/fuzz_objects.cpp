@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to every collection class as storage text, to the object factory
+// Feeds arbitrary bytes to every collection class and to targets as storage text, to the object factory
 // and to the dictionary's markup load. Whatever an object read, its storage text must
 // read back to the same storage text.
 
@@ -12,6 +12,7 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/globals.h"
+#include "movie/target.h"
 #include "objects/number.h"
 #include "objects/object_factory.h"
 
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckRoundTrip<pelo::PeloList>(context, input);
   CheckRoundTrip<pelo::PeloDictionary>(context, input);
   CheckRoundTrip<pelo::PeloText>(context, input);
+  CheckRoundTrip<pelo::PeloTarget>(context, input);
 
   if (pelo::ObjectRef object = pelo::CreateObjectFromString(input, &context)) object->GetStorageText();
 

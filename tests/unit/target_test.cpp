@@ -1,0 +1,680 @@
+// PeloTarget: how selectors resolve to movies, tracks and sprites, what each setter
+// clears, the readers that fill selectors from what was resolved, caches that expire with
+// the host's objects, chains of movie targets, and the storage text.
+
+#include "movie/target.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "component_fixture.h"
+#include "host_fakes.h"
+#include "objects/number.h"
+
+namespace pelo {
+namespace {
+
+using host_fakes::FakeMovie;
+using host_fakes::FakeSprites;
+using platform::FourCC;
+using player::VariableValue;
+
+constexpr std::string_view kEmptyTarget =
+    "<Target><TrackIndex>0</TrackIndex><TrackID>0</TrackID><TrackType>0</TrackType><TypeIndex>0</TypeIndex>"
+    "<SpriteIndex>0</SpriteIndex><SpriteID>0</SpriteID><EventID>0</EventID><TweenID>0</TweenID>"
+    "<MovieID>0</MovieID></Target>";
+
+// A target's storage text with only these fields set.
+std::string TargetText(const std::map<std::string, std::string>& fields) {
+  std::string text = "<Target>";
+  for (const char* name : {"TrackName", "SpriteName", "MovieName"})
+    if (fields.count(name)) text += "<" + std::string(name) + ">" + fields.at(name) + "</" + name + ">";
+  for (const char* name : {"TrackIndex", "TrackID", "TrackType", "TypeIndex", "SpriteIndex", "SpriteID", "EventID",
+                           "TweenID", "MovieID"}) {
+    std::string value = fields.count(name) ? fields.at(name) : "0";
+    text += "<" + std::string(name) + ">" + value + "</" + name + ">";
+  }
+  return text + "</Target>";
+}
+
+// The root movie of these tests:
+//   1 'vide' "Video"   2 'sprt' "Sprites" (sprites 10 "ball", 20 "ballroom", 30 "Ball")
+//   3 'vide' "video"   4 'moov' "Child" playing `child`   5 'moov' without a movie
+//   6 without media "Empty"
+// and the child movie: 1 'sprt' "Inner" (sprite 7 "inner"), 2 'moov' playing `grandchild`,
+// whose only track is 1 'text' "Deepest".
+class TargetTest : public ::testing::Test {
+ protected:
+  TargetTest() {
+    root.AddOfType(1, FourCC("vide"), "Video");
+    root.AddSprites(2, {{10, "ball"}, {20, "ballroom"}, {30, "Ball"}}, "Sprites");
+    root.AddOfType(3, FourCC("vide"), "video");
+    root.AddMovieTrack(4, &child, "Child");
+    root.AddMovieTrack(5, nullptr, "No movie");
+    root.AddWithoutMedia(6, "Empty");
+    child.AddSprites(1, {{7, "inner"}}, "Inner");
+    child.AddMovieTrack(2, &grandchild);
+    grandchild.AddOfType(1, FourCC("text"), "Deepest");
+    context.messageReportLevel = 1;
+  }
+
+  PeloTarget& NewTarget(std::string_view storageText = {}) {
+    auto* target = new PeloTarget(&context);
+    held.emplace_back(target);
+    target->SetMovie(&root);
+    if (!storageText.empty()) target->SetFromString(storageText);
+    context.messages.Clear();
+    return *target;
+  }
+  std::string Messages() const { return std::string(context.messages.Text()); }
+
+  ObjectContext context;
+  FakeMovie root;
+  FakeMovie child;
+  FakeMovie grandchild;
+  std::vector<ObjectRef> held;
+};
+
+constexpr std::string_view kTrackFailure = "TARGET::ResolveTrackTarget Error: Could not resolve target.\r";
+constexpr std::string_view kSpriteFailure = "TARGET::ResolveSpriteTarget Error: Could not resolve target.\r";
+
+// ---- resolution ----
+
+TEST_F(TargetTest, TracksResolveByTheFirstSelectorSetAndTypeWithIndexWinsOverAll) {
+  struct Case {
+    const char* label;
+    std::map<std::string, std::string> fields;
+    host::TrackID expected;  // 0: none
+  };
+  const Case cases[] = {
+      {"by ID", {{"TrackID", "3"}}, 3},
+      {"by index", {{"TrackIndex", "2"}}, 2},
+      {"by name", {{"TrackName", "Child"}}, 4},
+      {"names compare with case", {{"TrackName", "video"}}, 3},
+      {"a name that only begins a track's name", {{"TrackName", "Vid"}}, 0},
+      {"a name longer than the track's", {{"TrackName", "Videos"}}, 0},
+      {"ID wins over index", {{"TrackID", "1"}, {"TrackIndex", "2"}}, 1},
+      {"index wins over name", {{"TrackIndex", "2"}, {"TrackName", "Child"}}, 2},
+      {"second video track", {{"TrackType", std::to_string(FourCC("vide"))}, {"TypeIndex", "2"}}, 3},
+      {"type and index win over ID and index",
+       {{"TrackID", "2"}, {"TrackIndex", "2"}, {"TrackType", std::to_string(FourCC("moov"))}, {"TypeIndex", "2"}},
+       5},
+      {"a type without index leaves the ID", {{"TrackID", "2"}, {"TrackType", std::to_string(FourCC("vide"))}}, 2},
+      {"no third video track", {{"TrackType", std::to_string(FourCC("vide"))}, {"TypeIndex", "3"}}, 0},
+      {"an ID the movie lacks", {{"TrackID", "99"}}, 0},
+      {"an index past the end", {{"TrackIndex", "7"}}, 0},
+      {"no selector at all", {}, 0},
+  };
+  for (const Case& c : cases) {
+    PeloTarget& target = NewTarget(TargetText(c.fields));
+    TrackRef resolved = target.ResolveTrackTarget();
+    EXPECT_EQ(resolved.track ? resolved.track->ID() : 0, c.expected) << c.label;
+    EXPECT_EQ(Messages(), c.expected ? "" : kTrackFailure) << c.label;
+  }
+}
+
+TEST_F(TargetTest, SpritesResolveByIDIndexOrExactName) {
+  struct Case {
+    const char* label;
+    std::map<std::string, std::string> fields;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"by ID", {{"TrackID", "2"}, {"SpriteID", "20"}}, 20},
+      {"an ID the track lacks", {{"TrackID", "2"}, {"SpriteID", "21"}}, 0},
+      {"by index", {{"TrackID", "2"}, {"SpriteIndex", "3"}}, 30},
+      {"an index past the end", {{"TrackID", "2"}, {"SpriteIndex", "4"}}, 0},
+      {"by name", {{"TrackID", "2"}, {"SpriteName", "ballroom"}}, 20},
+      {"names compare with case", {{"TrackID", "2"}, {"SpriteName", "Ball"}}, 30},
+      {"a name is not a prefix", {{"TrackID", "2"}, {"SpriteName", "ballr"}}, 0},
+      {"no sprite selector", {{"TrackID", "2"}}, 0},
+      {"a track that is not a sprite track", {{"TrackID", "1"}, {"SpriteID", "10"}}, 0},
+  };
+  for (const Case& c : cases) {
+    PeloTarget& target = NewTarget(TargetText(c.fields));
+    EXPECT_EQ(target.ResolveSpriteTarget(), c.expected) << c.label;
+    EXPECT_EQ(Messages(), c.expected ? "" : kSpriteFailure) << c.label;
+  }
+}
+
+TEST_F(TargetTest, ASpriteOfATrackThatIsNotThereIsReportedByEachLevel) {
+  PeloTarget& target = NewTarget(TargetText({{"TrackID", "99"}, {"SpriteID", "10"}}));
+  EXPECT_EQ(target.ResolveSpriteTarget(), 0);
+  EXPECT_EQ(Messages(), std::string(kTrackFailure) + std::string(kSpriteFailure));
+}
+
+TEST_F(TargetTest, ATrackWithoutMediaHasNoSprites) {
+  PeloTarget& target = NewTarget(TargetText({{"TrackID", "6"}, {"SpriteIndex", "1"}}));
+  EXPECT_EQ(target.ResolveSpriteTarget(), 0);
+  EXPECT_EQ(Messages(), kSpriteFailure);
+}
+
+TEST_F(TargetTest, PredicatesClassifyByTheSelectorsSet) {
+  struct Case {
+    std::map<std::string, std::string> fields;
+    bool sprite;
+    bool track;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{{"TrackIndex", "1"}}, false, true},
+      {{{"TrackType", "1"}}, false, true},
+      {{{"TrackName", "x"}}, false, true},
+      {{{"TrackIndex", "1"}, {"SpriteID", "3"}}, true, false},
+      {{{"SpriteName", "x"}}, true, false},
+      {{{"TrackIndex", "1"}, {"SpriteID", "3"}, {"EventID", "5"}}, false, false},
+      {{{"TrackIndex", "1"}, {"TweenID", "5"}}, false, false},
+      {{{"MovieID", "5"}}, false, false},
+  };
+  for (const Case& c : cases) {
+    PeloTarget& target = NewTarget(TargetText(c.fields));
+    EXPECT_EQ(target.IsSpriteTarget(), c.sprite) << TargetText(c.fields);
+    EXPECT_EQ(target.IsTrackTarget(), c.track) << TargetText(c.fields);
+  }
+}
+
+TEST_F(TargetTest, CanResolveAsksTheLevelTheTargetStandsFor) {
+  struct Case {
+    const char* label;
+    std::map<std::string, std::string> fields;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a sprite", {{"TrackID", "2"}, {"SpriteID", "10"}}, true},
+      {"a sprite that is not there", {{"TrackID", "2"}, {"SpriteID", "11"}}, false},
+      {"a track", {{"TrackName", "Empty"}}, true},
+      {"a track that is not there", {{"TrackName", "empty"}}, false},
+      {"an event of a sprite that is not there", {{"TrackID", "2"}, {"SpriteID", "11"}, {"EventID", "4"}}, true},
+      {"a tween", {{"TweenID", "3"}}, true},
+      {"nothing", {}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NewTarget(TargetText(c.fields)).CanResolve(), c.expected) << c.label;
+}
+
+// ---- setters and what they clear ----
+
+TEST_F(TargetTest, SettersClearTheLevelsBelowThem) {
+  const std::string full = TargetText({{"TrackName", "t"},
+                                       {"SpriteName", "s"},
+                                       {"MovieName", "m"},
+                                       {"TrackIndex", "1"},
+                                       {"TrackID", "2"},
+                                       {"TrackType", "3"},
+                                       {"TypeIndex", "4"},
+                                       {"SpriteIndex", "5"},
+                                       {"SpriteID", "6"},
+                                       {"EventID", "7"},
+                                       {"TweenID", "8"},
+                                       {"MovieID", "9"}});
+  struct Case {
+    const char* label;
+    std::function<void(PeloTarget&)> set;
+    std::map<std::string, std::string> after;
+  };
+  const Case cases[] = {
+      {"SetTrackOfIndex", [](PeloTarget& t) { t.SetTrackOfIndex(3); },
+       {{"MovieName", "m"}, {"MovieID", "9"}, {"TrackIndex", "3"}}},
+      {"SetTrackOfID", [](PeloTarget& t) { t.SetTrackOfID(4); },
+       {{"MovieName", "m"}, {"MovieID", "9"}, {"TrackID", "4"}}},
+      {"SetTrackNamed", [](PeloTarget& t) { t.SetTrackNamed("Video"); },
+       {{"MovieName", "m"}, {"MovieID", "9"}, {"TrackName", "Video"}}},
+      {"SetIndexedTrackOfType", [](PeloTarget& t) { t.SetIndexedTrackOfType(2, 77); },
+       {{"MovieName", "m"}, {"MovieID", "9"}, {"TrackType", "77"}, {"TypeIndex", "2"}}},
+      {"SetSpriteOfID", [](PeloTarget& t) { t.SetSpriteOfID(10); },
+       {{"TrackName", "t"},
+        {"MovieName", "m"},
+        {"TrackIndex", "1"},
+        {"TrackID", "2"},
+        {"TrackType", "3"},
+        {"TypeIndex", "4"},
+        {"SpriteID", "10"},
+        {"MovieID", "9"}}},
+      {"SetSpriteNamed", [](PeloTarget& t) { t.SetSpriteNamed("ball"); },
+       {{"TrackName", "t"},
+        {"SpriteName", "ball"},
+        {"MovieName", "m"},
+        {"TrackIndex", "1"},
+        {"TrackID", "2"},
+        {"TrackType", "3"},
+        {"TypeIndex", "4"},
+        {"MovieID", "9"}}},
+      {"SetEventID keeps the sprite", [](PeloTarget& t) { t.SetEventID(12); },
+       {{"TrackName", "t"},
+        {"SpriteName", "s"},
+        {"MovieName", "m"},
+        {"TrackIndex", "1"},
+        {"TrackID", "2"},
+        {"TrackType", "3"},
+        {"TypeIndex", "4"},
+        {"SpriteIndex", "5"},
+        {"SpriteID", "6"},
+        {"EventID", "12"},
+        {"MovieID", "9"}}},
+      {"SetTweenID clears the sprite and event", [](PeloTarget& t) { t.SetTweenID(13); },
+       {{"TrackName", "t"},
+        {"MovieName", "m"},
+        {"TrackIndex", "1"},
+        {"TrackID", "2"},
+        {"TrackType", "3"},
+        {"TypeIndex", "4"},
+        {"TweenID", "13"},
+        {"MovieID", "9"}}},
+      {"SetMovieNamed clears everything else", [](PeloTarget& t) { t.SetMovieNamed("other", nullptr); },
+       {{"MovieName", "other"}}},
+      {"SetMovieID clears everything else", [](PeloTarget& t) { t.SetMovieID(44, nullptr); }, {{"MovieID", "44"}}},
+      {"SetMovieTarget clears everything", [](PeloTarget& t) { t.SetMovieTarget(nullptr); }, {}},
+  };
+  for (const Case& c : cases) {
+    PeloTarget& target = NewTarget(full);
+    c.set(target);
+    EXPECT_EQ(target.GetStorageText(), TargetText(c.after)) << c.label;
+  }
+}
+
+TEST_F(TargetTest, SettingAnUnresolvableSelectorReportsAtOnce) {
+  PeloTarget& target = NewTarget();
+  target.SetTrackNamed("video track");
+  EXPECT_EQ(Messages(), kTrackFailure);
+  EXPECT_FALSE(target.CanResolve());
+
+  context.messages.Clear();
+  target.SetTrackOfID(2);
+  EXPECT_EQ(Messages(), "");
+  target.SetSpriteOfIndex(9);
+  EXPECT_EQ(Messages(), kSpriteFailure);
+}
+
+TEST_F(TargetTest, AnEventOnASpriteTargetMakesAnEventTarget) {
+  PeloTarget& target = NewTarget();
+  target.SetTrackOfID(2);
+  target.SetSpriteOfID(99);
+  EXPECT_FALSE(target.CanResolve());
+  target.SetEventID(1);
+  EXPECT_FALSE(target.IsSpriteTarget());
+  EXPECT_TRUE(target.CanResolve());
+}
+
+// ---- readers ----
+
+TEST_F(TargetTest, ReadersFillTheirSelectorFromWhatWasResolved) {
+  PeloTarget& target = NewTarget(TargetText({{"TrackName", "video"}}));
+  EXPECT_EQ(target.GetIDOfTrack(), 0) << "nothing resolved yet";
+  EXPECT_EQ(target.GetIndexOfTrack(), 0);
+  ASSERT_TRUE(target.ResolveTrackTarget());
+  EXPECT_EQ(target.GetIDOfTrack(), 3);
+  EXPECT_EQ(target.GetIndexOfTrack(), 3);
+  EXPECT_EQ(target.GetIndexOfType(), 2) << "the second of the video tracks";
+  EXPECT_EQ(target.GetTypeOfTrack(), "vide");
+
+  PeloTarget& byIndex = NewTarget(TargetText({{"TrackIndex", "4"}}));
+  EXPECT_EQ(byIndex.GetNameOfTrack(), "") << "nothing resolved yet";
+  ASSERT_TRUE(byIndex.ResolveTrackTarget());
+  EXPECT_EQ(byIndex.GetNameOfTrack(), "Child");
+  EXPECT_EQ(byIndex.GetTypeOfTrack(), "moov");
+  EXPECT_EQ(byIndex.GetIndexOfType(), 1);
+}
+
+TEST_F(TargetTest, GetTypeOfTrackResolvesByItselfAndAnEmptyTypeIsEmptyText) {
+  PeloTarget& video = NewTarget(TargetText({{"TrackID", "1"}}));
+  EXPECT_EQ(video.GetTypeOfTrack(), "vide");
+  EXPECT_EQ(video.GetIndexOfType(), 1);
+  PeloTarget& withoutMedia = NewTarget(TargetText({{"TrackID", "6"}}));
+  EXPECT_EQ(withoutMedia.GetTypeOfTrack(), "");
+  PeloTarget& missing = NewTarget(TargetText({{"TrackID", "60"}}));
+  EXPECT_EQ(missing.GetTypeOfTrack(), "");
+  EXPECT_EQ(Messages(), kTrackFailure);
+}
+
+TEST_F(TargetTest, SpriteReadersFillFromTheResolvedSprite) {
+  PeloTarget& target = NewTarget(TargetText({{"TrackID", "2"}, {"SpriteName", "Ball"}}));
+  EXPECT_EQ(target.GetIDOfSprite(), 0);
+  ASSERT_EQ(target.ResolveSpriteTarget(), 30);
+  EXPECT_EQ(target.GetIDOfSprite(), 30);
+  EXPECT_EQ(target.GetIndexOfSprite(), 3);
+
+  PeloTarget& byID = NewTarget(TargetText({{"TrackID", "2"}, {"SpriteID", "20"}}));
+  ASSERT_EQ(byID.ResolveSpriteTarget(), 20);
+  EXPECT_EQ(byID.GetNameOfSprite(), "ballroom");
+  EXPECT_EQ(byID.GetIndexOfSprite(), 2);
+}
+
+// ---- movie targets ----
+
+TEST_F(TargetTest, AMovieTargetGivesTheChildMovieOfItsMovieTrack) {
+  PeloTarget& childTrack = NewTarget(TargetText({{"TrackID", "4"}}));
+  PeloTarget& inner = NewTarget(TargetText({{"SpriteID", "7"}}));
+  inner.SetMovieTarget(&childTrack);
+  EXPECT_EQ(inner.ResolveMovieTarget(), &child);
+  inner.SetTrackOfID(1);
+  inner.SetSpriteOfID(7);
+  EXPECT_EQ(inner.ResolveSpriteTarget(), 7);
+  EXPECT_EQ(inner.GetNameOfSprite(), "inner");
+  EXPECT_EQ(Messages(), "");
+
+  // Two levels down: the child's own movie track.
+  PeloTarget& grandchildTrack = NewTarget();
+  grandchildTrack.SetMovieTarget(&childTrack);
+  grandchildTrack.SetTrackOfID(2);
+  PeloTarget& deepest = NewTarget();
+  deepest.SetMovieTarget(&grandchildTrack);
+  deepest.SetTrackNamed("Deepest");
+  TrackRef resolved = deepest.ResolveTrackTarget();
+  EXPECT_EQ(resolved.movie, &grandchild);
+  EXPECT_EQ(resolved.track, grandchild.TrackByID(1));
+}
+
+TEST_F(TargetTest, AMovieTargetThatIsNoMovieTrackResolvesToNoMovie) {
+  struct Case {
+    const char* label;
+    std::map<std::string, std::string> movieTrack;
+    std::string messages;
+  };
+  const Case cases[] = {
+      {"a movie track without a movie", {{"TrackID", "5"}}, ""},
+      {"a video track", {{"TrackID", "1"}}, ""},
+      {"a track without media", {{"TrackID", "6"}}, ""},
+      {"no track at all", {{"TrackID", "66"}}, std::string(kTrackFailure)},
+  };
+  for (const Case& c : cases) {
+    PeloTarget& movieTrack = NewTarget(TargetText(c.movieTrack));
+    PeloTarget& target = NewTarget();
+    target.SetMovieTarget(&movieTrack);
+    EXPECT_EQ(target.ResolveMovieTarget(), nullptr) << c.label;
+    EXPECT_EQ(Messages(), c.messages) << c.label;
+    context.messages.Clear();
+    target.SetTrackOfIndex(1);
+    EXPECT_EQ(Messages(), c.messages + std::string(kTrackFailure)) << c.label;
+    context.messages.Clear();
+  }
+}
+
+TEST_F(TargetTest, SetMovieTargetStoresACopy) {
+  PeloTarget& childTrack = NewTarget(TargetText({{"TrackID", "4"}}));
+  PeloTarget& target = NewTarget();
+  target.SetMovieTarget(&childTrack);
+  childTrack.SetTrackOfID(1);  // changing the original leaves the copy
+  EXPECT_EQ(target.ResolveMovieTarget(), &child);
+
+  // A target made its own movie target keeps a copy of what it was.
+  target.SetMovieTarget(&target);
+  EXPECT_EQ(target.ResolveMovieTarget(), nullptr) << "the copy had no track selector";
+}
+
+TEST_F(TargetTest, ChainsOfMovieTargetsOfAnyLengthAreCutAtTheLimit) {
+  // Each round makes the target its own movie target, so the chain grows by one a round,
+  // as a movie repeating one command would make it.
+  PeloTarget& target = NewTarget();
+  target.SetTrackOfID(4);
+  for (int round = 0; round < 5000; ++round) target.SetMovieTarget(&target);
+  target.SetTrackOfID(4);
+  context.messages.Clear();
+
+  // Copying, comparing, resolving and destroying the chain stay within the stack.
+  ObjectRef copy = target.Clone();
+  EXPECT_EQ(copy->Compare(&target), 0);
+  EXPECT_EQ(target.ResolveMovieTarget(), nullptr) << "only the lost bottom of the chain named a track";
+  // Every movie target of the chain reports its failure: as many as the limit allows.
+  const std::string messages = Messages();
+  size_t failures = 0;
+  for (size_t at = messages.find(kTrackFailure); at != std::string::npos; at = messages.find(kTrackFailure, at + 1))
+    ++failures;
+  EXPECT_EQ(failures, static_cast<size_t>(PeloTarget::kMaxMovieTargetChain));
+  held.clear();
+}
+
+// ---- external movies ----
+
+TEST_F(TargetTest, WithoutAHostCallbackAMovieNameOrIDMeansTheCurrentMovie) {
+  PeloTarget& named = NewTarget(TargetText({{"MovieName", "Elsewhere"}, {"TrackID", "2"}}));
+  EXPECT_EQ(named.ResolveMovieTarget(), &root);
+  EXPECT_EQ(named.GetNameOfMovie(nullptr), "Elsewhere");
+  PeloTarget& byID = NewTarget(TargetText({{"MovieID", "8"}}));
+  EXPECT_EQ(byID.ResolveMovieTarget(), &root);
+  EXPECT_EQ(byID.GetIDOfMovie(nullptr), 8);
+}
+
+// ---- caches ----
+
+TEST_F(TargetTest, ACachedTrackIsNotUsedOnceTheHostDisposedOfIt) {
+  PeloTarget& target = NewTarget();
+  target.SetTrackOfID(3);
+  ASSERT_EQ(target.ResolveTrack(), root.TrackByID(3));
+  root.Remove(3);
+  EXPECT_EQ(target.ResolveTrack(), nullptr);
+  EXPECT_EQ(Messages(), kTrackFailure);
+  // A new track with that ID is found afresh.
+  host::Track& again = root.AddOfType(3, FourCC("soun"), "Sound");
+  EXPECT_EQ(target.ResolveTrack(), &again);
+  EXPECT_EQ(target.GetTypeOfTrack(), "soun");
+}
+
+TEST_F(TargetTest, ACachedSpriteGoesWithItsTrack) {
+  PeloTarget& target = NewTarget(TargetText({{"TrackID", "2"}, {"SpriteID", "10"}}));
+  ASSERT_EQ(target.ResolveSpriteTarget(), 10);
+  root.Remove(2);
+  EXPECT_EQ(target.ResolveSpriteTarget(), 0);
+  EXPECT_EQ(Messages(), std::string(kTrackFailure) + std::string(kSpriteFailure));
+}
+
+TEST_F(TargetTest, ACachedChildMovieIsNotUsedOnceDisposedOf) {
+  auto later = std::make_unique<FakeMovie>();
+  later->AddOfType(1, FourCC("text"), "Later");
+  root.AddMovieTrack(7, later.get(), "Later");
+  PeloTarget& movieTrack = NewTarget(TargetText({{"TrackID", "7"}}));
+  PeloTarget& target = NewTarget();
+  target.SetMovieTarget(&movieTrack);
+  target.SetTrackOfID(1);
+  ASSERT_TRUE(target.ResolveTrackTarget());
+  root.Remove(7);
+  later.reset();
+  EXPECT_FALSE(target.ResolveTrackTarget());
+  EXPECT_EQ(target.ResolveMovieTarget(), nullptr);
+}
+
+// ---- copies, comparison and storage text ----
+
+TEST_F(TargetTest, CompareLooksAtEverySelectorNameAndMovieTarget) {
+  const std::string base = TargetText({{"TrackName", "a"}, {"TrackID", "2"}, {"SpriteID", "3"}});
+  struct Case {
+    const char* label;
+    std::string other;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"the same", base, true},
+      {"another number", TargetText({{"TrackName", "a"}, {"TrackID", "2"}, {"SpriteID", "4"}}), false},
+      {"another name", TargetText({{"TrackName", "b"}, {"TrackID", "2"}, {"SpriteID", "3"}}), false},
+      {"no name", TargetText({{"TrackID", "2"}, {"SpriteID", "3"}}), false},
+      {"an extra movie name", TargetText({{"TrackName", "a"}, {"MovieName", "m"}, {"TrackID", "2"}, {"SpriteID", "3"}}),
+       false},
+  };
+  for (const Case& c : cases) {
+    PeloTarget& a = NewTarget(base);
+    PeloTarget& b = NewTarget(c.other);
+    EXPECT_EQ(a.Compare(&b) == 0, c.equal) << c.label;
+  }
+  PeloTarget& a = NewTarget(base);
+  PeloTarget& b = NewTarget(base);
+  PeloTarget& movieTrack = NewTarget(TargetText({{"TrackID", "4"}}));
+  b.SetMovieTarget(&movieTrack);
+  b.SetFromString(base);  // the movie target stays
+  EXPECT_NE(a.Compare(&b), 0);
+  a.SetMovieTarget(&movieTrack);
+  a.SetFromString(base);
+  EXPECT_EQ(a.Compare(&b), 0);
+  PeloNumber number(&context, 1);
+  EXPECT_NE(a.Compare(&number), 0);
+}
+
+TEST_F(TargetTest, CloneCopiesSelectorsAndMovieTargetButNotTheCaches) {
+  PeloTarget& movieTrack = NewTarget(TargetText({{"TrackID", "4"}}));
+  PeloTarget& target = NewTarget();
+  target.SetMovieTarget(&movieTrack);
+  target.SetTrackOfID(1);
+  ObjectRef copy = target.Clone();
+  auto& cloned = static_cast<PeloTarget&>(*copy);
+  EXPECT_EQ(cloned.Compare(&target), 0);
+  EXPECT_EQ(cloned.GetStorageText(), target.GetStorageText());
+  EXPECT_EQ(cloned.ResolveTrackTarget().movie, &child);
+}
+
+TEST_F(TargetTest, SetFromObjectTakesAnotherTargetWhole) {
+  PeloTarget& source = NewTarget(TargetText({{"TrackName", "Video"}, {"EventID", "3"}}));
+  ASSERT_TRUE(source.ResolveTrackTarget());
+  PeloTarget& target = NewTarget(TargetText({{"SpriteID", "9"}}));
+  target.SetFromObject(&source);
+  EXPECT_EQ(target.GetStorageText(), source.GetStorageText());
+  EXPECT_EQ(target.GetIDOfTrack(), 1) << "the resolved track came along";
+
+  PeloNumber number(&context, 1);
+  const std::string before = target.GetStorageText();
+  target.SetFromObject(&number);
+  EXPECT_EQ(Messages(), "TARGET::SetFromObject Error: Invalid object.\r");
+  EXPECT_EQ(target.GetStorageText(), before);
+}
+
+TEST_F(TargetTest, StorageTextWritesNamesThatAreSetAndTheTypeAsASignedNumber) {
+  EXPECT_EQ(NewTarget().GetStorageText(), kEmptyTarget);
+  PeloTarget& target = NewTarget();
+  target.SetIndexedTrackOfType(1, FourCC("vide"));
+  EXPECT_EQ(target.GetStorageText(),
+            TargetText({{"TrackType", std::to_string(static_cast<int32_t>(FourCC("vide")))}, {"TypeIndex", "1"}}));
+  target.SetIndexedTrackOfType(1, 0xF0000000u);
+  EXPECT_EQ(target.GetStorageText(), TargetText({{"TrackType", "-268435456"}, {"TypeIndex", "1"}}));
+  // An empty name is not written.
+  target.SetTrackNamed("");
+  EXPECT_EQ(target.GetStorageText(), kEmptyTarget);
+}
+
+TEST_F(TargetTest, NamesOfAnyLengthAndMarkupSurviveTheStorageText) {
+  const std::string longName(5000, 'n');
+  const std::string markup = "a<b>&c</TrackName>";
+  PeloTarget& target = NewTarget();
+  target.SetTrackNamed(markup.c_str());
+  target.SetSpriteNamed(longName.c_str());
+  const std::string text = target.GetStorageText();
+  PeloTarget& again = NewTarget(text);
+  EXPECT_EQ(again.GetStorageText(), text);
+  EXPECT_EQ(again.GetNameOfTrack(), markup);
+  EXPECT_EQ(again.GetNameOfSprite(), longName);
+  EXPECT_EQ(again.GetStorage(), 44 + static_cast<int32_t>(markup.size() + 1 + longName.size() + 1));
+}
+
+TEST_F(TargetTest, ReadingStorageTextMatchesElementNamesExactly) {
+  PeloTarget& target =
+      NewTarget("<Target><trackid>4</trackid><TrackID>x</TrackID><SpriteID>12</SpriteID><Other>1</Other></Target>");
+  EXPECT_EQ(target.GetStorageText(), TargetText({{"SpriteID", "12"}}));
+  // Reading starts from an empty target.
+  target.SetFromString(TargetText({{"TrackIndex", "2"}}));
+  EXPECT_EQ(target.GetStorageText(), TargetText({{"TrackIndex", "2"}}));
+}
+
+// ---- through the entry point ----
+
+// External movies as the host finds them, by exact name or ID, each with its controller.
+class ExternalMovies : public component_testing::RecordingController {
+ public:
+  std::optional<ExternalMovie> FindMovieNamed(std::string_view name) override {
+    namesAsked.emplace_back(name);
+    auto it = byName.find(std::string(name));
+    return it == byName.end() ? std::nullopt : std::optional<ExternalMovie>(ExternalMovie{it->second, this});
+  }
+  std::optional<ExternalMovie> FindMovieWithID(int32_t id) override {
+    auto it = byID.find(id);
+    return it == byID.end() ? std::nullopt : std::optional<ExternalMovie>(ExternalMovie{it->second, this});
+  }
+  std::optional<std::string> MovieName() override { return name; }
+  std::optional<int32_t> MovieID() override { return id; }
+
+  std::map<std::string, host::Movie*> byName;
+  std::map<int32_t, host::Movie*> byID;
+  std::optional<std::string> name;
+  std::optional<int32_t> id;
+  std::vector<std::string> namesAsked;
+};
+
+class TargetCommandTest : public component_testing::ComponentFixture {
+ protected:
+  static constexpr int32_t kTarget = 0x12000001;
+
+  TargetCommandTest() {
+    other.AddOfType(1, FourCC("text"), "Other text");
+    other.AddSprites(2, {{5, "far"}});
+    external.byName["Other Movie"] = &other;
+    external.byID[77] = &other;
+    // The host finds its own movie by its own name too.
+    external.byName["This Movie"] = &movie;
+    external.name = "This Movie";
+    external.id = 12;
+    target.controller = &external;
+  }
+
+  ComponentResult SendExternal(uint32_t code, std::vector<component_testing::Parameter> parameters) {
+    component_testing::WiredAction action = component_testing::BuildAction(component_testing::BigEndian(code), {},
+                                                                           std::move(parameters));
+    external.expectedContainer = &action.container;
+    external.expectedAction = action.action;
+    return instance.Execute(action.container, action.action, target);
+  }
+  PeloTarget* Target(int32_t id = kTarget) {
+    return dynamic_cast<PeloTarget*>(Globals().objects.Find(static_cast<ObjectID>(id)));
+  }
+
+  FakeMovie other;
+  ExternalMovies external;
+};
+
+TEST_F(TargetCommandTest, ExternalMoviesAreFoundByExactNameOrByID) {
+  SendExternal(FourCC("W319"), {kTarget, std::string("Other Movie")});
+  SendExternal(FourCC("W312"), {kTarget, 2});
+  SendExternal(FourCC("W315"), {kTarget, 5});
+  SendExternal(FourCC("W31<"), {kTarget, 40});
+  EXPECT_EQ(Variable(40), VariableValue(1.0f));
+  EXPECT_EQ(Target()->ResolveMovieTarget(), &other);
+
+  SendExternal(FourCC("W319"), {kTarget, std::string("other movie")});
+  SendExternal(FourCC("W31<"), {kTarget, 41});
+  EXPECT_EQ(Variable(41), VariableValue(0.0f)) << "names match exactly";
+
+  SendExternal(FourCC("W31:"), {kTarget, 77});
+  SendExternal(FourCC("W311"), {kTarget, 1});
+  SendExternal(FourCC("W31<"), {kTarget, 42});
+  EXPECT_EQ(Variable(42), VariableValue(1.0f));
+  SendExternal(FourCC("W31:"), {kTarget, 78});
+  SendExternal(FourCC("W31<"), {kTarget, 43});
+  EXPECT_EQ(Variable(43), VariableValue(0.0f));
+}
+
+TEST_F(TargetCommandTest, AMovieNameLongerThanAPascalStringIsAskedForCut) {
+  const std::string name(300, 'q');
+  SendExternal(FourCC("W319"), {kTarget, name});
+  SendExternal(FourCC("W31<"), {kTarget, 40});
+  ASSERT_EQ(external.namesAsked.size(), 1u);
+  EXPECT_EQ(external.namesAsked[0], name.substr(0, 255));
+}
+
+TEST_F(TargetCommandTest, MovieNameAndIDReadersAskTheHostWhenTheyHaveNone) {
+  SendExternal(FourCC("W31H"), {kTarget, 50});
+  SendExternal(FourCC("W31E"), {kTarget, 51});
+  EXPECT_EQ(Variable(50), VariableValue(std::string("This Movie")));
+  EXPECT_EQ(Variable(51), VariableValue(12.0f));
+  // Once read, the fields answer by themselves.
+  external.name = "Renamed";
+  SendExternal(FourCC("W31H"), {kTarget, 52});
+  EXPECT_EQ(Variable(52), VariableValue(std::string("This Movie")));
+}
+
+TEST_F(TargetCommandTest, TypeOfTrackIsWrittenAsFourCharacters) {
+  movie.AddTextTrack(2, "words");
+  SendExternal(FourCC("W312"), {kTarget, 2});
+  SendExternal(FourCC("W31?"), {kTarget, 60});
+  SendExternal(FourCC("W31@"), {kTarget, 61});
+  EXPECT_EQ(Variable(60), VariableValue(std::string("text")));
+  EXPECT_EQ(Variable(61), VariableValue(1.0f));
+}
+
+}  // namespace
+}  // namespace pelo
