@@ -68,6 +68,25 @@ ActionAtoms ReadActionAtoms(const platform::AtomContainer& container, platform::
   return atoms;
 }
 
+// A movie runs the same few actions again and again: what the last action read is kept by
+// its container's serial, which no other container has and whose bytes never change.
+ActionAtoms ReadActionAtomsOnce(const platform::AtomContainer& container, platform::Atom action) {
+  struct Remembered {
+    bool valid = false;
+    uint64_t serial = 0;
+    platform::Atom action = platform::kNoAtom;
+    ActionAtoms atoms;
+  };
+  static thread_local Remembered last;
+  if (!last.valid || last.serial != container.Serial() || last.action != action) {
+    last.atoms = ReadActionAtoms(container, action);
+    last.serial = container.Serial();
+    last.action = action;
+    last.valid = true;
+  }
+  return last.atoms;
+}
+
 std::array<host::TrackID, kMaxParameters> FetchParameters(Command& command, const char* signature,
                                                           const platform::AtomContainer& container,
                                                           platform::Atom action, const ActionAtoms& atoms) {
@@ -125,9 +144,8 @@ void EvaluateParametersOf(Command& command, const char* signature, const platfor
 
 void EvaluateParameters(Command& command, const char* signature, const platform::AtomContainer& container,
                         platform::Atom action) {
-  EvaluateParametersOf(command, signature, container, action, ReadActionAtoms(container, action));
+  EvaluateParametersOf(command, signature, container, action, ReadActionAtomsOnce(container, action));
 }
-
 
 uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Atom action) {
   platform::Atom which = container.FindChildByIndex(action, kWhichAtom, 1);
@@ -137,7 +155,7 @@ uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Ato
 
 int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& container,
                            platform::Atom action, const host::TargetRecord& target) {
-  const ActionAtoms atoms = ReadActionAtoms(container, action);
+  const ActionAtoms atoms = ReadActionAtomsOnce(container, action);
   const CommandEntry* entry = FindCommand(atoms.code);
   if (!entry) return 0;
 
