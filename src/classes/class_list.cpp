@@ -10,12 +10,12 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/catalog.h"
-#include "geometry/drawing_mode_commands.h"
-#include "geometry/matrix_commands.h"
-#include "geometry/point_commands.h"
-#include "geometry/rectangle_commands.h"
-#include "geometry/region_commands.h"
-#include "geometry/vector_commands.h"
+#include "geometry/drawing_mode.h"
+#include "geometry/matrix.h"
+#include "geometry/point.h"
+#include "geometry/rectangle.h"
+#include "geometry/region.h"
+#include "geometry/vector.h"
 #include "media/eq_sample_commands.h"
 #include "media/event_commands.h"
 #include "media/tween_commands.h"
@@ -31,20 +31,20 @@ namespace pelo {
 namespace {
 
 const ClassDescription* const kClasses[] = {
-    &kRectangleClass,
+    &PeloRectangle::kDescription,
     &kEQSampleClass,
     &PeloTarget::kDescription,
-    &kDrawingModeClass,
+    &PeloDrawingMode::kDescription,
     &PeloDictionary::kDescription,
-    &kPointClass,
+    &PeloPoint::kDescription,
     &kEventClass,
     &PeloList::kDescription,
-    &kRegionClass,
-    &kMatrixClass,
+    &PeloRegion::kDescription,
+    &PeloMatrix::kDescription,
     &PeloDate::kDescription,
     &kURLClass,
     &PeloText::kDescription,
-    &kVectorClass,
+    &PeloVector::kDescription,
     &kTweenClass,
     &PeloNumber::kDescription,
 };

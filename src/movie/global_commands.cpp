@@ -8,8 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "collections/list.h"
+#include "collections/text.h"
 #include "component/command.h"
 #include "component/text_output.h"
+#include "geometry/object_geometry.h"
 #include "movie/global_commands.h"
 #include "movie/movie_editing.h"
 #include "movie/target.h"
@@ -182,6 +185,26 @@ void TriggerEvent(Command& command) {
   if (actions) command.target.controller->ExecuteEventActions(*actions, track, sprite);
 }
 
+// Geometry between objects and the movie's tracks and sprites. The lists and texts of
+// FindCollisions are made when absent; the objects of the others are only looked up.
+void FindCollisions(Command& command) {
+  FindOverlappingObjects(command.GetObject<PeloList>(0), command.GetObject<PeloList>(1),
+                         command.GetObject<PeloText>(2), command.GetObject<PeloText>(3),
+                         command.GetObject<PeloList>(4), command.GetObject<PeloList>(5));
+}
+void ConcatMatrix(Command& command) { ConcatObjectMatrix(command.LookUpObject(0), command.LookUpObject(1)); }
+void CopyGraphicsMode(Command& command) {
+  PeloObject* source = command.LookUpObject(0);
+  PeloObject* destination = command.LookUpObject(1);
+  if (std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(source))
+    SetObjectGraphicsMode(destination, *mode);
+}
+void CopyMatrix(Command& command) { CopyObjectMatrix(command.LookUpObject(0), command.LookUpObject(1)); }
+// Whether the objects are apart: 0 when either is missing.
+void AreDisjoint(Command& command) {
+  command.WriteNumber(2, ObjectsDisjoint(command.LookUpObject(0), command.LookUpObject(1)) ? 1.0f : 0.0f);
+}
+
 void GetMD5(Command& command) {
   const char* text = command.String(0);
   std::string_view bytes = text ? text : "";
@@ -276,15 +299,15 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00I"), "GetVersion", "n", &GetVersion},
     {FourCC("W00J"), "AppendObjectText", "nn", &AppendObjectText},
     {FourCC("W00K"), "AppendString", "sn", &AppendString},
-    {FourCC("W00L"), "FindCollisions", "nnnnnn", nullptr},
+    {FourCC("W00L"), "FindCollisions", "nnnnnn", &FindCollisions},
     {FourCC("W00M"), "PrintMovie", "nnnn", nullptr},
     {FourCC("W00N"), "SetObjectText", "nn", &SetObjectText},
     {FourCC("W00O"), "SetString", "sn", &SetString},
     {FourCC("W00P"), "TriggerEvent", "n", &TriggerEvent},
-    {FourCC("W00Q"), "ConcatMatrix", "nn", nullptr},
-    {FourCC("W00R"), "CopyGraphicsMode", "nn", nullptr},
-    {FourCC("W00S"), "CopyMatrix", "nn", nullptr},
-    {FourCC("W00T"), "AreDisjoint", "nnn", nullptr},
+    {FourCC("W00Q"), "ConcatMatrix", "nn", &ConcatMatrix},
+    {FourCC("W00R"), "CopyGraphicsMode", "nn", &CopyGraphicsMode},
+    {FourCC("W00S"), "CopyMatrix", "nn", &CopyMatrix},
+    {FourCC("W00T"), "AreDisjoint", "nnn", &AreDisjoint},
     {FourCC("W00U"), "DebugMessage", "s", &DebugMessage},
     {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", &SaveCookiesToTrack},
     {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", &LoadCookiesFromTrack},

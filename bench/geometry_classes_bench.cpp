@@ -1,0 +1,124 @@
+// FindCollisions of two lists of rectangles (as list items; sprites cost their host's
+// property reads on top, once per item) beside a plain nested loop over the same
+// rectangles that tests every pair with SectRect. Both report the time per pair of the
+// two lists, so the figures compare directly; the collision search compares only the
+// pairs whose boxes overlap, so its time per pair falls as the lists grow apart. Scenes:
+// sparse (small rectangles over a large plane, few hits) and crowded (most pairs hit).
+// One larger scene of 100,000 against 100,000 shows the search does not grow with the
+// product of the lists' lengths; the plain loop is not run there.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "bench_support.h"
+#include "collections/list.h"
+#include "collections/text.h"
+#include "geometry/object_geometry.h"
+#include "geometry/rectangle.h"
+#include "platform/quickdraw.h"
+
+namespace pelo::bench {
+namespace {
+
+using platform::Rect;
+
+struct Scene {
+  int plane;    // rectangles' corners fall in 0 .. plane
+  int largest;  // and they are up to this wide and high
+};
+
+constexpr Scene kSparse{4000, 40};
+constexpr Scene kCrowded{200, 150};
+
+std::vector<Rect> RandomRectangles(size_t count, const Scene& scene, uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_int_distribution<int> corner(0, scene.plane);
+  std::uniform_int_distribution<int> extent(1, scene.largest);
+  std::vector<Rect> rects(count);
+  for (Rect& rect : rects) {
+    const int left = corner(random), top = corner(random);
+    rect = {static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top + extent(random)),
+            static_cast<int16_t>(left + extent(random))};
+  }
+  return rects;
+}
+
+// A list of rectangle objects in the instance of the bench movie.
+class RectangleList {
+ public:
+  RectangleList(ObjectContext* context, const std::vector<Rect>& rects) : list_(new PeloList(context)) {
+    for (const Rect& rect : rects) {
+      auto* rectangle = new PeloRectangle(context);
+      rectangle->SetBounds(rect);
+      List().Append(ObjectRef(rectangle));
+    }
+  }
+  PeloList& List() const { return *As<PeloList>(list_.get()); }
+
+ private:
+  ObjectRef list_;
+};
+
+void CountPairs(benchmark::State& state, size_t countA, size_t countB, size_t hits) {
+  const double pairs = static_cast<double>(countA) * static_cast<double>(countB);
+  state.counters["pair"] = benchmark::Counter(pairs, benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+  state.counters["hits"] = static_cast<double>(hits);
+}
+
+void FindCollisions(benchmark::State& state, const Scene& scene, size_t count) {
+  BenchMovie movie;
+  ObjectContext* context = movie.Globals().context.get();
+  RectangleList a(context, RandomRectangles(count, scene, kSeed));
+  RectangleList b(context, RandomRectangles(count, scene, kSeed + 1));
+  ObjectRef key(new PeloText(context));
+  RectangleList hitsA(context, {});
+  RectangleList hitsB(context, {});
+  for (auto _ : state) {
+    FindOverlappingObjects(&a.List(), &b.List(), As<PeloText>(key.get()), As<PeloText>(key.get()), &hitsA.List(),
+                           &hitsB.List());
+    benchmark::DoNotOptimize(hitsA.List().Items().data());
+  }
+  CountPairs(state, count, count, hitsA.List().Items().size());
+}
+
+// What a movie author would write: every pair tested, hits kept in two arrays.
+void PlainLoop(benchmark::State& state, const Scene& scene, size_t count) {
+  const std::vector<Rect> a = RandomRectangles(count, scene, kSeed);
+  const std::vector<Rect> b = RandomRectangles(count, scene, kSeed + 1);
+  std::vector<const Rect*> hitsA, hitsB;
+  for (auto _ : state) {
+    hitsA.clear();
+    hitsB.clear();
+    for (const Rect& first : a) {
+      for (const Rect& second : b) {
+        Rect common;
+        if (platform::SectRect(first, second, common)) {
+          hitsA.push_back(&first);
+          hitsB.push_back(&second);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(hitsA.data());
+  }
+  CountPairs(state, count, count, hitsA.size());
+}
+
+void BM_FindCollisions_Sparse(benchmark::State& state) { FindCollisions(state, kSparse, 1000); }
+void BM_FindCollisions_Sparse_PlainLoop(benchmark::State& state) { PlainLoop(state, kSparse, 1000); }
+void BM_FindCollisions_Crowded(benchmark::State& state) { FindCollisions(state, kCrowded, 1000); }
+void BM_FindCollisions_Crowded_PlainLoop(benchmark::State& state) { PlainLoop(state, kCrowded, 1000); }
+// 100 times the items of the sparse scene on 8 times its plane's width and height, about
+// as crowded, so that each rectangle meets about as many others as there.
+void BM_FindCollisions_Sparse100k(benchmark::State& state) { FindCollisions(state, {32000, 40}, 100000); }
+
+BENCHMARK(BM_FindCollisions_Sparse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCollisions_Sparse_PlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCollisions_Crowded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCollisions_Crowded_PlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCollisions_Sparse100k)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pelo::bench

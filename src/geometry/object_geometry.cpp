@@ -1,0 +1,448 @@
+#include "geometry/object_geometry.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <deque>
+#include <span>
+#include <vector>
+
+#include "collections/dictionary.h"
+#include "collections/list.h"
+#include "collections/text.h"
+#include "component/globals.h"
+#include "geometry/drawing_mode.h"
+#include "geometry/matrix.h"
+#include "geometry/overlaps.h"
+#include "geometry/point.h"
+#include "geometry/rectangle.h"
+#include "geometry/region.h"
+#include "geometry/vector.h"
+#include "movie/target.h"
+#include "platform/big_endian.h"
+#include "platform/fixed_point.h"
+#include "platform/fourcc.h"
+
+namespace pelo {
+
+namespace {
+
+using platform::MatrixRecord;
+using platform::PinToCoordinate;
+using platform::Rect;
+using platform::Region;
+using platform::TruncateToCoordinate;
+
+constexpr uint32_t kPrintUserData = platform::FourCC("Prnt");
+constexpr uint32_t kPrintableFlag = 0x80;
+// Where an image description keeps the image's width and height (16 bits each).
+constexpr size_t kImageWidthOffset = 32;
+constexpr size_t kImageHeightOffset = 34;
+
+// ---- targets ----
+
+PeloTarget* SpriteTargetOf(PeloObject* object) {
+  PeloTarget* target = As<PeloTarget>(object);
+  return target && target->IsSpriteTarget() ? target : nullptr;
+}
+
+PeloTarget* TrackTargetOf(PeloObject* object) {
+  PeloTarget* target = As<PeloTarget>(object);
+  return target && target->IsTrackTarget() ? target : nullptr;
+}
+
+struct ResolvedSprite {
+  host::SpriteMedia* media;
+  int32_t id;
+};
+
+// The track first: without one no sprite property is read.
+std::optional<ResolvedSprite> ResolveSprite(PeloTarget& target) {
+  TrackRef track = target.ResolveTrackTarget();
+  host::Media* media = track ? track.track->GetMedia() : nullptr;
+  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  if (!sprites) return std::nullopt;
+  const int32_t id = target.ResolveSpriteTarget();
+  if (id == 0) return std::nullopt;
+  return ResolvedSprite{sprites, id};
+}
+
+std::optional<ObjectSize> SpriteImageSize(const ResolvedSprite& sprite) {
+  std::optional<std::vector<uint8_t>> description = sprite.media->SpriteImageDescription(sprite.id);
+  if (!description || description->size() < kImageHeightOffset + 2) return std::nullopt;
+  return ObjectSize{static_cast<int16_t>(platform::LoadBigEndian16(description->data() + kImageWidthOffset)),
+                    static_cast<int16_t>(platform::LoadBigEndian16(description->data() + kImageHeightOffset))};
+}
+
+// The image's rectangle with its registration point at the origin, through the sprite's
+// matrix. An image without a registration point has it at its top-left corner.
+std::optional<Rect> SpriteBounds(const ResolvedSprite& sprite) {
+  std::optional<MatrixRecord> matrix = sprite.media->SpriteMatrix(sprite.id);
+  std::optional<ObjectSize> size = SpriteImageSize(sprite);
+  if (!matrix || !size) return std::nullopt;
+  host::FixedPoint registration;
+  if (std::optional<int16_t> image = sprite.media->SpriteImageIndex(sprite.id))
+    registration = sprite.media->ImageRegistrationPoint(*image).value_or(host::FixedPoint{});
+  const int64_t dx = platform::RoundFixedToWhole(registration.x);
+  const int64_t dy = platform::RoundFixedToWhole(registration.y);
+  Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(size->height - dy),
+            PinToCoordinate(size->width - dx)};
+  platform::TransformRect(*matrix, rect);
+  return rect;
+}
+
+std::optional<Rect> SpriteBoundsOf(PeloTarget& target) {
+  std::optional<ResolvedSprite> sprite = ResolveSprite(target);
+  return sprite ? SpriteBounds(*sprite) : std::nullopt;
+}
+
+// A rectangle as the bounding box of its region: the empty ones all become (0, 0, 0, 0).
+Rect BoxOfRegion(const Rect& rect) { return platform::EmptyRect(rect) ? Rect{} : rect; }
+
+std::optional<ObjectSize> TrackSize(const host::Track& track) {
+  std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track.Dimensions();
+  if (!dimensions) return std::nullopt;
+  return ObjectSize{platform::RoundFixedToWhole(dimensions->first), platform::RoundFixedToWhole(dimensions->second)};
+}
+
+struct TrackBounds {
+  Rect track;  // through the track's matrix
+  Rect movie;  // and then through the movie's
+};
+
+std::optional<TrackBounds> TrackBoundsOf(PeloTarget& target) {
+  TrackRef resolved = target.ResolveTrackTarget();
+  if (!resolved) return std::nullopt;
+  std::optional<ObjectSize> size = TrackSize(*resolved.track);
+  if (!size) return std::nullopt;
+  TrackBounds bounds;
+  bounds.track = Rect{0, 0, PinToCoordinate(size->height), PinToCoordinate(size->width)};
+  platform::TransformRect(resolved.track->Matrix().value_or(MatrixRecord{}), bounds.track);
+  bounds.track = BoxOfRegion(bounds.track);
+  bounds.movie = bounds.track;
+  platform::TransformRect(resolved.movie->Matrix(), bounds.movie);
+  bounds.movie = BoxOfRegion(bounds.movie);
+  return bounds;
+}
+
+// ---- shapes ----
+
+// The one-pixel square at a point.
+Rect PixelAt(const PeloPoint& point) {
+  const int16_t left = TruncateToCoordinate(point.Left());
+  const int16_t top = TruncateToCoordinate(point.Top());
+  return Rect{top, left, PinToCoordinate(int32_t{top} + 1), PinToCoordinate(int32_t{left} + 1)};
+}
+
+// An object's region without copying the one a region object holds.
+const Region& RegionOf(PeloObject* object, Region& scratch) {
+  if (const PeloRegion* region = As<PeloRegion>(object)) return region->Shape();
+  scratch = GetObjectRegion(object);
+  return scratch;
+}
+
+MatrixRecord TranslationTo(platform::Fixed x, platform::Fixed y) {
+  MatrixRecord matrix;
+  platform::TranslateMatrix(matrix, x, y);
+  return matrix;
+}
+
+MatrixRecord TranslationToWhole(int32_t x, int32_t y) {
+  return TranslationTo(platform::WholeToFixed(x), platform::WholeToFixed(y));
+}
+
+// A vector's component as a 16.16 number, and as the nearest coordinate of the plane.
+platform::Fixed FixedOfComponent(double component) {
+  if (std::isnan(component)) return 0;
+  return platform::FloatToFixed(static_cast<float>(std::clamp(component, -double{FLT_MAX}, double{FLT_MAX})));
+}
+
+int16_t CoordinateOfComponent(double component) {
+  if (std::isnan(component)) return 0;
+  return PinToCoordinate(std::llround(std::clamp(component, -40000.0, 40000.0)));
+}
+
+// Objects whose matrix is their own, rather than made from where they are.
+bool HoldsItsOwnMatrix(PeloObject* object) {
+  return As<PeloMatrix>(object) || SpriteTargetOf(object) || TrackTargetOf(object);
+}
+
+uint16_t ColourComponent(int32_t value) {
+  return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, PeloDrawingMode::kMaxComponent));
+}
+
+}  // namespace
+
+// ---- location, bounds, region ----
+
+std::optional<ObjectLocation> GetObjectLocation(PeloObject* object) {
+  if (const PeloPoint* point = As<PeloPoint>(object)) return ObjectLocation{point->Left(), point->Top()};
+  if (const PeloRectangle* rectangle = As<PeloRectangle>(object))
+    return ObjectLocation{rectangle->Left(), rectangle->Top()};
+  if (const PeloRegion* region = As<PeloRegion>(object)) {
+    const Rect bounds = region->Bounds();
+    return ObjectLocation{bounds.left, bounds.top};
+  }
+  if (PeloTarget* sprite = SpriteTargetOf(object)) {
+    std::optional<Rect> bounds = SpriteBoundsOf(*sprite);
+    if (bounds) return ObjectLocation{bounds->left, bounds->top};
+  } else if (PeloTarget* track = TrackTargetOf(object)) {
+    std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
+    if (bounds) return ObjectLocation{bounds->track.left, bounds->track.top};
+  }
+  return std::nullopt;
+}
+
+std::optional<Rect> GetObjectBounds(PeloObject* object) {
+  if (const PeloPoint* point = As<PeloPoint>(object)) {
+    const int16_t left = TruncateToCoordinate(point->Left());
+    const int16_t top = TruncateToCoordinate(point->Top());
+    return Rect{top, left, top, left};
+  }
+  if (const PeloRectangle* rectangle = As<PeloRectangle>(object)) return rectangle->Bounds();
+  if (const PeloRegion* region = As<PeloRegion>(object)) return region->Bounds();
+  if (PeloTarget* sprite = SpriteTargetOf(object)) return SpriteBoundsOf(*sprite);
+  if (PeloTarget* track = TrackTargetOf(object)) {
+    std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
+    if (bounds) return bounds->movie;
+  }
+  return std::nullopt;
+}
+
+Region GetObjectRegion(PeloObject* object) {
+  if (const PeloPoint* point = As<PeloPoint>(object)) return Region(PixelAt(*point));
+  if (const PeloRectangle* rectangle = As<PeloRectangle>(object)) return Region(rectangle->Bounds());
+  if (const PeloRegion* region = As<PeloRegion>(object)) return region->Shape();
+  if (PeloTarget* sprite = SpriteTargetOf(object)) return Region(SpriteBoundsOf(*sprite).value_or(Rect{}));
+  if (PeloTarget* track = TrackTargetOf(object)) {
+    std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
+    return Region(bounds ? bounds->movie : Rect{});
+  }
+  return Region();
+}
+
+bool ObjectsDisjoint(PeloObject* a, PeloObject* b) {
+  if (!a || !b) return false;
+  Region scratchA, scratchB;
+  return !RegionsOverlap(RegionOf(a, scratchA), RegionOf(b, scratchB));
+}
+
+// ---- collisions ----
+
+namespace {
+
+// What a list element covers: the bounding box, and the region itself when it is more
+// than that box.
+struct ElementShapes {
+  std::vector<Rect> boxes;
+  std::vector<const Region*> exact;  // null where the box is the whole shape
+  std::deque<Region> made;           // the regions of elements that are not region objects
+};
+
+// The object an element stands for: a dictionary stands for its object under the key.
+PeloObject* ObjectOfElement(PeloObject* element, std::string_view key) {
+  if (PeloDictionary* dictionary = As<PeloDictionary>(element)) return dictionary->GetObjectForKey(key);
+  return element;
+}
+
+ElementShapes ShapesOf(std::span<PeloObject* const> elements, const PeloText& key, const PeloList& hits) {
+  const std::string_view keyBytes = KeyOfBytes(key.Bytes());
+  ElementShapes shapes;
+  shapes.boxes.resize(elements.size());
+  shapes.exact.resize(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i) {
+    // A hit list must not come to hold itself through an element.
+    if (elements[i] == &hits || elements[i]->HoldsObject(&hits)) continue;
+    PeloObject* object = ObjectOfElement(elements[i], keyBytes);
+    const Region* region = nullptr;
+    if (const PeloRegion* held = As<PeloRegion>(object)) {
+      region = &held->Shape();
+    } else {
+      shapes.made.push_back(GetObjectRegion(object));
+      region = &shapes.made.back();
+    }
+    shapes.boxes[i] = platform::GetRegionBounds(*region);
+    if (region->RectangleCount() > 1) shapes.exact[i] = region;
+  }
+  return shapes;
+}
+
+// What one pair may cost while it is found and kept: its place in the pair list and in
+// the list it is ordered into, and a slot in each hit list with room for the list to
+// grow into.
+constexpr uint64_t kBytesPerPair = 2 * sizeof(OverlapPair) + 4 * sizeof(PeloObject*);
+
+size_t MaxPairsWithin(const ObjectContext* context) {
+  uint64_t room = WorkBudget::kMaxWork;
+  if (context) room = context->memoryBudget - std::min(context->MemoryInUse(), context->memoryBudget);
+  return static_cast<size_t>(room / kBytesPerPair);
+}
+
+bool ShapesOverlap(const ElementShapes& a, size_t i, const ElementShapes& b, size_t j) {
+  if (!a.exact[i] && !b.exact[j]) return true;  // the boxes overlap, and each box is its shape
+  const Region boxA(a.boxes[i]), boxB(b.boxes[j]);
+  return RegionsOverlap(a.exact[i] ? *a.exact[i] : boxA, b.exact[j] ? *b.exact[j] : boxB);
+}
+
+}  // namespace
+
+void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, PeloText* keyB, PeloList* hitsA,
+                            PeloList* hitsB) {
+  if (hitsA && hitsB) {
+    hitsA->ClearList();
+    hitsB->ClearList();
+  }
+  if (!listA || !listB || !keyA || !keyB || !hitsA || !hitsB) return;
+  const std::span<PeloObject* const> elementsA = listA->Items();
+  const std::span<PeloObject* const> elementsB = listB->Items();
+  const ElementShapes shapesA = ShapesOf(elementsA, *keyA, *hitsA);
+  const ElementShapes shapesB = ShapesOf(elementsB, *keyB, *hitsB);
+  // Only the boxes are compared pair by pair, and only those that overlap: the pairs cost
+  // what they take, whatever the lists' lengths.
+  std::optional<std::vector<OverlapPair>> pairs =
+      FindOverlappingRectangles(shapesA.boxes, shapesB.boxes, MaxPairsWithin(hitsA->Context()));
+  if (!pairs) {
+    hitsA->ReportError("FindCollisions", kNotEnoughMemory);
+    return;
+  }
+  for (const auto& [i, j] : *pairs) {
+    if (!ShapesOverlap(shapesA, i, shapesB, j)) continue;
+    hitsA->Append(ObjectRef(elementsA[i]));
+    hitsB->Append(ObjectRef(elementsB[j]));
+  }
+}
+
+// ---- matrices ----
+
+ObjectMatrix GetObjectMatrix(PeloObject* object) {
+  ObjectMatrix result;
+  if (const PeloMatrix* matrix = As<PeloMatrix>(object)) {
+    result = {true, matrix->Elements(), std::nullopt};
+  } else if (const PeloPoint* point = As<PeloPoint>(object)) {
+    result = {true, TranslationToWhole(point->Left(), point->Top()), std::nullopt};
+  } else if (const PeloRectangle* rectangle = As<PeloRectangle>(object)) {
+    result = {true, TranslationToWhole(rectangle->Left(), rectangle->Top()),
+              ObjectSize{rectangle->Right() - rectangle->Left(), rectangle->Bottom() - rectangle->Top()}};
+  } else if (const PeloRegion* region = As<PeloRegion>(object)) {
+    const Rect bounds = region->Bounds();
+    result = {true, TranslationToWhole(bounds.left, bounds.top),
+              ObjectSize{bounds.right - bounds.left, bounds.bottom - bounds.top}};
+  } else if (const PeloVector* vector = As<PeloVector>(object)) {
+    const VectorComponents components = vector->Components();
+    result = {true, TranslationTo(FixedOfComponent(components.horizontal), FixedOfComponent(components.vertical)),
+              std::nullopt};
+  } else if (PeloTarget* sprite = SpriteTargetOf(object)) {
+    if (std::optional<ResolvedSprite> resolved = ResolveSprite(*sprite)) {
+      if (std::optional<MatrixRecord> matrix = resolved->media->SpriteMatrix(resolved->id))
+        result = {true, *matrix, SpriteImageSize(*resolved)};
+    }
+  } else if (PeloTarget* track = TrackTargetOf(object)) {
+    if (TrackRef resolved = track->ResolveTrackTarget())
+      result = {true, resolved.track->Matrix().value_or(MatrixRecord{}), TrackSize(*resolved.track)};
+  }
+  return result;
+}
+
+void SetObjectMatrix(PeloObject* object, const MatrixRecord& matrix, std::optional<ObjectSize> size) {
+  MatrixRecord m = matrix;
+  if (size) {
+    if (std::optional<ObjectSize> current = GetObjectMatrix(object).size) {
+      platform::ScaleMatrix(m, platform::FixDiv(size->width, current->width),
+                            platform::FixDiv(size->height, current->height), m.matrix[2][0], m.matrix[2][1]);
+    }
+  }
+  if (PeloMatrix* target = As<PeloMatrix>(object)) {
+    target->SetElements(m);
+  } else if (PeloPoint* point = As<PeloPoint>(object)) {
+    platform::Point corner{TruncateToCoordinate(point->Top()), TruncateToCoordinate(point->Left())};
+    platform::TransformPoints(m, std::span(&corner, 1));
+    point->SetLeft(corner.h);
+    point->SetTop(corner.v);
+  } else if (PeloRectangle* rectangle = As<PeloRectangle>(object)) {
+    Rect bounds = rectangle->Bounds();
+    platform::TransformRect(m, bounds);
+    rectangle->SetBounds(bounds);
+  } else if (PeloRegion* region = As<PeloRegion>(object)) {
+    Rect bounds = region->Bounds();
+    platform::TransformRect(m, bounds);
+    region->MapOnto(bounds);
+  } else if (PeloVector* vector = As<PeloVector>(object)) {
+    const VectorComponents components = vector->Components();
+    platform::Point end{CoordinateOfComponent(components.vertical), CoordinateOfComponent(components.horizontal)};
+    platform::TransformPoints(m, std::span(&end, 1));
+    vector->SetFromComponents(end.h, end.v);
+  } else if (PeloTarget* sprite = SpriteTargetOf(object)) {
+    if (std::optional<ResolvedSprite> resolved = ResolveSprite(*sprite)) resolved->media->SetSpriteMatrix(resolved->id, m);
+  } else if (PeloTarget* track = TrackTargetOf(object)) {
+    if (TrackRef resolved = track->ResolveTrackTarget()) resolved.track->SetMatrix(m);
+  }
+}
+
+// An object without a matrix leaves the destination as it is.
+void CopyObjectMatrix(PeloObject* source, PeloObject* destination) {
+  if (!source || !destination) return;
+  const ObjectMatrix copied = GetObjectMatrix(source);
+  if (copied.found) SetObjectMatrix(destination, copied.matrix, copied.size);
+}
+
+// The destination's matrix becomes the source's followed by its own. Points, rectangles,
+// regions and vectors have no matrix but their place, where they already are: applying
+// that product to them would move them by their own place a second time, so they are
+// transformed by it seen from their place instead, which changes nothing for the
+// identity and scales or turns them about their own corner.
+void ConcatObjectMatrix(PeloObject* source, PeloObject* destination) {
+  if (!source || !destination) return;
+  const ObjectMatrix first = GetObjectMatrix(source);
+  const ObjectMatrix own = GetObjectMatrix(destination);
+  if (!first.found || !own.found) return;
+  MatrixRecord product = own.matrix;
+  platform::ConcatMatrix(first.matrix, product);
+  if (!HoldsItsOwnMatrix(destination)) {
+    MatrixRecord fromPlace;
+    if (!platform::InverseMatrix(own.matrix, fromPlace)) return;
+    platform::ConcatMatrix(fromPlace, product);
+  }
+  SetObjectMatrix(destination, product, std::nullopt);
+}
+
+// ---- graphics modes ----
+
+std::optional<host::GraphicsMode> GetObjectGraphicsMode(PeloObject* object) {
+  if (PeloDrawingMode* drawingMode = As<PeloDrawingMode>(object)) {
+    host::GraphicsMode mode;
+    mode.mode = drawingMode->GetMode();
+    mode.red = ColourComponent(drawingMode->GetRed());
+    mode.green = ColourComponent(drawingMode->GetGreen());
+    mode.blue = ColourComponent(drawingMode->GetBlue());
+    return mode;
+  }
+  if (PeloTarget* sprite = SpriteTargetOf(object)) {
+    std::optional<ResolvedSprite> resolved = ResolveSprite(*sprite);
+    return resolved ? resolved->media->SpriteGraphicsMode(resolved->id) : std::nullopt;
+  }
+  if (PeloTarget* track = TrackTargetOf(object)) {
+    TrackRef resolved = track->ResolveTrackTarget();
+    host::Media* media = resolved ? resolved.track->GetMedia() : nullptr;
+    return media ? media->GetGraphicsMode() : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void SetObjectGraphicsMode(PeloObject* object, const host::GraphicsMode& mode) {
+  if (PeloDrawingMode* drawingMode = As<PeloDrawingMode>(object)) {
+    drawingMode->Set(mode.mode, mode.red, mode.green, mode.blue);
+  } else if (PeloTarget* sprite = SpriteTargetOf(object)) {
+    if (std::optional<ResolvedSprite> resolved = ResolveSprite(*sprite))
+      resolved->media->SetSpriteGraphicsMode(resolved->id, mode);
+  } else if (PeloTarget* track = TrackTargetOf(object)) {
+    TrackRef resolved = track->ResolveTrackTarget();
+    if (host::Media* media = resolved ? resolved.track->GetMedia() : nullptr) media->SetGraphicsMode(mode);
+  }
+}
+
+uint32_t IsTrackPrintable(const host::Track& track) {
+  std::optional<uint8_t> print = track.FirstUserDataByte(kPrintUserData);
+  return track.Usage() | (print && *print != 0 ? kPrintableFlag : 0);
+}
+
+}  // namespace pelo

@@ -1,0 +1,231 @@
+#include "geometry/rectangle.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "component/command.h"
+#include "component/globals.h"
+#include "geometry/geometry_support.h"
+#include "geometry/object_geometry.h"
+#include "host/system.h"
+#include "objects/storage_text.h"
+#include "platform/fourcc.h"
+#include "platform/region.h"
+
+namespace pelo {
+
+namespace {
+
+using platform::FourCC;
+using platform::Rect;
+using platform::TruncateToCoordinate;
+
+// The errors rectangles report.
+constexpr std::string_view kInvalidObject = "Invalid object";
+constexpr std::string_view kInvalidObjects = "Invalid objects";
+constexpr std::string_view kMonitorSizeUnavailable = "Monitor Size unavailable";
+constexpr std::string_view kNoWindow = "No window";
+constexpr std::string_view kBadMovie = "Bad movie";
+
+void Set(Command& command, PeloRectangle& rectangle) {
+  rectangle.Set(command.Integer(1), command.Integer(2), command.Integer(3), command.Integer(4));
+}
+void SetFromObjects(Command& command, PeloRectangle& rectangle) {
+  rectangle.SetFromObjects(command.LookUpObject(1), command.LookUpObject(2));
+}
+void Offset(Command& command, PeloRectangle& rectangle) { rectangle.Offset(command.Integer(1), command.Integer(2)); }
+void Inset(Command& command, PeloRectangle& rectangle) { rectangle.Inset(command.Integer(1), command.Integer(2)); }
+void InterSect(Command& command, PeloRectangle& rectangle) { rectangle.InterSect(command.LookUpObject(1)); }
+void Union(Command& command, PeloRectangle& rectangle) { rectangle.Union(command.LookUpObject(1)); }
+void IsEqualTo(Command& command, PeloRectangle& rectangle) {
+  command.WriteNumber(2, rectangle.IsEqualTo(command.LookUpObject(1)) ? 1.0f : 0.0f);
+}
+
+const ClassCommand<PeloRectangle> kRectangleCommands[] = {
+    {FourCC("W111"), "Set", "nnnnn", &Set},
+    {FourCC("W112"), "SetFromObjects", "nnn", &SetFromObjects},
+    {FourCC("W113"), "SetFromMainMonitorSize", "n", &Call<&PeloRectangle::SetFromMainMonitorSize>},
+    {FourCC("W114"), "SetFromWindowSize", "n", &Call<&PeloRectangle::SetFromWindowSize>},
+    {FourCC("W115"), "Offset", "nnn", &Offset},
+    {FourCC("W116"), "Inset", "nnn", &Inset},
+    {FourCC("W117"), "InterSect", "nn", &InterSect},
+    {FourCC("W118"), "Union", "nn", &Union},
+    {FourCC("W119"), "IsEqualTo", "nnn", &IsEqualTo},
+    {FourCC("W11:"), "IsEmpty", "nn", &WriteNumberOf<&PeloRectangle::IsEmpty>},
+    {FourCC("W11;"), "GetLeft", "nn", &WriteNumberOf<&PeloRectangle::Left>},
+    {FourCC("W11<"), "GetTop", "nn", &WriteNumberOf<&PeloRectangle::Top>},
+    {FourCC("W11="), "GetRight", "nn", &WriteNumberOf<&PeloRectangle::Right>},
+    {FourCC("W11>"), "GetBottom", "nn", &WriteNumberOf<&PeloRectangle::Bottom>},
+    {FourCC("W11?"), "SetLeft", "nn", &CallWithInteger<&PeloRectangle::SetLeft>},
+    {FourCC("W11@"), "SetTop", "nn", &CallWithInteger<&PeloRectangle::SetTop>},
+    {FourCC("W11A"), "SetRight", "nn", &CallWithInteger<&PeloRectangle::SetRight>},
+    {FourCC("W11B"), "SetBottom", "nn", &CallWithInteger<&PeloRectangle::SetBottom>},
+};
+
+int32_t CompareCoordinates(int16_t a, int16_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+}  // namespace
+
+constexpr ClassDescription PeloRectangle::kDescription = DescribeClass<PeloRectangle>(
+    {'1', PeloRectangle::kTypeCode, 0x10, "Rectangle", "Rectangle", "RECTANGLE::", 1}, kRectangleCommands);
+
+// Class operations.
+
+ObjectRef PeloRectangle::Clone() const {
+  auto* copy = new PeloRectangle(Context());
+  ObjectRef held(copy);
+  CopyObjectBase(*copy);
+  copy->rect_ = rect_;
+  return held;
+}
+
+int32_t PeloRectangle::Compare(const PeloObject* other) const {
+  const PeloRectangle* rectangle = As<PeloRectangle>(other);
+  if (!rectangle) return 1;
+  const Rect& theirs = rectangle->rect_;
+  if (int32_t order = CompareCoordinates(rect_.left, theirs.left)) return order;
+  if (int32_t order = CompareCoordinates(rect_.top, theirs.top)) return order;
+  if (int32_t order = CompareCoordinates(rect_.right, theirs.right)) return order;
+  return CompareCoordinates(rect_.bottom, theirs.bottom);
+}
+
+int32_t PeloRectangle::GetStorage() {
+  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
+  return 8;
+}
+
+std::string PeloRectangle::GetStorageText() const {
+  return StorageTextWriter(GetTypeName())
+      .Field("Left", int32_t{rect_.left})
+      .Field("Right", int32_t{rect_.right})
+      .Field("Top", int32_t{rect_.top})
+      .Field("Bottom", int32_t{rect_.bottom})
+      .Finish();
+}
+
+void PeloRectangle::SetFromObject(PeloObject* other) {
+  MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
+  rect_ = GetObjectBounds(other).value_or(Rect{});
+}
+
+void PeloRectangle::SetFromString(std::string_view text) {
+  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
+  AppendMessage(message_level::kState, text);
+  AppendMessageNewline(message_level::kState);
+  rect_ = Rect{};
+  ParseStorageText(text);
+}
+
+void PeloRectangle::ReadChildTag(const LXMLTag& tag) {
+  const std::string_view name = tag.Name();
+  int16_t* field = name == "Left"     ? &rect_.left
+                   : name == "Top"    ? &rect_.top
+                   : name == "Right"  ? &rect_.right
+                   : name == "Bottom" ? &rect_.bottom
+                                      : nullptr;
+  if (!field) return;
+  if (std::optional<int16_t> value = ReadInt16(tag.Content())) *field = *value;
+}
+
+// Methods.
+
+void PeloRectangle::Set(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  MethodFrame frame(*this, "Set", MethodFrame::kChanges);
+  rect_.left = TruncateToCoordinate(std::min(x1, x2));
+  rect_.right = TruncateToCoordinate(std::max(x1, x2));
+  rect_.top = TruncateToCoordinate(std::min(y1, y2));
+  rect_.bottom = TruncateToCoordinate(std::max(y1, y2));
+}
+
+// Empty bounds count as they are: a point reaches out to its corner too.
+void PeloRectangle::SetFromObjects(PeloObject* first, PeloObject* second) {
+  MethodFrame frame(*this, "SetFromObjects", MethodFrame::kChanges);
+  std::optional<Rect> a = GetObjectBounds(first);
+  std::optional<Rect> b = a ? GetObjectBounds(second) : std::nullopt;
+  if (!a || !b) {
+    frame.Error(kInvalidObjects);
+    return;
+  }
+  platform::UnionRect(*a, *b, rect_);
+}
+
+void PeloRectangle::SetFromMainMonitorSize() {
+  MethodFrame frame(*this, "SetFromMainMonitorSize", MethodFrame::kChanges);
+  ObjectContext* context = Context();
+  std::optional<Rect> area =
+      context && context->host ? context->host->GetSystemInfo().MainScreenArea() : std::nullopt;
+  if (!area) {
+    rect_ = Rect{};
+    frame.Error(kMonitorSizeUnavailable);
+    return;
+  }
+  rect_ = *area;
+}
+
+// A movie that no window shows draws into a port of its own, whose bounds are taken to be
+// the movie's box: that is the rectangle then, in the port's coordinates.
+void PeloRectangle::SetFromWindowSize() {
+  MethodFrame frame(*this, "SetFromWindowSize", MethodFrame::kChanges);
+  host::Movie* movie = Movie();
+  if (!movie) {
+    rect_ = Rect{};
+    frame.Error(kBadMovie);
+    return;
+  }
+  if (std::optional<Rect> window = movie->WindowBounds()) {
+    rect_ = *window;
+    return;
+  }
+  frame.Error(kNoWindow);
+  rect_ = movie->NaturalBox().value_or(Rect{});
+}
+
+void PeloRectangle::TraceDeltas(int32_t dx, int32_t dy) {
+  AppendMessageNumber(message_level::kMethod, "Delta X: ", dx);
+  AppendMessageNumber(message_level::kMethod, ", Delta Y: ", dy);
+  AppendMessageNewline(message_level::kMethod);
+}
+
+void PeloRectangle::Offset(int32_t dx, int32_t dy) {
+  MethodFrame frame(*this, "Offset", MethodFrame::kChanges);
+  TraceDeltas(dx, dy);
+  platform::OffsetRect(rect_, TruncateToCoordinate(dx), TruncateToCoordinate(dy));
+}
+
+void PeloRectangle::Inset(int32_t dx, int32_t dy) {
+  MethodFrame frame(*this, "Inset", MethodFrame::kChanges);
+  TraceDeltas(dx, dy);
+  platform::InsetRect(rect_, TruncateToCoordinate(dx), TruncateToCoordinate(dy));
+}
+
+void PeloRectangle::InterSect(PeloObject* other) {
+  MethodFrame frame(*this, "InterSect", MethodFrame::kChanges);
+  std::optional<Rect> bounds = GetObjectBounds(other);
+  if (!bounds) {
+    frame.Error(kInvalidObject);
+    return;
+  }
+  platform::SectRect(rect_, *bounds, rect_);
+}
+
+void PeloRectangle::Union(PeloObject* other) {
+  MethodFrame frame(*this, "Union", MethodFrame::kChanges);
+  std::optional<Rect> bounds = GetObjectBounds(other);
+  if (!bounds) {
+    frame.Error(kInvalidObject);
+    return;
+  }
+  platform::UnionRect(rect_, *bounds, rect_);
+}
+
+bool PeloRectangle::IsEqualTo(PeloObject* other) {
+  MethodFrame frame(*this, "IsEqualTo", MethodFrame::kReads);
+  return platform::EqualRgn(GetObjectRegion(other), platform::Region(rect_));
+}
+
+bool PeloRectangle::IsEmpty() {
+  MethodFrame frame(*this, "IsEmpty", MethodFrame::kReads);
+  return platform::EmptyRect(rect_);
+}
+
+}  // namespace pelo

@@ -1,0 +1,633 @@
+// The geometry of objects: location, bounds and region of every kind, tracks and sprites
+// included; matrices and sizes read and applied; graphics modes; printable tracks; and
+// collisions between lists of objects. Tracks and sprites live in a movie of the host seam
+// (geometry_test_support.h), since the player's movie has no geometry yet.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "collections/dictionary.h"
+#include "collections/list.h"
+#include "collections/text.h"
+#include "geometry/drawing_mode.h"
+#include "geometry/matrix.h"
+#include "geometry/object_geometry.h"
+#include "geometry/point.h"
+#include "geometry/rectangle.h"
+#include "geometry/region.h"
+#include "geometry/vector.h"
+#include "geometry_test_support.h"
+#include "movie/target.h"
+
+namespace pelo {
+
+bool operator==(const ObjectLocation& a, const ObjectLocation& b) { return a.left == b.left && a.top == b.top; }
+bool operator==(const ObjectSize& a, const ObjectSize& b) { return a.width == b.width && a.height == b.height; }
+[[maybe_unused]] void PrintTo(const ObjectLocation& l, std::ostream* out) { *out << "(" << l.left << ", " << l.top << ")"; }
+[[maybe_unused]] void PrintTo(const ObjectSize& s, std::ostream* out) { *out << s.width << " x " << s.height; }
+
+namespace geometry_testing {
+namespace {
+
+using platform::kFixedOne;
+using platform::Region;
+
+constexpr host::TrackID kSpriteTrack = 1;
+constexpr host::TrackID kVideoTrack = 2;
+constexpr host::TrackID kFractionalTrack = 3;
+constexpr host::TrackID kTrackWithoutSize = 4;
+
+// A movie of one sprite track and three other tracks, and objects of every kind in it.
+class ObjectGeometryTest : public ::testing::Test {
+ public:
+  ObjectGeometryTest() {
+    FakeSpriteMedia& sprites = movie.AddSpriteTrack(kSpriteTrack).Sprites();
+    sprites.images[1] = {40, 20, host::FixedPoint{20 * kFixedOne, 10 * kFixedOne}};  // registered at its centre
+    sprites.images[2] = {10, 10, std::nullopt};
+    sprites.images[4] = {10, 10, host::FixedPoint{kFixedOne / 2, -kFixedOne / 2 - 1}};
+    sprites.AddSprite(7, {Translation(100, 50), 1, host::GraphicsMode{36, 1, 2, 3}, true});
+    sprites.AddSprite(8, {Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 10 * kFixedOne), 2,
+                          std::nullopt, true});
+    sprites.AddSprite(9, {MatrixRecord{}, 2, std::nullopt, false});  // no image description
+    sprites.AddSprite(10, {MatrixRecord{}, 4, std::nullopt, true});
+    FakeTrack& video = movie.AddVisualTrack(kVideoTrack, 160, 120);
+    video.matrix = Translation(10, 20);
+    video.Visual().mode = host::GraphicsMode{64, 100, 200, 300};
+    FakeTrack& fractional = movie.AddVisualTrack(kFractionalTrack, 0, 0);
+    fractional.dimensions = std::pair{100 * kFixedOne + kFixedOne / 2, 50 * kFixedOne + kFixedOne / 4};
+    fractional.matrix = Elements(kFixedOne / 2, 0, 0, kFixedOne / 2, 0, 0);
+    movie.AddVisualTrack(kTrackWithoutSize, 0, 0).dimensions.reset();
+    movie.matrix = Translation(5, 5);
+  }
+
+  template <class T>
+  T& Make() {
+    auto* object = new T(&context);
+    held.emplace_back(object);
+    object->SetMovie(&movie);
+    return *object;
+  }
+  PeloPoint& Point(int32_t left, int32_t top) {
+    PeloPoint& point = Make<PeloPoint>();
+    point.SetLeft(left);
+    point.SetTop(top);
+    return point;
+  }
+  PeloRectangle& Rectangle(Rect rect) {
+    PeloRectangle& rectangle = Make<PeloRectangle>();
+    rectangle.SetBounds(rect);
+    return rectangle;
+  }
+  PeloRegion& RegionOf(const Region& shape) {
+    PeloRegion& region = Make<PeloRegion>();
+    EXPECT_TRUE(region.SetShape(shape));
+    return region;
+  }
+  PeloVector& Vector(float direction, float magnitude) {
+    PeloVector& vector = Make<PeloVector>();
+    vector.Set(direction, magnitude);
+    return vector;
+  }
+  PeloMatrix& Matrix(const MatrixRecord& elements) {
+    PeloMatrix& matrix = Make<PeloMatrix>();
+    matrix.SetElements(elements);
+    return matrix;
+  }
+  PeloDrawingMode& Mode(int32_t mode, int32_t red, int32_t green, int32_t blue) {
+    PeloDrawingMode& drawingMode = Make<PeloDrawingMode>();
+    drawingMode.Set(mode, red, green, blue);
+    return drawingMode;
+  }
+  PeloTarget& TrackTarget(host::TrackID track) {
+    PeloTarget& target = Make<PeloTarget>();
+    target.SetTrackOfID(track);
+    return target;
+  }
+  PeloTarget& SpriteTarget(int32_t sprite) {
+    PeloTarget& target = TrackTarget(kSpriteTrack);
+    target.SetSpriteOfID(sprite);
+    return target;
+  }
+  PeloList& List() { return Make<PeloList>(); }
+  PeloText& Text(std::string_view bytes) {
+    PeloText& text = Make<PeloText>();
+    text.AppendText(bytes);
+    return text;
+  }
+  FakeSpriteMedia& Sprites() { return movie.Track(kSpriteTrack).Sprites(); }
+
+  ObjectContext context;
+  FakeMovie movie;
+  std::vector<ObjectRef> held;
+};
+
+Region Holed(Rect outer, Rect hole) {
+  Region region;
+  EXPECT_TRUE(platform::DiffRgn(Region(outer), Region(hole), region));
+  return region;
+}
+
+// ---- location, bounds and region ----
+
+struct ShapeCase {
+  const char* label;
+  std::function<PeloObject*(ObjectGeometryTest&)> make;
+  std::optional<ObjectLocation> location;
+  std::optional<Rect> bounds;
+  Region region;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShapeCase& c) { return out << c.label; }
+
+class ObjectShapeTest : public ObjectGeometryTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ObjectShapeTest, LocationBoundsAndRegion) {
+  const ShapeCase& c = GetParam();
+  PeloObject* object = c.make(*this);
+  EXPECT_EQ(GetObjectLocation(object), c.location);
+  EXPECT_EQ(GetObjectBounds(object), c.bounds);
+  const Region region = GetObjectRegion(object);
+  EXPECT_TRUE(platform::EqualRgn(region, c.region));
+  // Bounds with an area are the region's bounding box; a point's are empty at the point.
+  if (c.bounds && !platform::EmptyRect(*c.bounds)) {
+    EXPECT_EQ(platform::GetRegionBounds(region), *c.bounds);
+  }
+}
+
+#define MAKE(expression) [](ObjectGeometryTest& t) -> PeloObject* { return &(expression); }
+
+
+const ShapeCase kShapeCases[] = {
+    {"a point", MAKE(t.Point(5, 7)), ObjectLocation{5, 7}, LTRB(5, 7, 5, 7), Region(LTRB(5, 7, 6, 8))},
+    {"a point beyond 16 bits", MAKE(t.Point(70000, -3)), ObjectLocation{70000, -3}, LTRB(4464, -3, 4464, -3),
+     Region(LTRB(4464, -3, 4465, -2))},
+    {"a point on the plane's last pixel covers nothing", MAKE(t.Point(32767, 0)), ObjectLocation{32767, 0},
+     LTRB(32767, 0, 32767, 0), Region()},
+    {"a rectangle", MAKE(t.Rectangle(LTRB(10, 20, 110, 70))), ObjectLocation{10, 20}, LTRB(10, 20, 110, 70),
+     Region(LTRB(10, 20, 110, 70))},
+    {"an inverted rectangle", MAKE(t.Rectangle(LTRB(50, 0, 10, 10))), ObjectLocation{50, 0}, LTRB(50, 0, 10, 10),
+     Region()},
+    {"a region with a hole", MAKE(t.RegionOf(Holed(LTRB(0, 0, 30, 30), LTRB(10, 10, 20, 20)))),
+     ObjectLocation{0, 0}, LTRB(0, 0, 30, 30), Holed(LTRB(0, 0, 30, 30), LTRB(10, 10, 20, 20))},
+    {"an empty region", MAKE(t.RegionOf(Region())), ObjectLocation{0, 0}, LTRB(0, 0, 0, 0), Region()},
+    {"a vector", MAKE(t.Vector(0, 5)), std::nullopt, std::nullopt, Region()},
+    {"a matrix", MAKE(t.Matrix(Translation(1, 1))), std::nullopt, std::nullopt, Region()},
+    {"a drawing mode", MAKE(t.Mode(1, 2, 3, 4)), std::nullopt, std::nullopt, Region()},
+    {"a list", MAKE(t.List()), std::nullopt, std::nullopt, Region()},
+    {"nothing", [](ObjectGeometryTest&) -> PeloObject* { return nullptr; }, std::nullopt, std::nullopt, Region()},
+    {"a sprite registered at its image's centre", MAKE(t.SpriteTarget(7)), ObjectLocation{80, 40},
+     LTRB(80, 40, 120, 60), Region(LTRB(80, 40, 120, 60))},
+    {"a scaled sprite without a registration point", MAKE(t.SpriteTarget(8)), ObjectLocation{10, 10},
+     LTRB(10, 10, 30, 30), Region(LTRB(10, 10, 30, 30))},
+    {"a registration point rounds halves upward", MAKE(t.SpriteTarget(10)), ObjectLocation{-1, 1},
+     LTRB(-1, 1, 9, 11), Region(LTRB(-1, 1, 9, 11))},
+    {"a sprite without an image description", MAKE(t.SpriteTarget(9)), std::nullopt, std::nullopt, Region()},
+    {"a sprite the track does not have", MAKE(t.SpriteTarget(99)), std::nullopt, std::nullopt, Region()},
+    {"a track: located by its own matrix, bounded by the movie's too", MAKE(t.TrackTarget(kVideoTrack)),
+     ObjectLocation{10, 20}, LTRB(15, 25, 175, 145), Region(LTRB(15, 25, 175, 145))},
+    {"a track of fractional dimensions", MAKE(t.TrackTarget(kFractionalTrack)), ObjectLocation{0, 0},
+     LTRB(5, 5, 56, 30), Region(LTRB(5, 5, 56, 30))},
+    {"a track without dimensions", MAKE(t.TrackTarget(kTrackWithoutSize)), std::nullopt, std::nullopt, Region()},
+    {"a track the movie does not have", MAKE(t.TrackTarget(77)), std::nullopt, std::nullopt, Region()},
+};
+INSTANTIATE_TEST_SUITE_P(Objects, ObjectShapeTest, ::testing::ValuesIn(kShapeCases));
+
+TEST_F(ObjectGeometryTest, DisjointObjectsShareNoPixel) {
+  PeloRectangle& left = Rectangle(LTRB(0, 0, 10, 10));
+  PeloRectangle& touching = Rectangle(LTRB(10, 0, 20, 10));
+  PeloRectangle& overlapping = Rectangle(LTRB(9, 9, 20, 20));
+  PeloPoint& inside = Point(5, 5);
+  PeloRegion& donut = RegionOf(Holed(LTRB(0, 0, 30, 30), LTRB(10, 10, 20, 20)));
+  PeloRectangle& inHole = Rectangle(LTRB(12, 12, 18, 18));
+  const struct {
+    PeloObject* a;
+    PeloObject* b;
+    bool disjoint;
+  } cases[] = {
+      {&left, &touching, true},
+      {&left, &overlapping, false},
+      {&left, &inside, false},
+      {&left, nullptr, false},
+      {nullptr, nullptr, false},
+      {&donut, &inHole, true},  // their boxes overlap; the region has a hole there
+      {&donut, &overlapping, false},
+      {&donut, &donut, false},
+      {&SpriteTarget(7), &Rectangle(LTRB(119, 59, 200, 200)), false},
+      {&SpriteTarget(7), &Rectangle(LTRB(120, 0, 200, 200)), true},
+      {&TrackTarget(kVideoTrack), &Point(15, 25), false},
+      {&TrackTarget(kVideoTrack), &Point(14, 25), true},
+      {&Vector(0, 1), &left, true},  // a vector covers nothing
+  };
+  for (const auto& c : cases) EXPECT_EQ(ObjectsDisjoint(c.a, c.b), c.disjoint);
+}
+
+// ---- matrices ----
+
+TEST_F(ObjectGeometryTest, MatricesAndSizes) {
+  const struct {
+    const char* label;
+    PeloObject* object;
+    bool found;
+    MatrixRecord matrix;
+    std::optional<ObjectSize> size;
+  } cases[] = {
+      {"a point", &Point(5, 7), true, Translation(5, 7), std::nullopt},
+      {"a point beyond 16 bits", &Point(40000, -40000), true,
+       Elements(kFixedOne, 0, 0, kFixedOne, platform::kFixedMax, platform::kFixedMin), std::nullopt},
+      {"a rectangle", &Rectangle(LTRB(10, 20, 110, 70)), true, Translation(10, 20), ObjectSize{100, 50}},
+      {"a region", &RegionOf(Holed(LTRB(-5, 0, 30, 30), LTRB(10, 10, 20, 20))), true, Translation(-5, 0),
+       ObjectSize{35, 30}},
+      {"a vector", &Vector(270, 4), true, Translation(0, -4), std::nullopt},
+      {"a matrix", &Matrix(Translation(3, 3)), true, Translation(3, 3), std::nullopt},
+      {"a drawing mode", &Mode(1, 2, 3, 4), false, MatrixRecord{}, std::nullopt},
+      {"nothing", nullptr, false, MatrixRecord{}, std::nullopt},
+      {"a sprite", &SpriteTarget(7), true, Translation(100, 50), ObjectSize{40, 20}},
+      {"a sprite without an image", &SpriteTarget(9), true, MatrixRecord{}, std::nullopt},
+      {"a track", &TrackTarget(kVideoTrack), true, Translation(10, 20), ObjectSize{160, 120}},
+      {"a track's size in whole units", &TrackTarget(kFractionalTrack), true,
+       Elements(kFixedOne / 2, 0, 0, kFixedOne / 2, 0, 0), ObjectSize{101, 50}},
+  };
+  for (const auto& c : cases) {
+    const ObjectMatrix got = GetObjectMatrix(c.object);
+    EXPECT_EQ(got.found, c.found) << c.label;
+    EXPECT_EQ(got.matrix, c.matrix) << c.label;
+    EXPECT_EQ(got.size, c.size) << c.label;
+  }
+}
+
+TEST_F(ObjectGeometryTest, CopyingAMatrix) {
+  // A rectangle's place and size onto a track: the track's 160 x 120 now covers it.
+  FakeTrack& video = movie.Track(kVideoTrack);
+  CopyObjectMatrix(&Rectangle(LTRB(10, 20, 90, 50)), &TrackTarget(kVideoTrack));
+  EXPECT_EQ(video.matrix, Elements(kFixedOne / 2, 0, 0, kFixedOne / 4, 10 * kFixedOne, 20 * kFixedOne));
+  EXPECT_EQ(GetObjectBounds(&TrackTarget(kVideoTrack)), LTRB(15, 25, 95, 55));
+  // A point has no size: a pure translation.
+  CopyObjectMatrix(&Point(-3, 4), &TrackTarget(kVideoTrack));
+  EXPECT_EQ(video.matrix, Translation(-3, 4));
+  // A track onto a sprite, whose image is 40 x 20.
+  CopyObjectMatrix(&TrackTarget(kVideoTrack), &SpriteTarget(7));
+  EXPECT_EQ(Sprites().SpriteMatrix(7), Elements(4 * kFixedOne, 0, 0, 6 * kFixedOne, -3 * kFixedOne, 4 * kFixedOne));
+  // A matrix transforms a rectangle, a point and a region where they are.
+  PeloMatrix& doubling = Matrix(Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, kFixedOne, 0));
+  PeloRectangle& rectangle = Rectangle(LTRB(10, 10, 20, 20));
+  CopyObjectMatrix(&doubling, &rectangle);
+  EXPECT_EQ(rectangle.Bounds(), LTRB(21, 20, 41, 40));
+  PeloPoint& point = Point(-5, 6);
+  CopyObjectMatrix(&doubling, &point);
+  EXPECT_EQ(point.Left(), -9);
+  EXPECT_EQ(point.Top(), 12);
+  PeloRegion& region = RegionOf(Holed(LTRB(0, 0, 30, 30), LTRB(10, 10, 20, 20)));
+  CopyObjectMatrix(&doubling, &region);
+  EXPECT_TRUE(platform::EqualRgn(region.Shape(), Holed(LTRB(1, 0, 61, 60), LTRB(21, 20, 41, 40))));
+  // A size onto an object of size 0 scales as far as 16.16 goes, and stops at the plane.
+  PeloRectangle& line = Rectangle(LTRB(10, 10, 10, 20));
+  CopyObjectMatrix(&Rectangle(LTRB(0, 0, 50, 50)), &line);
+  EXPECT_EQ(line.Bounds(), LTRB(32767, 50, 32767, 100));
+  // Without a matrix to copy, nothing changes.
+  CopyObjectMatrix(&Mode(1, 2, 3, 4), &rectangle);
+  EXPECT_EQ(rectangle.Bounds(), LTRB(21, 20, 41, 40));
+  CopyObjectMatrix(nullptr, &rectangle);
+  EXPECT_EQ(rectangle.Bounds(), LTRB(21, 20, 41, 40));
+}
+
+TEST_F(ObjectGeometryTest, ConcatenatingAMatrix) {
+  PeloMatrix& doubling = Matrix(Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 0, 0));
+  PeloMatrix& identity = Matrix(MatrixRecord{});
+  // Onto a matrix or a track: the source's first, then the destination's own.
+  PeloMatrix& shift = Matrix(Translation(10, 0));
+  ConcatObjectMatrix(&doubling, &shift);
+  EXPECT_EQ(shift.Elements(), Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 0));
+  ConcatObjectMatrix(&doubling, &TrackTarget(kVideoTrack));
+  EXPECT_EQ(movie.Track(kVideoTrack).matrix, Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 20 * kFixedOne));
+  ConcatObjectMatrix(&Point(1, 2), &SpriteTarget(7));
+  EXPECT_EQ(Sprites().SpriteMatrix(7), Translation(101, 52));
+  // Onto what has no matrix but its place, seen from that place: the identity changes
+  // nothing, a scale grows the object from its own corner, a translation moves it.
+  PeloRectangle& rectangle = Rectangle(LTRB(10, 20, 30, 30));
+  ConcatObjectMatrix(&identity, &rectangle);
+  EXPECT_EQ(rectangle.Bounds(), LTRB(10, 20, 30, 30));
+  ConcatObjectMatrix(&doubling, &rectangle);
+  EXPECT_EQ(rectangle.Bounds(), LTRB(10, 20, 50, 40));
+  ConcatObjectMatrix(&Point(3, -4), &rectangle);
+  EXPECT_EQ(rectangle.Bounds(), LTRB(13, 16, 53, 36));
+  PeloPoint& point = Point(7, 8);
+  ConcatObjectMatrix(&doubling, &point);
+  EXPECT_EQ(point.Left(), 7);
+  EXPECT_EQ(point.Top(), 8);
+  PeloRegion& region = RegionOf(Region(LTRB(5, 5, 10, 10)));
+  ConcatObjectMatrix(&doubling, &region);
+  EXPECT_TRUE(platform::EqualRgn(region.Shape(), Region(LTRB(5, 5, 15, 15))));
+  PeloVector& vector = Vector(0, 3);
+  ConcatObjectMatrix(&Point(0, 4), &vector);
+  EXPECT_FLOAT_EQ(vector.Magnitude(), 5);
+  // Either missing, or a source without a matrix: nothing.
+  ConcatObjectMatrix(&Mode(1, 1, 1, 1), &rectangle);
+  ConcatObjectMatrix(nullptr, &rectangle);
+  ConcatObjectMatrix(&doubling, nullptr);
+  EXPECT_EQ(rectangle.Bounds(), LTRB(13, 16, 53, 36));
+}
+
+// ---- graphics modes ----
+
+TEST_F(ObjectGeometryTest, GraphicsModes) {
+  using Mode_ = host::GraphicsMode;
+  EXPECT_EQ(GetObjectGraphicsMode(&Mode(36, 1, 2, 3)), (Mode_{36, 1, 2, 3}));
+  // A colour outside 0 to 65535 is brought to the nearest end.
+  EXPECT_EQ(GetObjectGraphicsMode(&Mode(1, 70000, -5, 65535)), (Mode_{1, 65535, 0, 65535}));
+  EXPECT_EQ(GetObjectGraphicsMode(&SpriteTarget(7)), (Mode_{36, 1, 2, 3}));
+  EXPECT_EQ(GetObjectGraphicsMode(&SpriteTarget(8)), std::nullopt);  // the property cannot be read
+  EXPECT_EQ(GetObjectGraphicsMode(&TrackTarget(kVideoTrack)), (Mode_{64, 100, 200, 300}));
+  EXPECT_EQ(GetObjectGraphicsMode(&TrackTarget(kSpriteTrack)), std::nullopt);
+  EXPECT_EQ(GetObjectGraphicsMode(&Point(1, 1)), std::nullopt);
+  EXPECT_EQ(GetObjectGraphicsMode(nullptr), std::nullopt);
+
+  SetObjectGraphicsMode(&SpriteTarget(8), Mode_{8, 9, 10, 11});
+  EXPECT_EQ(Sprites().SpriteGraphicsMode(8), (Mode_{8, 9, 10, 11}));
+  SetObjectGraphicsMode(&TrackTarget(kVideoTrack), Mode_{32, 0, 0, 0});
+  EXPECT_EQ(movie.Track(kVideoTrack).Visual().mode, (Mode_{32, 0, 0, 0}));
+  PeloDrawingMode& mode = Mode(0, 0, 0, 0);
+  SetObjectGraphicsMode(&mode, Mode_{7, 65535, 1, 2});
+  EXPECT_EQ(mode.GetStorageText(),
+            "<DrawingMode><Mode>7</Mode><Red>65535</Red><Green>1</Green><Blue>2</Blue></DrawingMode>");
+}
+
+TEST(TrackPrintableTest, AddsThePrintFlagToTheUsage) {
+  FakeTrack track(1, nullptr);
+  const struct {
+    uint32_t usage;
+    std::optional<uint8_t> print;
+    uint32_t expected;
+  } cases[] = {{3, std::nullopt, 3}, {3, 1, 0x83}, {3, 0, 3}, {0x82, 9, 0x82}, {0, 0xFF, 0x80}};
+  for (const auto& c : cases) {
+    track.usage = c.usage;
+    track.printUserData = c.print;
+    EXPECT_EQ(IsTrackPrintable(track), c.expected);
+  }
+}
+
+// ---- collisions ----
+
+// The pairs as nested loops over both lists find them, each pair by the intersection of
+// its regions.
+std::vector<std::pair<PeloObject*, PeloObject*>> NestedLoopPairs(PeloList& a, PeloList& b) {
+  std::vector<std::pair<PeloObject*, PeloObject*>> pairs;
+  for (PeloObject* first : a.Items()) {
+    for (PeloObject* second : b.Items()) {
+      Region common;
+      EXPECT_TRUE(platform::SectRgn(GetObjectRegion(first), GetObjectRegion(second), common));
+      if (!platform::EmptyRgn(common)) pairs.emplace_back(first, second);
+    }
+  }
+  return pairs;
+}
+
+std::vector<std::pair<PeloObject*, PeloObject*>> Hits(PeloList& a, PeloList& b) {
+  std::vector<std::pair<PeloObject*, PeloObject*>> pairs;
+  EXPECT_EQ(a.Items().size(), b.Items().size());
+  for (size_t i = 0; i < a.Items().size() && i < b.Items().size(); ++i)
+    pairs.emplace_back(a.Items()[i], b.Items()[i]);
+  return pairs;
+}
+
+TEST_F(ObjectGeometryTest, CollisionsComeInTheOrderOfNestedLoops) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    PeloList& a = List();
+    PeloList& b = List();
+    const int range = round % 2 ? 60 : 400;  // crowded and sparse
+    auto coordinate = [&] { return static_cast<int32_t>(random() % range); };
+    auto addShape = [&](PeloList& list) {
+      switch (random() % 5) {
+        case 0:
+          list.Append(ObjectRef(&Point(coordinate(), coordinate())));
+          break;
+        case 1: {
+          const int32_t left = coordinate(), top = coordinate();
+          list.Append(ObjectRef(&Rectangle(LTRB(left, top, left + coordinate() / 3, top + coordinate() / 3))));
+          break;
+        }
+        case 2: {
+          const int32_t left = coordinate(), top = coordinate();
+          list.Append(ObjectRef(&RegionOf(Holed(LTRB(left, top, left + 30, top + 30),
+                                                LTRB(left + 5, top + 5, left + 25, top + 25)))));
+          break;
+        }
+        case 3:
+          list.Append(ObjectRef(&Vector(0, 1)));
+          break;
+        default:
+          list.Append(ObjectRef(&SpriteTarget(random() % 2 ? 7 : 8)));
+      }
+    };
+    const int countA = 1 + static_cast<int>(random() % 40), countB = static_cast<int>(random() % 40);
+    for (int i = 0; i < countA; ++i) addShape(a);
+    for (int i = 0; i < countB; ++i) addShape(b);
+    PeloList& hitsA = List();
+    PeloList& hitsB = List();
+    PeloText& key = Text("");
+    FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+    EXPECT_EQ(Hits(hitsA, hitsB), NestedLoopPairs(a, b)) << "round " << round;
+    // A list against itself finds every element that covers anything with itself too.
+    FindOverlappingObjects(&a, &a, &key, &key, &hitsA, &hitsB);
+    EXPECT_EQ(Hits(hitsA, hitsB), NestedLoopPairs(a, a)) << "round " << round;
+  }
+}
+
+TEST_F(ObjectGeometryTest, DictionariesStandForTheirObjectUnderTheKey) {
+  PeloDictionary& near = Make<PeloDictionary>();
+  near.SetObjectForKey("shape", &Rectangle(LTRB(0, 0, 10, 10)), false);
+  PeloDictionary& far = Make<PeloDictionary>();
+  far.SetObjectForKey("shape", &Rectangle(LTRB(100, 100, 110, 110)), false);
+  PeloDictionary& other = Make<PeloDictionary>();
+  other.SetObjectForKey("else", &Rectangle(LTRB(0, 0, 10, 10)), false);
+  PeloList& a = List();
+  a.Append(ObjectRef(&near));
+  a.Append(ObjectRef(&far));
+  a.Append(ObjectRef(&other));
+  PeloList& b = List();
+  PeloPoint& point = Point(5, 5);
+  b.Append(ObjectRef(&point));
+  b.Append(ObjectRef(&Point(105, 105)));
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  // The key text up to its first zero byte.
+  FindOverlappingObjects(&a, &b, &Text(std::string("shape\0junk", 10)), &Text("unused"), &hitsA, &hitsB);
+  ASSERT_EQ(Hits(hitsA, hitsB).size(), 2u);
+  EXPECT_EQ(hitsA.Items()[0], &near);  // the dictionary itself, shared
+  EXPECT_EQ(hitsB.Items()[0], &point);
+  EXPECT_EQ(hitsA.Items()[1], &far);
+}
+
+TEST_F(ObjectGeometryTest, HitListsAreEmptiedFirst) {
+  PeloList& a = List();
+  a.Append(ObjectRef(&Point(1, 1)));
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  hitsA.Append(ObjectRef(&Point(0, 0)));
+  hitsB.Append(ObjectRef(&Point(0, 0)));
+  PeloText& key = Text("");
+  FindOverlappingObjects(&a, nullptr, &key, &key, &hitsA, &hitsB);
+  EXPECT_TRUE(hitsA.Items().empty());
+  EXPECT_TRUE(hitsB.Items().empty());
+  hitsA.Append(ObjectRef(&Point(0, 0)));
+  FindOverlappingObjects(&a, &a, &key, &key, &hitsA, nullptr);  // one hit list: nothing at all
+  EXPECT_EQ(hitsA.Items().size(), 1u);
+  // A hit list that is also a list to search is emptied before it is searched.
+  FindOverlappingObjects(&a, &a, &key, &key, &a, &hitsB);
+  EXPECT_TRUE(a.Items().empty());
+  EXPECT_TRUE(hitsB.Items().empty());
+}
+
+TEST_F(ObjectGeometryTest, AHitListNeverComesToHoldItself) {
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  PeloDictionary& holder = Make<PeloDictionary>();
+  holder.SetObjectForKey("shape", &Rectangle(LTRB(0, 0, 10, 10)), false);
+  holder.SetObjectForKey("hits", &hitsA, false);
+  PeloDictionary& free = Make<PeloDictionary>();
+  free.SetObjectForKey("shape", &Rectangle(LTRB(0, 0, 10, 10)), false);
+  PeloList& a = List();
+  a.Append(ObjectRef(&holder));
+  a.Append(ObjectRef(&free));
+  PeloList& b = List();
+  b.Append(ObjectRef(&Point(1, 1)));
+  PeloText& key = Text("shape");
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  ASSERT_EQ(hitsA.Items().size(), 1u);
+  EXPECT_EQ(hitsA.Items()[0], &free);
+  EXPECT_FALSE(hitsA.HoldsObject(&hitsA));
+}
+
+TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
+  PeloList& a = List();
+  PeloList& b = List();
+  for (int i = 0; i < 100; ++i) {
+    a.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10, 10))));
+    b.Append(ObjectRef(&Point(i % 10, 3)));
+  }
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  PeloText& key = Text("");
+  context.messageReportLevel = 1;
+  context.memoryBudget = context.MemoryInUse() + 1000;  // room for a few pairs of the 10,000
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  EXPECT_TRUE(hitsA.Items().empty());
+  EXPECT_TRUE(hitsB.Items().empty());
+  EXPECT_EQ(context.messages.Text(), "LIST::FindCollisions Error: Not enough memory.\r");
+  context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  EXPECT_EQ(hitsA.Items().size(), 10000u);
+}
+
+// ---- the global commands ----
+
+constexpr int32_t kListA = 0x18000001;
+constexpr int32_t kListB = 0x18000002;
+constexpr int32_t kHitsA = 0x18000003;
+constexpr int32_t kHitsB = 0x18000004;
+constexpr int32_t kKeyA = 0x1D000001;
+constexpr int32_t kKeyB = 0x1D000002;
+constexpr int32_t kRectangleA = 0x10000001;
+constexpr int32_t kRectangleB = 0x10000002;
+constexpr int32_t kPointA = 0x16000001;
+constexpr int32_t kSprite = 0x12000001;
+constexpr int32_t kTrack = 0x12000002;
+constexpr int32_t kModeA = 0x14000001;
+constexpr int32_t kMatrixA = 0x1A000001;
+constexpr int32_t kResult = 9;
+
+class GeometryCommandsTest : public GeometryFixture {
+ protected:
+  void SetUp() override {
+    GeometryFixture::SetUp();
+    FakeSpriteMedia& sprites = shown.AddSpriteTrack(kSpriteTrack).Sprites();
+    sprites.images[1] = {40, 20, std::nullopt};
+    sprites.AddSprite(7, {Translation(100, 50), 1, host::GraphicsMode{36, 1, 2, 3}, true});
+    shown.AddVisualTrack(kVideoTrack, 160, 120).Visual().mode = host::GraphicsMode{64, 0, 0, 0};
+    target.movie = &shown;
+    Send(FourCC("W312"), {kSprite, kSpriteTrack});
+    Send(FourCC("W315"), {kSprite, 7});
+    Send(FourCC("W312"), {kTrack, kVideoTrack});
+  }
+  FakeMovie shown;
+};
+
+TEST_F(GeometryCommandsTest, AreDisjoint) {
+  Send(FourCC("W111"), {kRectangleA, 0, 0, 10, 10});
+  Send(FourCC("W111"), {kRectangleB, 5, 5, 20, 20});
+  Send(FourCC("W711"), {kPointA, 139, 69});
+  const struct {
+    int32_t a, b;
+    float disjoint;
+  } cases[] = {{kRectangleA, kRectangleB, 0}, {kRectangleA, kPointA, 1},  {kRectangleA, 0x10000009, 0},
+               {kSprite, kPointA, 0},          {kSprite, kRectangleA, 1}, {kTrack, kRectangleB, 0}};
+  for (const auto& c : cases) {
+    Send(FourCC("W00T"), {c.a, c.b, kResult});
+    EXPECT_EQ(Number(kResult), c.disjoint) << StorageTextOf(c.a) << " and " << StorageTextOf(c.b);
+  }
+}
+
+TEST_F(GeometryCommandsTest, FindCollisionsMakesWhatIsMissing) {
+  Send(FourCC("W111"), {kRectangleA, 100, 50, 120, 60});
+  Send(FourCC("W91E"), {kListA, kSprite});
+  Send(FourCC("W91E"), {kListA, kRectangleA});
+  Send(FourCC("W91E"), {kListB, kRectangleA});
+  Send(FourCC("W91E"), {kListB, kTrack});
+  Send(FourCC("W00L"), {kListA, kListB, kKeyA, kKeyB, kHitsA, kHitsB});
+  auto* hitsA = Find<PeloList>(kHitsA);
+  auto* hitsB = Find<PeloList>(kHitsB);
+  ASSERT_NE(hitsA, nullptr);
+  ASSERT_NE(hitsB, nullptr);
+  ASSERT_NE(Find<PeloText>(kKeyA), nullptr);
+  ASSERT_EQ(hitsA->Items().size(), 4u);
+  const PeloObject* sprite = Find<PeloTarget>(kSprite);
+  const PeloObject* rectangle = Find<PeloRectangle>(kRectangleA);
+  const PeloObject* track = Find<PeloTarget>(kTrack);
+  const PeloObject* expectedA[] = {sprite, sprite, rectangle, rectangle};
+  const PeloObject* expectedB[] = {rectangle, track, rectangle, track};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(hitsA->Items()[i], expectedA[i]) << i;
+    EXPECT_EQ(hitsB->Items()[i], expectedB[i]) << i;
+  }
+  // A parameter of another class stops the search; the hit lists are emptied all the same.
+  Send(FourCC("W00L"), {kListA, kRectangleA, kKeyA, kKeyB, kHitsA, kHitsB});
+  EXPECT_TRUE(hitsA->Items().empty());
+  EXPECT_TRUE(hitsB->Items().empty());
+}
+
+TEST_F(GeometryCommandsTest, CopyAndConcatMatrices) {
+  Send(FourCC("W111"), {kRectangleA, 10, 20, 90, 50});
+  Send(FourCC("W00S"), {kRectangleA, kTrack});
+  EXPECT_EQ(shown.Track(kVideoTrack).matrix,
+            Elements(kFixedOne / 2, 0, 0, kFixedOne / 4, 10 * kFixedOne, 20 * kFixedOne));
+  Send(FourCC("W00S"), {kTrack, kMatrixA});
+  EXPECT_EQ(Find<PeloMatrix>(kMatrixA), nullptr);  // only looked up, never made
+  Send(FourCC("WB16"), {kMatrixA});
+  Send(FourCC("W00S"), {kSprite, kMatrixA});
+  EXPECT_EQ(Find<PeloMatrix>(kMatrixA)->Elements(), Translation(100, 50));
+  Send(FourCC("WB19"), {kMatrixA, 2.0f, 2.0f, 0, 0});
+  Send(FourCC("W00Q"), {kMatrixA, kSprite});
+  EXPECT_EQ(shown.Track(kSpriteTrack).Sprites().SpriteMatrix(7),
+            Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 300 * kFixedOne, 150 * kFixedOne));
+}
+
+TEST_F(GeometryCommandsTest, CopyGraphicsMode) {
+  Send(FourCC("W511"), {kModeA, 1, 2, 3, 4});
+  Send(FourCC("W00R"), {kSprite, kModeA});
+  EXPECT_EQ(StorageTextOf(kModeA), "<DrawingMode><Mode>36</Mode><Red>1</Red><Green>2</Green><Blue>3</Blue></DrawingMode>");
+  Send(FourCC("W00R"), {kModeA, kTrack});
+  EXPECT_EQ(shown.Track(kVideoTrack).Visual().mode, (host::GraphicsMode{36, 1, 2, 3}));
+  // Nothing to read: nothing written.
+  Send(FourCC("W00R"), {kRectangleA, kModeA});
+  Send(FourCC("W00R"), {0x14000009, kModeA});
+  EXPECT_EQ(StorageTextOf(kModeA), "<DrawingMode><Mode>36</Mode><Red>1</Red><Green>2</Green><Blue>3</Blue></DrawingMode>");
+}
+
+}  // namespace
+}  // namespace geometry_testing
+}  // namespace pelo
