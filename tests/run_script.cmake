@@ -1,9 +1,15 @@
 # Runs one golden script and compares what it prints with NAME.out.
-# A script may also have NAME.err (expected standard error) and NAME.status
-# (expected exit status, 0 when absent).
+# A script may also have NAME.args (options for pelo-play, on one line), NAME.err
+# (expected standard error) and NAME.status (expected exit status, 0 when absent).
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
-execute_process(COMMAND ${PLAYER} ${name}.pelo
+set(options "")
+if(EXISTS ${dir}/${name}.args)
+  file(READ ${dir}/${name}.args options)
+  string(STRIP "${options}" options)
+  separate_arguments(options UNIX_COMMAND "${options}")
+endif()
+execute_process(COMMAND ${PLAYER} ${options} ${name}.pelo
   WORKING_DIRECTORY ${dir}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 set(expected_status 0)
