@@ -25,6 +25,9 @@ constexpr platform::AtomType kHotSpotInfo = FourCC("hsin");
 constexpr platform::AtomType kString = FourCC("vrsg");
 
 constexpr size_t kNodeHeaderSize = 28;
+constexpr size_t kNodeTypeOffset = 4;
+constexpr size_t kNodeIDOffset = 8;
+constexpr uint32_t kPanoramaNode = FourCC("pano");
 constexpr size_t kNodeNameOffset = 12;
 constexpr size_t kNodeCommentOffset = 16;
 constexpr size_t kHotSpotInfoSize = 68;
@@ -153,7 +156,8 @@ platform::AtomContainer BuildNodeInformation(const NodeDescription& node) {
   constexpr auto kRoot = platform::AtomTreeBuilder::kRoot;
   int32_t nextID = 1;
   std::vector<uint8_t> header(kNodeHeaderSize, 0);
-  platform::StoreBigEndian32(header.data() + 4, static_cast<uint32_t>(node.id));
+  platform::StoreBigEndian32(header.data() + kNodeTypeOffset, kPanoramaNode);
+  platform::StoreBigEndian32(header.data() + kNodeIDOffset, static_cast<uint32_t>(node.id));
   int32_t name = AddString(builder, kRoot, node.name, nextID);
   int32_t comment = AddString(builder, kRoot, node.comment, nextID);
   platform::StoreBigEndian32(header.data() + kNodeNameOffset, static_cast<uint32_t>(name));

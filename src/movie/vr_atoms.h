@@ -4,7 +4,8 @@
 // is checked: a missing or malformed atom gives the fallback (none, 0, empty text).
 //
 //   world       'vrnp' (at the root)   one 'vrni' child per node, its atom ID the node ID
-//   node        'ndhd' ID 1            node header: name atom ID at bytes 12-15, comment at 16-19
+//   node        'ndhd' ID 1            node header: node type at bytes 4-7, node ID at 8-11,
+//                                      name atom ID at 12-15, comment at 16-19
 //               'hspa' ID 1            one 'hots' child per hot spot, its atom ID the hot spot ID
 //                 'hots' ID n            'hsin' (first): name atom ID at bytes 8-11, comment at 12-15
 //                                        'vrsg' atoms: texts of the hot spot

@@ -43,6 +43,15 @@ TEST(VRAtomsTest, WhatIsWrittenReadsBack) {
   EXPECT_EQ(HotSpotName(node, 4), "");  // no such hot spot
 }
 
+TEST(VRAtomsTest, TheNodeHeaderHoldsTheNodeTypeThenItsID) {
+  platform::AtomContainer node = BuildNodeInformation(kHall);
+  platform::Atom header = node.FindChildByID(platform::kParentIsContainer, FourCC("ndhd"), 1);
+  std::span<const uint8_t> data = node.Data(header);
+  ASSERT_EQ(data.size(), 28u);
+  EXPECT_EQ(platform::LoadBigEndian32(data.data() + 4), FourCC("pano"));
+  EXPECT_EQ(platform::LoadBigEndian32(data.data() + 8), 7u);
+}
+
 // A node information container built by hand, for what no host writes.
 struct Handmade {
   AtomTreeBuilder builder;
