@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "movie/vr_commands.h"
 #include "platform/fixed_point.h"
 #include "platform/matrix.h"
 
@@ -52,20 +53,24 @@ int32_t BackBufferImages::InUseCount() const {
   return count;
 }
 
-// The checks and the start every set operation shares.
-bool BackBufferImages::Prepare(int32_t slot, host::VRInstance* vr) {
-  if (slot < 0 || slot >= kSlotCount || !vr) return false;
+// The checks and the start every set operation shares: the VR instance to paint, or null
+// when nothing is to happen.
+host::VRInstance* BackBufferImages::Prepare(int32_t slot, host::Track* vrTrack) {
+  if (slot < 0 || slot >= kSlotCount) return nullptr;
+  host::VRInstance* vr = VRInstanceOfTrack(vrTrack);
+  if (!vr) return nullptr;
   if (!initialised_) {
     for (Slot& each : slots_) each = Slot{};
     initialised_ = true;
   }
-  Remove(slot, vr);
-  return true;
+  Remove(slot, vrTrack);
+  return vr;
 }
 
-void BackBufferImages::SetTrack(int32_t slot, host::VRInstance* vr, host::Movie& movie, host::Track& track,
+void BackBufferImages::SetTrack(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
                                 const platform::Rect& destination, const host::GraphicsMode& mode, uint32_t flags) {
-  if (!Prepare(slot, vr)) return;
+  host::VRInstance* vr = Prepare(slot, vrTrack);
+  if (!vr) return;
   Slot& entry = slots_[static_cast<size_t>(slot)];
   entry = Slot{};
   entry.track = &track;
@@ -76,10 +81,11 @@ void BackBufferImages::SetTrack(int32_t slot, host::VRInstance* vr, host::Movie&
   entry.areaFlags = AreaFlags(mode.mode, kTrackAreaFlags);
   std::optional<platform::Rect> bounds = TrackWindowRect(movie, track);
   entry.trackBounds = bounds.value_or(platform::Rect{});
-  // The first slot in use with the same track lends its offscreen (a picture slot has none).
+  // A track draws into one offscreen, which every slot of that track shares. Picture slots
+  // of the track have none to lend: a track slot after one still gets its own.
   const Slot* sharing = nullptr;
   for (const Slot& other : slots_) {
-    if (&other != &entry && other.inUse && other.track.get() == &track) {
+    if (&other != &entry && other.inUse && other.trackOffscreen && other.track.get() == &track) {
       sharing = &other;
       break;
     }
@@ -93,13 +99,14 @@ void BackBufferImages::SetTrack(int32_t slot, host::VRInstance* vr, host::Movie&
     if (offscreen && imaging.DrawTrackInto(track, *offscreen, this)) entry.trackOffscreen = std::move(offscreen);
   }
   entry.inUse = true;
-  InstallImaging(vr);
+  InstallImaging(*vrTrack, *vr);
 }
 
-void BackBufferImages::SetPicture(int32_t slot, host::VRInstance* vr, host::Movie& movie, host::Track& track,
+void BackBufferImages::SetPicture(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
                                   const platform::Rect& destination, const host::GraphicsMode& mode,
                                   int32_t pictureTime) {
-  if (!Prepare(slot, vr)) return;
+  host::VRInstance* vr = Prepare(slot, vrTrack);
+  if (!vr) return;
   Slot& entry = slots_[static_cast<size_t>(slot)];
   entry = Slot{};
   entry.track = &track;
@@ -110,10 +117,9 @@ void BackBufferImages::SetPicture(int32_t slot, host::VRInstance* vr, host::Movi
   entry.areaFlags = AreaFlags(mode.mode, kPictureAreaFlags);
   entry.pictureTime = pictureTime;
   entry.inUse = true;
-  InstallImaging(vr);
+  InstallImaging(*vrTrack, *vr);
 }
 
-// Lets a slot go; true when the removal went as far as the imaging procedure.
 void BackBufferImages::RemoveSlot(int32_t slot) {
   Slot& entry = slots_[static_cast<size_t>(slot)];
   entry.inUse = false;
@@ -128,26 +134,37 @@ void BackBufferImages::RemoveSlot(int32_t slot) {
   }
 }
 
-void BackBufferImages::Remove(int32_t slot, host::VRInstance* vr) {
+void BackBufferImages::Remove(int32_t slot, host::Track* vrTrack) {
   if (slot < 0 || slot >= kSlotCount || !slots_[static_cast<size_t>(slot)].inUse) return;
   Slot& entry = slots_[static_cast<size_t>(slot)];
   // Another slot still painting the same offscreen keeps everything else as it is.
   bool sharedOffscreen = false;
   if (entry.trackOffscreen) {
     for (const Slot& other : slots_)
-      sharedOffscreen = sharedOffscreen || (&other != &entry && other.inUse && other.trackOffscreen == entry.trackOffscreen);
+      sharedOffscreen =
+          sharedOffscreen || (&other != &entry && other.inUse && other.trackOffscreen == entry.trackOffscreen);
   }
   RemoveSlot(slot);
   if (sharedOffscreen) return;
   for (Slot& other : slots_)
     if (other.inUse) other.dirty = true;
-  if (vr) InstallImaging(vr);
+  if (host::VRInstance* vr = VRInstanceOfTrack(vrTrack)) InstallImaging(*vrTrack, *vr);
 }
 
-void BackBufferImages::InstallImaging(host::VRInstance* vr) {
-  vr->RemoveBackBufferImaging();
-  vr->RefreshBackBuffer();
+// Takes the procedure off the VR instance that has it, unless that is `unless`.
+void BackBufferImages::TakeImagingOff(host::VRInstance* unless) {
+  host::VRInstance* former = VRInstanceOfTrack(installedOn_.get());
+  installedOn_.reset();
   installedArea_.reset();
+  if (!former || former == unless) return;
+  former->RemoveBackBufferImaging();
+  former->RefreshBackBuffer();
+}
+
+void BackBufferImages::InstallImaging(host::Track& vrTrack, host::VRInstance& vr) {
+  TakeImagingOff(&vr);
+  vr.RemoveBackBufferImaging();
+  vr.RefreshBackBuffer();
   platform::Rect area;
   bool first = true;
   uint32_t flags = 0;
@@ -167,12 +184,14 @@ void BackBufferImages::InstallImaging(host::VRInstance* vr) {
   }
   if (inUse == 0) return;
   if (inUse > 1 && withOffscreen > 0) flags |= kAlwaysRefresh;
-  std::optional<std::pair<float, float>> topLeft = vr->CoordToAngles(area.left, area.top);
-  std::optional<std::pair<float, float>> bottomRight = vr->CoordToAngles(area.right, area.bottom);
+  std::optional<std::pair<float, float>> topLeft = vr.CoordToAngles(area.left, area.top);
+  std::optional<std::pair<float, float>> bottomRight = vr.CoordToAngles(area.right, area.bottom);
   if (!topLeft || !bottomRight) return;
   host::BackBufferArea installed{360.0f - topLeft->first, topLeft->second, bottomRight->first - topLeft->first,
                                  std::fabs(bottomRight->second - topLeft->second), flags};
-  if (vr->InstallBackBufferImaging(installed, this)) installedArea_ = installed;
+  if (!vr.InstallBackBufferImaging(installed, this)) return;
+  installedArea_ = installed;
+  installedOn_ = &vrTrack;
 }
 
 // Offscreens follow their tracks: made anew when the track's size changed, moved when only
@@ -250,13 +269,13 @@ void BackBufferImages::TrackDrew(host::Track& track, host::Port& port) {
 void BackBufferImages::ReleaseAll() {
   if (!initialised_) return;
   initialised_ = false;
+  TakeImagingOff(nullptr);
   for (Slot& slot : slots_) {
     if (slot.trackOffscreen) {
       if (host::Track* track = slot.track.get()) host_.GetImaging().StopDrawingTrackOffscreen(*track);
     }
     slot = Slot{};
   }
-  installedArea_.reset();
 }
 
 }  // namespace pelo

@@ -3,11 +3,16 @@
 // it draws, through an offscreen shared by every slot of that track) or a track's picture
 // at a time into a QuickTime VR movie's back buffer, with a transfer mode and op colour.
 // The table installs one imaging procedure with one area of interest, the union of what
-// the slots paint, on the VR instance of the last operation.
+// the slots paint, on the VR instance of the last operation. Each operation names the VR
+// movie by the movie track that plays it, and the table remembers that track, not the
+// instance: the procedure is taken off the VR instance again when it moves to another one
+// and when the table is released, so that no VR movie keeps painting through a table
+// that is gone.
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "component/globals.h"
 #include "host/imaging.h"
@@ -50,18 +55,22 @@ class BackBufferImages final : public InstanceState, public host::BackBufferPain
   BackBufferImages(const BackBufferImages&) = delete;
   BackBufferImages& operator=(const BackBufferImages&) = delete;
 
-  // Nothing happens for a slot above 255, a VR instance or track that is missing.
-  void SetTrack(int32_t slot, host::VRInstance* vr, host::Movie& movie, host::Track& track,
+  // `vrTrack` is the movie track that plays the VR movie. Nothing happens for a slot
+  // outside 0..255 or a track that plays no VR movie.
+  void SetTrack(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
                 const platform::Rect& destination, const host::GraphicsMode& mode, uint32_t flags);
-  void SetPicture(int32_t slot, host::VRInstance* vr, host::Movie& movie, host::Track& track,
+  void SetPicture(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
                   const platform::Rect& destination, const host::GraphicsMode& mode, int32_t pictureTime);
-  void Remove(int32_t slot, host::VRInstance* vr);
-  // At close: every slot goes, every track stops drawing offscreen.
+  // The slot goes whatever `vrTrack` is; the imaging procedure is installed again only on
+  // a VR movie.
+  void Remove(int32_t slot, host::Track* vrTrack);
+  // At close: every slot goes, every track stops drawing offscreen, and the imaging
+  // procedure is taken off its VR instance.
   void ReleaseAll();
 
   bool Initialised() const { return initialised_; }
   const Slot& At(int32_t slot) const { return slots_[static_cast<size_t>(slot)]; }
-  // The area last installed, and on which VR instance; none while no slot is in use.
+  // The area installed with the imaging procedure; none while no procedure is installed.
   const std::optional<host::BackBufferArea>& InstalledArea() const { return installedArea_; }
 
   // A track's rectangle in window coordinates: its dimensions through its matrix and its
@@ -76,10 +85,12 @@ class BackBufferImages final : public InstanceState, public host::BackBufferPain
   bool initialised_ = false;
   std::array<Slot, kSlotCount> slots_;
   std::optional<host::BackBufferArea> installedArea_;
+  host::HostRef<host::Track> installedOn_;  // the movie track of the VR movie that has the procedure
 
-  bool Prepare(int32_t slot, host::VRInstance* vr);
+  host::VRInstance* Prepare(int32_t slot, host::Track* vrTrack);
   void RemoveSlot(int32_t slot);
-  void InstallImaging(host::VRInstance* vr);
+  void InstallImaging(host::Track& vrTrack, host::VRInstance& vr);
+  void TakeImagingOff(host::VRInstance* unless);
   void RefreshTrackOffscreens();
   int32_t InUseCount() const;
   static uint32_t AreaFlags(int32_t mode, uint32_t plain);

@@ -68,11 +68,13 @@ namespace editing_command {
 void ReplaceSample(Command& command) { CopySample(command, true); }
 void InsertSample(Command& command) { CopySample(command, false); }
 
-// The track's last unit of time is stretched to last the new duration.
+// The track's last unit of time is stretched to last the new duration. A track without
+// time has no last unit.
 void StretchTrackEnd(Command& command) {
   ResolvedTrack target = TrackWithMedia(command.GetObject<PeloTarget>(0));
   if (!target) return;
   const host::TimeValue end = target.track->Duration();
+  if (end < 1) return;
   target.track->ScaleSegment(end - 1, 1, InMovieUnits(command.Integer(1), target.movie->TimeScale()));
 }
 
@@ -83,7 +85,9 @@ void DeleteSegment(Command& command) {
   target.track->DeleteSegment(InMovieUnits(command.Integer(1), scale), InMovieUnits(command.Integer(2), scale));
 }
 
-// The video media's measured rate; its statistics start anew at most once a second.
+// The video media's measured rate; its statistics start anew at most once a second. Ticks
+// are the host's 1/60 s count, compared by unsigned difference so that the count may wrap;
+// the first reset waits for a second after start-up, as the last reset tick starts at 0.
 void GetVideoFrameRate(Command& command) {
   ResolvedTrack target = TrackWithMedia(command.GetObject<PeloTarget>(0));
   host::VideoMedia* video = target ? target.media->AsVideo() : nullptr;

@@ -95,8 +95,7 @@ std::optional<platform::AtomContainer> NodeOf(Command& command, int32_t nodeID) 
 
 }  // namespace
 
-host::VRInstance* VRInstanceOfTarget(PeloTarget* target) {
-  host::Track* track = target ? target->ResolveTrack() : nullptr;
+host::VRInstance* VRInstanceOfTrack(host::Track* track) {
   host::Media* media = track ? track->GetMedia() : nullptr;
   host::MovieMedia* movieMedia = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
   if (!movieMedia) return nullptr;
@@ -105,6 +104,10 @@ host::VRInstance* VRInstanceOfTarget(PeloTarget* target) {
   if (!child || !controller) return nullptr;
   host::Track* vrTrack = child->FirstVRTrack();
   return vrTrack ? controller->VRInstanceOf(vrTrack) : nullptr;
+}
+
+host::VRInstance* VRInstanceOfTarget(PeloTarget* target) {
+  return VRInstanceOfTrack(target ? target->ResolveTrack() : nullptr);
 }
 
 namespace vr_command {

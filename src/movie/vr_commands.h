@@ -11,7 +11,10 @@ namespace pelo {
 struct Command;
 class PeloTarget;
 
-// The VR instance of the movie that plays in the target's movie track, or null.
+// The VR instance of the movie that plays in a movie track (through its child movie's
+// controller, for the child's first VR track), or null for any other track.
+host::VRInstance* VRInstanceOfTrack(host::Track* track);
+// The same for the track the target resolves to.
 host::VRInstance* VRInstanceOfTarget(PeloTarget* target);
 
 namespace vr_command {

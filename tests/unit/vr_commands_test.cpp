@@ -1,0 +1,403 @@
+// The QuickTime VR commands through the entry point: which VR instance a Target reaches,
+// the interaction properties with their types and fallbacks, imaging properties,
+// constraints, the exact calls of a swing, hot spots, angle conversions, and the nodes and
+// hot spots read from the VR atoms.
+
+#include "movie/vr_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "collections/list.h"
+#include "component_fixture.h"
+#include "movie/vr_atoms.h"
+#include "vr_fakes.h"
+
+namespace pelo {
+namespace {
+
+using component_testing::Parameter;
+using platform::FourCC;
+using vr_fakes::VariableValue;
+
+// A global command by its last byte, printable or not.
+constexpr uint32_t Code(char last) { return FourCC("W00\0") | static_cast<uint8_t>(last); }
+
+// The stage: 1 the results, 2 a movie track playing a VR movie, 3 a video track, 4 a movie
+// track without a movie, 5 a movie track whose movie has no controller, 6 a movie track
+// whose movie has no VR track, 7 a track of media type 'moov' that is no movie media.
+class VRCommandTest : public component_testing::ComponentFixture {
+ protected:
+  static constexpr int32_t kTarget = 0x12000001;
+  static constexpr int32_t kList = 0x18000001;
+  static constexpr host::TrackID kVRTrack = 2;
+  static constexpr host::TrackID kVideo = 3;
+
+  VRCommandTest() {
+    results = &stage.AddResults(kCallingTrack);
+    stage.AddMovieTrack(kVRTrack, &vrMovie.child, &vrMovie.controller);
+    stage.Add(kVideo).GiveVideo(600);
+    stage.AddMovieTrack(4, nullptr, &vrMovie.controller);
+    stage.AddMovieTrack(5, &vrMovie.child, nullptr);
+    plainChild.Add(1).GiveMedia(FourCC("vide"), 600);
+    stage.AddMovieTrack(6, &plainChild, &plainController);
+    stage.Add(7).GiveMedia(FourCC("moov"), 600);
+    target.movie = &stage;
+    target.defaultTrack = stage.Find(kCallingTrack);
+  }
+
+  void SetUp() override {
+    ComponentFixture::SetUp();
+    Aim(kVRTrack);
+  }
+
+  // The Target names that track from now on.
+  void Aim(host::TrackID track) { Send(FourCC("W312"), {kTarget, track}); }
+  std::optional<VariableValue> Result(int32_t id) const { return results->Variable(id); }
+  PeloList& List() { return *GetObject<PeloList>(Globals(), kList, &stage); }
+  std::vector<float> ListNumbers() {
+    std::vector<float> numbers;
+    for (int32_t i = 1; i <= List().GetCount(); ++i) numbers.push_back(List().GetNumberAt(i));
+    return numbers;
+  }
+
+  vr_fakes::StageMovie stage;
+  vr_fakes::ResultSprites* results = nullptr;
+  vr_fakes::VRMovie vrMovie;
+  vr_fakes::StageMovie plainChild;
+  vr_fakes::VRController plainController{plainChild, &vrMovie.vr};
+  vr_fakes::RecordingVR& vr = vrMovie.vr;
+};
+
+// ---- which VR instance ----
+
+TEST_F(VRCommandTest, OnlyAMovieTrackPlayingAVRMovieReachesItsInstance) {
+  vr.integers[2] = 77;  // the mouse click timeout
+  struct Case {
+    const char* label;
+    Parameter targetID;
+    host::TrackID track;  // aimed at first, unless 0
+    float expected;
+  };
+  const Case cases[] = {
+      {"the VR movie's track", kTarget, kVRTrack, 77},
+      {"a video track", kTarget, kVideo, 30},
+      {"a movie track without a movie", kTarget, 4, 30},
+      {"a movie without a controller", kTarget, 5, 30},
+      {"a movie without a VR track", kTarget, 6, 30},
+      {"media of type 'moov' that is no movie", kTarget, 7, 30},
+      {"a track the movie does not have", kTarget, 99, 30},
+      {"an object that is no Target", kList, 0, 30},
+      {"no object at all", 0, 0, 30},
+  };
+  int32_t variable = 100;
+  for (const Case& c : cases) {
+    if (c.track) Aim(c.track);
+    Send(Code('\x7f'), {c.targetID, ++variable});
+    EXPECT_EQ(Result(variable), VariableValue(c.expected)) << c.label;
+  }
+  // The child's controller was asked about the child's VR track, and only about it.
+  for (host::Track* asked : vrMovie.controller.tracksAsked) EXPECT_EQ(asked, vrMovie.child.Find(1));
+  EXPECT_TRUE(plainController.tracksAsked.empty());
+  EXPECT_TRUE(vr.calls.empty());
+}
+
+TEST_F(VRCommandTest, TheInstanceIsFoundAnewForEveryCommand) {
+  vr.integers[3] = 8;
+  Send(Code('\x81'), {kTarget, 10});
+  EXPECT_EQ(Result(10), VariableValue(8.0f));
+  // The same Target now names a track without a VR movie: nothing is remembered.
+  Aim(kVideo);
+  Send(Code('\x81'), {kTarget, 11});
+  EXPECT_EQ(Result(11), VariableValue(5.0f));
+  Aim(kVRTrack);
+  stage.Remove(kVRTrack);
+  Send(Code('\x81'), {kTarget, 12});
+  EXPECT_EQ(Result(12), VariableValue(5.0f)) << "a disposed track plays nothing";
+}
+
+// ---- interaction properties ----
+
+struct InteractionRow {
+  const char* name;
+  char setCode;
+  char getCode;
+  uint32_t property;
+  float fallback;
+};
+constexpr InteractionRow kInteraction[] = {
+    {"MouseClickHysteresis", '|', '}', 1, 2},  {"MouseClickTimeout", '~', '\x7f', 2, 30},
+    {"PanTiltSpeed", '\x80', '\x81', 3, 5},    {"ZoomSpeed", '\x82', '\x83', 4, 5},
+    {"TranslateOnMouseDown", '\x84', '\x85', 101, 0}, {"MouseMotionScale", '\x86', '\x87', 102, 180},
+    {"NudgeMode", '\x88', '\x89', 103, 2},
+};
+
+TEST_F(VRCommandTest, EveryInteractionGetterHasItsFallback) {
+  int32_t variable = 200;
+  for (const InteractionRow& row : kInteraction) {
+    // A VR instance that does not have the property answers as no instance does.
+    Aim(kVRTrack);
+    Send(Code(row.getCode), {kTarget, ++variable});
+    EXPECT_EQ(Result(variable), VariableValue(row.fallback)) << row.name << " of a VR movie without it";
+    Aim(kVideo);
+    Send(Code(row.getCode), {kTarget, ++variable});
+    EXPECT_EQ(Result(variable), VariableValue(row.fallback)) << row.name << " of a video track";
+    // Setting without a VR instance does nothing at all.
+    Send(Code(row.setCode), {kTarget, 1});
+  }
+  EXPECT_TRUE(vr.calls.empty());
+}
+
+TEST_F(VRCommandTest, InteractionPropertiesKeepTheirTypes) {
+  struct Case {
+    const char* label;
+    char setCode;
+    Parameter value;
+    std::string call;  // what the VR instance is asked
+    char getCode;
+    float readBack;
+  };
+  const Case cases[] = {
+      {"a 16-bit value keeps its low 16 bits", '|', 70000, "SetInteraction 1 4464", '}', 4464},
+      {"a negative 16-bit value", '|', -3, "SetInteraction 1 -3", '}', -3},
+      {"a 32-bit value", '~', 100000, "SetInteraction 2 100000", '\x7f', 100000},
+      {"the pan and tilt speed", '\x80', 7, "SetInteraction 3 7", '\x81', 7},
+      {"the zoom speed", '\x82', -9, "SetInteraction 4 -9", '\x83', -9},
+      {"a boolean is its low byte", '\x84', 0x100, "SetInteraction 101 0", '\x85', 0},
+      {"any other low byte is true", '\x84', 0x1FE, "SetInteraction 101 1", '\x85', 1},
+      {"a float", '\x86', 2.5f, "SetInteractionFloat 102 2.500000", '\x87', 2.5f},
+      {"the nudge mode", '\x88', 1, "SetInteraction 103 1", '\x89', 1},
+  };
+  int32_t variable = 300;
+  for (const Case& c : cases) {
+    vr.calls.clear();
+    Send(Code(c.setCode), {kTarget, c.value});
+    EXPECT_EQ(vr.calls, std::vector<std::string>{c.call}) << c.label;
+    Send(Code(c.getCode), {kTarget, ++variable});
+    EXPECT_EQ(Result(variable), VariableValue(c.readBack)) << c.label;
+  }
+}
+
+TEST_F(VRCommandTest, InteractionValuesTheHostHoldsAreReadInTheirTypes) {
+  vr.integers[1] = 0x12345;  // more than 16 bits: the hysteresis is a 16-bit value
+  vr.integers[101] = 5;      // any non-zero boolean reads as true
+  vr.integers[2] = -40;
+  vr.floats[102] = 0.125f;
+  vr.integers[102] = 9;  // an integer under the float's number is not the float
+  Send(Code('}'), {kTarget, 1});
+  Send(Code('\x85'), {kTarget, 2});
+  Send(Code('\x7f'), {kTarget, 3});
+  Send(Code('\x87'), {kTarget, 4});
+  EXPECT_EQ(Result(1), VariableValue(static_cast<float>(0x2345)));
+  EXPECT_EQ(Result(2), VariableValue(1.0f));
+  EXPECT_EQ(Result(3), VariableValue(-40.0f));
+  EXPECT_EQ(Result(4), VariableValue(0.125f));
+}
+
+// ---- imaging, constraints, transitions ----
+
+TEST_F(VRCommandTest, ImagingPropertiesGoByModeAndProperty) {
+  Send(FourCC("W00Y"), {kTarget, 2, 3, -7});
+  Send(FourCC("W00Y"), {kTarget, 1, 3, 12});
+  EXPECT_EQ(vr.calls, (std::vector<std::string>{"SetImagingProperty 2 3 -7", "SetImagingProperty 1 3 12"}));
+  Send(FourCC("W00Z"), {kTarget, 2, 3, 20});
+  Send(FourCC("W00Z"), {kTarget, 1, 3, 21});
+  Send(FourCC("W00Z"), {kTarget, 2, 4, 22});
+  EXPECT_EQ(Result(20), VariableValue(-7.0f));
+  EXPECT_EQ(Result(21), VariableValue(12.0f));
+  EXPECT_EQ(Result(22), VariableValue(0.0f)) << "a property the instance does not have";
+  Aim(kVideo);
+  Send(FourCC("W00Z"), {kTarget, 2, 3, 23});
+  EXPECT_EQ(Result(23), VariableValue(0.0f));
+}
+
+TEST_F(VRCommandTest, ConstraintsAndTransitionPropertiesPassThrough) {
+  Send(FourCC("W00`"), {kTarget, 0x10002, -45.5f, 45.25f});
+  Send(Code('\x8a'), {kTarget, 2, -3});
+  EXPECT_EQ(vr.calls, (std::vector<std::string>{"SetConstraints 2 -45.500000 45.250000",
+                                                "SetTransitionProperty 1 2 -3"}));
+  vr.calls.clear();
+  Aim(kVideo);
+  Send(FourCC("W00`"), {kTarget, 1, 0.0f, 1.0f});
+  Send(Code('\x8a'), {kTarget, 1, 1});
+  EXPECT_TRUE(vr.calls.empty());
+}
+
+TEST_F(VRCommandTest, ASwingHappensInOneUpdateStreamWithTheTransitionOnForIt) {
+  // Direction 4, speed 3, to pan 90.5, tilt -10.25 and a field of view of 45 degrees.
+  Send(Code('\x8b'), {kTarget, 4, 3, 90.5f, -10.25f, 45.0f});
+  const std::vector<std::string> expected = {
+      "BeginUpdateStream 1",
+      "EnableTransition 1 on",
+      "SetTransitionProperty 1 1 3",
+      "SetTransitionProperty 1 2 4",
+      "SetPanAngle 90.500000",
+      "SetTiltAngle -10.250000",
+      "SetFieldOfView 45.000000",
+      "EndUpdateStream",
+      "Update 0",
+      "EnableTransition 1 off",
+  };
+  EXPECT_EQ(vr.calls, expected);
+  vr.calls.clear();
+  Aim(kVideo);
+  Send(Code('\x8b'), {kTarget, 4, 3, 90.5f, -10.25f, 45.0f});
+  EXPECT_TRUE(vr.calls.empty());
+}
+
+// ---- hot spots ----
+
+TEST_F(VRCommandTest, HotSpotsAreEnabledByTheLowByteAndTriggeredByID) {
+  Send(FourCC("W00x"), {kTarget, 2, 9, 0x100});
+  Send(FourCC("W00x"), {kTarget, 3, static_cast<int32_t>(0x87654321), 1});
+  Send(FourCC("W00["), {kTarget, 12});
+  EXPECT_EQ(vr.calls, (std::vector<std::string>{"EnableHotSpot 2 9 off", "EnableHotSpot 3 2271560481 on",
+                                                "TriggerHotSpot 12"}));
+}
+
+TEST_F(VRCommandTest, VisibleHotSpotsReplaceTheListsItems) {
+  List().AddNumberAt(PeloList::kLastPosition, 55);
+  vr.visibleHotSpots = {4, 9, 2};
+  Send(FourCC("W00_"), {kTarget, kList});
+  EXPECT_EQ(ListNumbers(), (std::vector<float>{4, 9, 2}));
+
+  // Without a VR movie the list is still emptied.
+  Aim(kVideo);
+  Send(FourCC("W00_"), {kTarget, kList});
+  EXPECT_TRUE(ListNumbers().empty());
+
+  // A list parameter that names another class leaves everything alone.
+  List().AddNumberAt(PeloList::kLastPosition, 1);
+  Aim(kVRTrack);
+  Send(FourCC("W00_"), {kTarget, kTarget});
+  EXPECT_EQ(ListNumbers(), (std::vector<float>{1}));
+}
+
+// ---- angles and coordinates ----
+
+TEST_F(VRCommandTest, ConversionsWriteBothResultsOrZeros) {
+  struct Case {
+    const char* label;
+    uint32_t code;
+    Parameter first;
+    Parameter second;
+    float expectedFirst;
+    float expectedSecond;
+  };
+  // The fake turns a window point (h, v) into (h / 2, v / 4) degrees and a panorama
+  // coordinate (x, y) into (x / 10, -y / 10).
+  const Case cases[] = {
+      {"a window point, x first", FourCC("W00\\"), 40, -80, 20, -20},
+      {"a panorama coordinate", FourCC("W00]"), 25, 50, 2.5f, -5},
+      {"angles to a coordinate, truncated", FourCC("W00^"), 1.27f, -0.33f, 12, 3},
+      {"truncation goes toward zero", FourCC("W00^"), -1.27f, 0.33f, -12, -3},
+  };
+  int32_t variable = 400;
+  for (const Case& c : cases) {
+    for (bool withVR : {true, false}) {
+      Aim(withVR ? kVRTrack : kVideo);
+      const int32_t firstVariable = ++variable;
+      const int32_t secondVariable = ++variable;
+      Send(c.code, {kTarget, c.first, c.second, firstVariable, secondVariable});
+      EXPECT_EQ(Result(firstVariable), VariableValue(withVR ? c.expectedFirst : 0.0f)) << c.label;
+      EXPECT_EQ(Result(secondVariable), VariableValue(withVR ? c.expectedSecond : 0.0f)) << c.label;
+    }
+  }
+  // An instance that cannot convert gives zeros as well.
+  Aim(kVRTrack);
+  vr.converts = false;
+  Send(FourCC("W00\\"), {kTarget, 40, -80, 500, 501});
+  EXPECT_EQ(Result(500), VariableValue(0.0f));
+  EXPECT_EQ(Result(501), VariableValue(0.0f));
+}
+
+// ---- nodes and hot spots from the VR atoms ----
+
+class VRNodeTest : public VRCommandTest {
+ protected:
+  void SetUp() override {
+    VRCommandTest::SetUp();
+    const vr::NodeDescription hall{
+        7, "Hall", "the way in", {{3, "Door", "to the garden"}, {9, "", "no name"}, {12, "Stairs", ""}}};
+    const vr::NodeDescription garden{11, "Garden", "", {}};
+    vr.world = vr::BuildWorldInformation({hall, garden});
+    vr.nodes[7] = vr::BuildNodeInformation(hall);
+    vr.nodes[11] = vr::BuildNodeInformation(garden);
+    vr.nodes[13] = platform::AtomContainer();  // a node whose information holds nothing
+    vr.currentNode = 7;
+  }
+};
+
+struct NodeQuery {
+  const char* label;
+  char code;
+  int32_t argument;
+  VariableValue expected;
+  VariableValue fallback;  // without a VR movie
+};
+
+const NodeQuery kNodeQueries[] = {
+    {"node count", 'u', 0, 2.0f, 0.0f},
+    {"first node", 'w', 1, 7.0f, 0.0f},
+    {"second node", 'w', 2, 11.0f, 0.0f},
+    {"node index past the end", 'w', 3, 0.0f, 0.0f},
+    {"node index 0", 'w', 0, 0.0f, 0.0f},
+    {"negative node index", 'w', -1, 0.0f, 0.0f},
+    {"hot spots of a node", 't', 7, 3.0f, 0.0f},
+    {"a node without hot spots", 't', 11, 0.0f, 0.0f},
+    {"a node that does not exist", 't', 99, 0.0f, 0.0f},
+    {"a node whose information is empty", 't', 13, 0.0f, 0.0f},
+    {"first hot spot of the current node", 'v', 0, 3.0f, 0.0f},
+    {"last hot spot", 'v', 2, 12.0f, 0.0f},
+    {"hot spot index equal to the count", 'v', 3, -1.0f, 0.0f},
+    {"negative hot spot index", 'v', -1, -1.0f, 0.0f},
+    {"huge hot spot index", 'v', std::numeric_limits<int32_t>::max(), -1.0f, 0.0f},
+    {"node name", 'r', 11, std::string("Garden"), std::string()},
+    {"node comment", 's', 7, std::string("the way in"), std::string()},
+    {"a node without a comment", 's', 11, std::string(), std::string()},
+    {"name of a node that does not exist", 'r', 99, std::string(), std::string()},
+    {"name of a node whose information is empty", 'r', 13, std::string(), std::string()},
+    {"hot spot name", 'p', 3, std::string("Door"), std::string()},
+    {"hot spot comment", 'q', 3, std::string("to the garden"), std::string()},
+    {"a hot spot without a name", 'p', 9, std::string(), std::string()},
+    {"a hot spot the current node does not have", 'p', 4, std::string(), std::string()},
+};
+
+TEST_F(VRNodeTest, NodesAndHotSpotsAreReadFromTheAtoms) {
+  int32_t variable = 600;
+  for (const NodeQuery& query : kNodeQueries) {
+    Aim(kVRTrack);
+    std::vector<Parameter> parameters{kTarget};
+    if (query.code != 'u') parameters.emplace_back(query.argument);
+    parameters.emplace_back(++variable);
+    Send(Code(query.code), parameters);
+    EXPECT_EQ(Result(variable), query.expected) << query.label;
+
+    Aim(kVideo);
+    parameters.back() = ++variable;
+    Send(Code(query.code), parameters);
+    EXPECT_EQ(Result(variable), query.fallback) << query.label << " without a VR movie";
+  }
+}
+
+TEST_F(VRNodeTest, HotSpotNamesAndIDsBelongToTheCurrentNode) {
+  vr.nodeIDsAsked.clear();
+  Send(FourCC("W00p"), {kTarget, 12, 1});
+  Send(FourCC("W00v"), {kTarget, 1, 2});
+  EXPECT_EQ(Result(1), VariableValue(std::string("Stairs")));
+  EXPECT_EQ(Result(2), VariableValue(9.0f));
+  EXPECT_EQ(vr.nodeIDsAsked, (std::vector<int32_t>{0, 0}));
+
+  vr.currentNode = 11;
+  Send(FourCC("W00p"), {kTarget, 12, 3});
+  Send(FourCC("W00v"), {kTarget, 0, 4});
+  EXPECT_EQ(Result(3), VariableValue(std::string()));
+  EXPECT_EQ(Result(4), VariableValue(-1.0f));
+}
+
+}  // namespace
+}  // namespace pelo
