@@ -1,7 +1,14 @@
 #include "movie/back_buffer.h"
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
+#include "component/command.h"
+#include "geometry/drawing_mode.h"
+#include "geometry/object_geometry.h"
+#include "geometry/rectangle.h"
+#include "movie/target.h"
 #include "movie/vr_commands.h"
 #include "platform/fixed_point.h"
 #include "platform/matrix.h"
@@ -278,4 +285,63 @@ void BackBufferImages::ReleaseAll() {
   }
 }
 
+namespace back_buffer_command {
+
+namespace {
+
+// The instance's table, made by the first set operation that gets as far as it.
+BackBufferImages* Table(Command& command, bool make) {
+  PeloGlobals& globals = command.globals;
+  if (!globals.backBufferImages && make && globals.host)
+    globals.backBufferImages = std::make_unique<BackBufferImages>(*globals.host);
+  return static_cast<BackBufferImages*>(globals.backBufferImages.get());
+}
+
+// What both set operations need: all four objects, and the track that will be painted.
+struct SetOperands {
+  host::Track* vrTrack = nullptr;
+  TrackRef painted;
+  platform::Rect destination;
+  host::GraphicsMode mode;
+};
+
+std::optional<SetOperands> ReadSetOperands(Command& command) {
+  PeloTarget* vrTarget = command.GetObject<PeloTarget>(1);
+  PeloTarget* trackTarget = command.GetObject<PeloTarget>(2);
+  PeloRectangle* rectangle = command.GetObject<PeloRectangle>(3);
+  PeloDrawingMode* drawingMode = command.GetObject<PeloDrawingMode>(4);
+  if (!vrTarget || !trackTarget || !rectangle || !drawingMode) return std::nullopt;
+  TrackRef painted = trackTarget->ResolveTrackTarget();
+  if (!painted) return std::nullopt;
+  std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(drawingMode);
+  if (!mode) return std::nullopt;
+  return SetOperands{vrTarget->ResolveTrack(), painted, rectangle->Bounds(), *mode};
+}
+
+}  // namespace
+
+void SetBackBufferPicture(Command& command) {
+  std::optional<SetOperands> operands = ReadSetOperands(command);
+  if (!operands) return;
+  if (BackBufferImages* table = Table(command, true))
+    table->SetPicture(command.Integer(0), operands->vrTrack, *operands->painted.movie, *operands->painted.track,
+                      operands->destination, operands->mode, command.Integer(5));
+}
+
+void SetBackBufferTrack(Command& command) {
+  std::optional<SetOperands> operands = ReadSetOperands(command);
+  if (!operands) return;
+  if (BackBufferImages* table = Table(command, true))
+    table->SetTrack(command.Integer(0), operands->vrTrack, *operands->painted.movie, *operands->painted.track,
+                    operands->destination, operands->mode, command.Unsigned(5));
+}
+
+void RemoveBackBufferImage(Command& command) {
+  PeloTarget* vrTarget = command.GetObject<PeloTarget>(1);
+  BackBufferImages* table = Table(command, false);
+  if (!vrTarget || !table) return;
+  table->Remove(command.Integer(0), vrTarget->ResolveTrack());
+}
+
+}  // namespace back_buffer_command
 }  // namespace pelo

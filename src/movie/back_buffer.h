@@ -23,6 +23,8 @@
 
 namespace pelo {
 
+struct Command;
+
 class BackBufferImages final : public InstanceState, public host::BackBufferPainter, public host::TrackDrawnObserver {
  public:
   static constexpr int32_t kSlotCount = 256;
@@ -96,4 +98,14 @@ class BackBufferImages final : public InstanceState, public host::BackBufferPain
   static uint32_t AreaFlags(int32_t mode, uint32_t plain);
 };
 
+// The back-buffer image commands: a slot (0 to 255), the Target naming the VR movie's
+// movie track, and for the set operations the Target of the track to paint, a Rectangle
+// for where it goes, a DrawingMode and the flags or the picture time.
+namespace back_buffer_command {
+
+void SetBackBufferPicture(Command& command);
+void SetBackBufferTrack(Command& command);
+void RemoveBackBufferImage(Command& command);
+
+}  // namespace back_buffer_command
 }  // namespace pelo

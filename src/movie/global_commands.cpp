@@ -13,6 +13,8 @@
 #include "component/command.h"
 #include "component/text_output.h"
 #include "geometry/object_geometry.h"
+#include "geometry/rectangle.h"
+#include "movie/back_buffer.h"
 #include "movie/global_commands.h"
 #include "movie/movie_editing.h"
 #include "movie/target.h"
@@ -20,7 +22,9 @@
 #include "net/url_commands.h"
 #include "objects/pelo_object.h"
 #include "objects/storage_text.h"
+#include "platform/fixed_point.h"
 #include "platform/fourcc.h"
+#include "platform/matrix.h"
 #include "storage/cookie_track.h"
 
 namespace pelo {
@@ -205,6 +209,22 @@ void AreDisjoint(Command& command) {
   command.WriteNumber(2, ObjectsDisjoint(command.LookUpObject(0), command.LookUpObject(1)) ? 1.0f : 0.0f);
 }
 
+// A new track of the media type, its size and place given by the Rectangle; 0 when
+// there is no Rectangle or the movie cannot make the track.
+void NewTrack(Command& command) {
+  PeloRectangle* rectangle = command.GetObject<PeloRectangle>(1);
+  host::Track* track = nullptr;
+  if (rectangle && command.Movie()) {
+    const platform::Rect& bounds = rectangle->Bounds();
+    platform::MatrixRecord matrix;
+    platform::SetIdentityMatrix(matrix);
+    platform::TranslateMatrix(matrix, platform::WholeToFixed(bounds.left), platform::WholeToFixed(bounds.top));
+    track = command.Movie()->NewTrack(command.Unsigned(0), platform::WholeToFixed(bounds.right - bounds.left),
+                                      platform::WholeToFixed(bounds.bottom - bounds.top), matrix);
+  }
+  command.WriteNumber(2, track ? static_cast<float>(track->ID()) : 0.0f);
+}
+
 void GetMD5(Command& command) {
   const char* text = command.String(0);
   std::string_view bytes = text ? text : "";
@@ -285,7 +305,7 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00:"), "StopEvent", "n", nullptr},
     {FourCC("W00;"), "GetRunningEvent", "nn", nullptr},
     {FourCC("W00<"), "GetRunningEvents", "n", nullptr},
-    {FourCC("W00="), "NewTrack", "nnn", nullptr},
+    {FourCC("W00="), "NewTrack", "nnn", &NewTrack},
     {FourCC("W00>"), "ReplaceSample", "nnnnn", &editing_command::ReplaceSample},
     {FourCC("W00?"), "InsertSample", "nnnnn", &editing_command::InsertSample},
     {FourCC("W00@"), "StretchTrackEnd", "nn", &editing_command::StretchTrackEnd},
@@ -320,10 +340,10 @@ const GlobalCommand kGlobalCommands[] = {
     {FourCC("W00^"), "AnglesToCoord", "nffnn", &vr_command::AnglesToCoord},
     {FourCC("W00_"), "GetVisibleHotSpots", "nn", &vr_command::GetVisibleHotSpots},
     {FourCC("W00`"), "SetConstraints", "nnff", &vr_command::SetConstraints},
-    {FourCC("W00a"), "GetHotSpotRegion", "nnn", nullptr},
-    {FourCC("W00b"), "SetBackBufferPicture", "nnnnnn", nullptr},
-    {FourCC("W00c"), "SetBackBufferTrack", "nnnnnn", nullptr},
-    {FourCC("W00d"), "RemoveBackBufferImage", "nn", nullptr},
+    {FourCC("W00a"), "GetHotSpotRegion", "nnn", &vr_command::GetHotSpotRegion},
+    {FourCC("W00b"), "SetBackBufferPicture", "nnnnnn", &back_buffer_command::SetBackBufferPicture},
+    {FourCC("W00c"), "SetBackBufferTrack", "nnnnnn", &back_buffer_command::SetBackBufferTrack},
+    {FourCC("W00d"), "RemoveBackBufferImage", "nn", &back_buffer_command::RemoveBackBufferImage},
     {FourCC("W00e"), "ShiftLeft16", "nnn", &ShiftLeft16},
     {FourCC("W00f"), "ShiftRight16", "nnn", &ShiftRight16},
     {FourCC("W00g"), "RotateLeft16", "nnn", &RotateLeft16},

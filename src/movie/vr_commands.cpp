@@ -6,6 +6,7 @@
 
 #include "collections/list.h"
 #include "component/command.h"
+#include "geometry/region.h"
 #include "movie/target.h"
 #include "movie/vr_atoms.h"
 #include "platform/fourcc.h"
@@ -183,6 +184,14 @@ void GetVisibleHotSpots(Command& command) {
   host::VRInstance* vr = VRInstanceOfTarget(target);
   if (!vr) return;
   for (int32_t id : vr->VisibleHotSpots()) list->AddNumberAt(PeloList::kLastPosition, static_cast<float>(id));
+}
+
+// The Region takes a copy of the hot spot's region; without one it stays as it was.
+void GetHotSpotRegion(Command& command) {
+  host::VRInstance* vr = VROf(command);
+  PeloRegion* region = command.GetObject<PeloRegion>(2);
+  if (!vr || !region) return;
+  if (std::optional<platform::Region> shape = vr->HotSpotRegion(command.Integer(1))) region->SetShape(*std::move(shape));
 }
 
 void PointToAngles(Command& command) {

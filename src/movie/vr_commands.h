@@ -41,6 +41,7 @@ void SwingTo(Command& command);
 void EnableHotSpot(Command& command);
 void TriggerHotSpot(Command& command);
 void GetVisibleHotSpots(Command& command);
+void GetHotSpotRegion(Command& command);
 void PointToAngles(Command& command);
 void CoordToAngles(Command& command);
 void AnglesToCoord(Command& command);

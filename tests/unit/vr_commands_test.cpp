@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "collections/list.h"
+#include "geometry/region.h"
+#include "movie/back_buffer.h"
+#include "platform/matrix.h"
 #include "component_fixture.h"
 #include "movie/vr_atoms.h"
 #include "vr_fakes.h"
@@ -397,6 +400,111 @@ TEST_F(VRNodeTest, HotSpotNamesAndIDsBelongToTheCurrentNode) {
   Send(FourCC("W00v"), {kTarget, 0, 4});
   EXPECT_EQ(Result(3), VariableValue(std::string()));
   EXPECT_EQ(Result(4), VariableValue(-1.0f));
+}
+
+// ---- hot spot regions ----
+
+TEST_F(VRCommandTest, AHotSpotsRegionIsCopiedIntoTheRegion) {
+  constexpr int32_t kRegion = 0x19000001;
+  vr.hotSpotRegions[4] = platform::Region(platform::Rect{10, 20, 30, 40});
+  Send(FourCC("W00a"), {kTarget, 4, kRegion});
+  auto* region = dynamic_cast<PeloRegion*>(Globals().objects.Find(kRegion));
+  ASSERT_NE(region, nullptr);
+  EXPECT_TRUE(platform::EqualRgn(region->Shape(), vr.hotSpotRegions[4]));
+
+  // A hot spot without a region, or a track without a VR movie, leaves the region.
+  Send(FourCC("W00a"), {kTarget, 5, kRegion});
+  Aim(kVideo);
+  Send(FourCC("W00a"), {kTarget, 4, kRegion});
+  EXPECT_TRUE(platform::EqualRgn(region->Shape(), vr.hotSpotRegions[4]));
+}
+
+// ---- back-buffer images through their commands ----
+
+class BackBufferCommandTest : public VRCommandTest {
+ protected:
+  static constexpr int32_t kPictureTarget = 0x12000002;
+  static constexpr int32_t kRectangle = 0x10000001;
+  static constexpr int32_t kDrawingMode = 0x14000001;
+
+  void SetUp() override {
+    VRCommandTest::SetUp();
+    Send(FourCC("W312"), {kPictureTarget, kVideo});
+    Send(FourCC("W111"), {kRectangle, 5, 6, 25, 16});       // left, top, right, bottom
+    Send(FourCC("W511"), {kDrawingMode, 32, 100, 200, 300});  // blend, and its op colour
+  }
+  BackBufferImages* Table() { return static_cast<BackBufferImages*>(Globals().backBufferImages.get()); }
+};
+
+TEST_F(BackBufferCommandTest, SlotsTakeTheTrackTheRectangleAndTheDrawingMode) {
+  Send(FourCC("W00c"), {3, kTarget, kPictureTarget, kRectangle, kDrawingMode, 1});
+  Send(FourCC("W00b"), {4, kTarget, kPictureTarget, kRectangle, kDrawingMode, 120});
+  ASSERT_NE(Table(), nullptr);
+  const BackBufferImages::Slot& track = Table()->At(3);
+  EXPECT_TRUE(track.inUse);
+  EXPECT_TRUE(track.showTrack);
+  EXPECT_EQ(track.pictureTime, -1);
+  EXPECT_EQ(track.track.get(), stage.Find(kVideo));
+  EXPECT_EQ(track.destination, (platform::Rect{6, 5, 16, 25}));
+  EXPECT_EQ(track.mode, (host::GraphicsMode{32, 100, 200, 300}));
+  const BackBufferImages::Slot& picture = Table()->At(4);
+  EXPECT_TRUE(picture.inUse);
+  EXPECT_EQ(picture.pictureTime, 120);
+  EXPECT_TRUE(vr.area.has_value()) << "the imaging procedure is installed";
+
+  Send(FourCC("W00d"), {3, kTarget});
+  EXPECT_FALSE(Table()->At(3).inUse);
+  EXPECT_TRUE(Table()->At(4).inUse);
+}
+
+TEST_F(BackBufferCommandTest, NothingHappensWithoutAllFourObjectsOrAVRMovie) {
+  struct Case {
+    const char* label;
+    std::vector<Parameter> parameters;
+  };
+  const Case cases[] = {
+      {"a slot above 255", {256, kTarget, kPictureTarget, kRectangle, kDrawingMode, 0}},
+      {"a rectangle of another class", {1, kTarget, kPictureTarget, kDrawingMode, kDrawingMode, 0}},
+      {"a drawing mode of another class", {1, kTarget, kPictureTarget, kRectangle, kRectangle, 0}},
+      {"a track Target that names no track", {1, kTarget, 0x12000009, kRectangle, kDrawingMode, 0}},
+      {"a VR Target of another class", {1, kRectangle, kPictureTarget, kRectangle, kDrawingMode, 0}},
+      {"a VR Target on a track without a VR movie", {1, kPictureTarget, kPictureTarget, kRectangle, kDrawingMode, 0}},
+  };
+  for (const Case& c : cases) {
+    Send(FourCC("W00c"), c.parameters);
+    Send(FourCC("W00b"), c.parameters);
+    for (int32_t slot : {1, 256})
+      if (Table() && slot < BackBufferImages::kSlotCount) EXPECT_FALSE(Table()->At(slot).inUse) << c.label;
+  }
+  EXPECT_FALSE(vr.area.has_value());
+}
+
+TEST_F(BackBufferCommandTest, RemovingBeforeAnySlotWasSetMakesNoTable) {
+  Send(FourCC("W00d"), {0, kTarget});
+  EXPECT_EQ(Table(), nullptr);
+}
+
+// ---- new tracks ----
+
+TEST_F(VRCommandTest, NewTrackTakesItsSizeAndPlaceFromTheRectangle) {
+  constexpr int32_t kRectangle = 0x10000001;
+  Send(FourCC("W111"), {kRectangle, 10, 20, 110, 70});
+  Send(FourCC("W00="), {static_cast<int32_t>(FourCC("vide")), kRectangle, 50});
+  EXPECT_EQ(Result(50), VariableValue(8.0f)) << "one more than the largest track ID";
+  vr_fakes::StageTrack& made = stage.Track(8);
+  EXPECT_EQ(made.GetMedia()->Type(), FourCC("vide"));
+  EXPECT_EQ(made.dimensions, (std::pair<host::Fixed, host::Fixed>{100 << 16, 50 << 16}));
+  host::MatrixRecord expected;
+  platform::TranslateMatrix(expected, 10 << 16, 20 << 16);
+  EXPECT_EQ(made.matrix, expected);
+
+  // No Rectangle, or a movie that cannot make the track: 0 and no track.
+  Send(FourCC("W00="), {static_cast<int32_t>(FourCC("vide")), kTarget, 51});
+  EXPECT_EQ(Result(51), VariableValue(0.0f));
+  stage.refusesNewTracks = true;
+  Send(FourCC("W00="), {static_cast<int32_t>(FourCC("vide")), kRectangle, 52});
+  EXPECT_EQ(Result(52), VariableValue(0.0f));
+  EXPECT_EQ(stage.Find(9), nullptr);
 }
 
 }  // namespace

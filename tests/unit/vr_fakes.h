@@ -256,6 +256,18 @@ class StageMovie : public host::Movie {
     track.media = std::make_unique<ChildMovieMedia>(child, controller);
     return track;
   }
+  // A new track after the others, its ID one more than the largest; none when refused.
+  host::Track* NewTrack(host::MediaType type, host::Fixed width, host::Fixed height,
+                        const host::MatrixRecord& trackMatrix) override {
+    if (refusesNewTracks) return nullptr;
+    host::TrackID id = 1;
+    for (const auto& track : tracks_) id = std::max(id, track->ID() + 1);
+    StageTrack& track = Add(id);
+    track.GiveMedia(type, 600);
+    track.dimensions = {{width, height}};
+    track.matrix = trackMatrix;
+    return &track;
+  }
   StageTrack* Find(host::TrackID id) {
     for (auto& track : tracks_)
       if (track->ID() == id) return track.get();
@@ -270,6 +282,7 @@ class StageMovie : public host::Movie {
   int32_t timeScale;
   host::MatrixRecord matrix;
   std::optional<host::TrackID> vrTrack;
+  bool refusesNewTracks = false;
 
  private:
   std::vector<std::unique_ptr<StageTrack>> tracks_;
@@ -358,6 +371,9 @@ class RecordingVR : public host::VRInstance {
     return true;
   }
   std::vector<int32_t> VisibleHotSpots() const override { return visibleHotSpots; }
+  std::optional<platform::Region> HotSpotRegion(int32_t hotSpotID) const override {
+    return Find(hotSpotRegions, hotSpotID);
+  }
 
   // Angles are a plain scaling of what is converted, so that tests can tell the axes apart:
   // a window point (h, v) is (h / 2, v / 4) degrees; a panorama coordinate (x, y) is
@@ -400,6 +416,7 @@ class RecordingVR : public host::VRInstance {
   std::map<uint32_t, float> floats;
   std::map<std::pair<int32_t, uint32_t>, int32_t> imaging;
   std::vector<int32_t> visibleHotSpots;
+  std::map<int32_t, platform::Region> hotSpotRegions;
   bool converts = true;
   std::optional<platform::AtomContainer> world;
   std::map<int32_t, platform::AtomContainer> nodes;
