@@ -174,10 +174,6 @@ constexpr ClassDescription PeloDictionary::kDescription = DescribeClass<PeloDict
 
 // Class operations.
 
-PeloDictionary::~PeloDictionary() {
-  if (Context()) Context()->Release(chargedBytes_);
-}
-
 ObjectRef PeloDictionary::Clone() const {
   auto* copy = new PeloDictionary(Context());
   ObjectRef held(copy);
@@ -290,7 +286,8 @@ void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
     if (key.empty()) removal.Error(kInvalidKey);
   }
   if (key.empty() || !object) frame.Error(kInvalidKeyOrObject);
-  if (!key.empty() && Fits(KeyedEntries::BytesOf(key))) arriving_.push_back({std::string(key), std::move(object)});
+  if (!key.empty() && MemoryFits(KeyedEntries::BytesOf(key)))
+    arriving_.push_back({std::string(key), std::move(object)});
 }
 
 // Past the nesting limit the answer is yes, so that nothing is filed deeper still.
@@ -374,7 +371,7 @@ void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, b
     return;
   }
   ObjectRef filed = copy ? BoundedClone(*object) : std::move(keepAlive);
-  if (!filed || !Fits(KeyedEntries::BytesOf(ownKey))) {
+  if (!filed || !MemoryFits(KeyedEntries::BytesOf(ownKey))) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -390,7 +387,8 @@ void PeloDictionary::ClearObjects() {
 
 // Nothing, when the list would pass the memory budget.
 ObjectRef PeloDictionary::GetKeysAsList() const {
-  if (!Fits(entries_.Bytes() + entries_.size() * (ObjectContext::kObjectCost + sizeof(PeloObject*)))) return nullptr;
+  const uint64_t keysAndItems = entries_.Bytes() + entries_.size() * (ObjectContext::kObjectCost + sizeof(PeloObject*));
+  if (!MemoryFits(keysAndItems)) return nullptr;
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
@@ -399,7 +397,7 @@ ObjectRef PeloDictionary::GetKeysAsList() const {
 }
 
 ObjectRef PeloDictionary::GetObjectsAsList(bool copy) const {
-  if (!Fits(entries_.size() * (sizeof(PeloObject*) + (copy ? ObjectContext::kObjectCost : 0)))) return nullptr;
+  if (!MemoryFits(entries_.size() * (sizeof(PeloObject*) + (copy ? ObjectContext::kObjectCost : 0)))) return nullptr;
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
@@ -471,7 +469,9 @@ std::vector<KeyedObject> PeloDictionary::ElementsOf(const LXMLTag& parent) const
   std::vector<KeyedObject> elements;
   for (const auto& element : parent.Children()) {
     if (element->Name().empty()) continue;
-    if (!Fits(ObjectContext::kObjectCost + KeyedEntries::BytesOf(element->Name()) + element->Content().size())) break;
+    const uint64_t entry =
+        ObjectContext::kObjectCost + KeyedEntries::BytesOf(element->Name()) + element->Content().size();
+    if (!MemoryFits(entry)) break;
     ObjectRef object;
     if (!element->Children().empty()) {
       auto* nested = new PeloDictionary(Context());
@@ -488,17 +488,6 @@ std::vector<KeyedObject> PeloDictionary::ElementsOf(const LXMLTag& parent) const
   return elements;
 }
 
-bool PeloDictionary::Fits(uint64_t bytes) const { return !Context() || Context()->Fits(bytes); }
-
-void PeloDictionary::Recharge() {
-  ObjectContext* context = Context();
-  if (!context) return;
-  uint64_t now = entries_.Bytes();
-  if (now > chargedBytes_)
-    context->Charge(now - chargedBytes_);
-  else
-    context->Release(chargedBytes_ - now);
-  chargedBytes_ = now;
-}
+void PeloDictionary::Recharge() { ChargeHeldMemory(entries_.Bytes()); }
 
 }  // namespace pelo

@@ -23,7 +23,6 @@ class PeloDictionary final : public PeloObject {
   using KeyedObject = pelo::KeyedObject;
 
   explicit PeloDictionary(ObjectContext* context) : PeloObject(context) {}
-  ~PeloDictionary() override;
 
   bool HoldsWithin(const PeloObject* object, ObjectSet& seen) const override;
 
@@ -52,9 +51,7 @@ class PeloDictionary final : public PeloObject {
   // While a storage text is read: its items in the order they come, sorted into the
   // entries at the end.
   std::vector<KeyedObject> arriving_;
-  uint64_t chargedBytes_ = 0;  // of the memory budget, for the keys and records
-
-  bool Fits(uint64_t bytes) const;
+  // The keys and records are held memory.
   void Recharge();
 
   // The entry filed under the key, or the end.

@@ -230,10 +230,6 @@ constexpr ClassDescription PeloList::kDescription =
 
 // Class operations.
 
-PeloList::~PeloList() {
-  if (Context()) Context()->Release(chargedBytes_);
-}
-
 // A clone of a list that holds one object many times holds as many copies: each copy
 // spends from the work budget, and the walk stops when it is spent (BoundedClone).
 ObjectRef PeloList::Clone() const {
@@ -712,22 +708,10 @@ void PeloList::AppendNumber(float value) {
 }
 
 bool PeloList::Fits(size_t items, size_t objects, uint64_t bytes) const {
-  const ObjectContext* context = Context();
-  if (!context) return true;
-  return context->Fits(items * sizeof(PeloObject*) + objects * ObjectContext::kObjectCost + bytes);
+  return MemoryFits(items * sizeof(PeloObject*) + objects * ObjectContext::kObjectCost + bytes);
 }
 
 // Slots that grow are counted whatever the budget says: callers check first.
-void PeloList::Recharge() {
-  ObjectContext* context = Context();
-  if (!context) return;
-  uint64_t now = items_.capacity() * sizeof(PeloObject*);
-  if (now > chargedBytes_)
-    context->Charge(now - chargedBytes_);
-  else
-    context->Release(chargedBytes_ - now);
-  chargedBytes_ = now;
-}
-
+void PeloList::Recharge() { ChargeHeldMemory(items_.capacity() * sizeof(PeloObject*)); }
 
 }  // namespace pelo

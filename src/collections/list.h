@@ -25,7 +25,6 @@ class PeloList final : public PeloObject {
   static constexpr int32_t kLastPosition = 0x7FFFFFFF;
 
   explicit PeloList(ObjectContext* context) : PeloObject(context) {}
-  ~PeloList() override;
 
   bool HoldsWithin(const PeloObject* object, ObjectSet& seen) const override;
 
@@ -59,8 +58,7 @@ class PeloList final : public PeloObject {
   void Append(ObjectRef item);
 
  private:
-  ObjectSequence items_;  // one reference per slot
-  uint64_t chargedBytes_ = 0;  // of the memory budget, for the slots
+  ObjectSequence items_;  // one reference per slot; the slots are held memory
 
   // Whether `items` more slots, `objects` of them new objects taking `bytes` beyond
   // their own cost, fit the instance's memory budget.

@@ -76,10 +76,6 @@ const ClassCommand<PeloRegion> kRegionCommands[] = {
 constexpr ClassDescription PeloRegion::kDescription =
     DescribeClass<PeloRegion>({'A', PeloRegion::kTypeCode, 0x19, "Region", "Region", "REGION::", 1}, kRegionCommands);
 
-PeloRegion::~PeloRegion() {
-  if (Context()) Context()->Release(chargedBytes_);
-}
-
 // Class operations.
 
 ObjectRef PeloRegion::Clone() const {
@@ -201,8 +197,7 @@ void PeloRegion::Clear() {
 
 bool PeloRegion::SetShape(Region shape) {
   const uint64_t needed = BytesOf(shape);
-  ObjectContext* context = Context();
-  if (context && needed > chargedBytes_ && !context->Fits(needed - chargedBytes_)) return false;
+  if (needed > HeldMemory() && !MemoryFits(needed - HeldMemory())) return false;
   region_ = std::move(shape);
   Recharge();
   return true;
@@ -218,15 +213,6 @@ uint64_t PeloRegion::BytesOf(const Region& region) {
   return uint64_t{region.RectangleCount()} * sizeof(platform::Rect);
 }
 
-void PeloRegion::Recharge() {
-  ObjectContext* context = Context();
-  if (!context) return;
-  const uint64_t now = BytesOf(region_);
-  if (now > chargedBytes_)
-    context->Charge(now - chargedBytes_);
-  else
-    context->Release(chargedBytes_ - now);
-  chargedBytes_ = now;
-}
+void PeloRegion::Recharge() { ChargeHeldMemory(BytesOf(region_)); }
 
 }  // namespace pelo

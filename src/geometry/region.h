@@ -18,7 +18,6 @@ class PeloRegion final : public PeloObject {
   static constexpr uint32_t kTypeCode = platform::FourCC("Wrgn");
 
   explicit PeloRegion(ObjectContext* context) : PeloObject(context) {}
-  ~PeloRegion() override;
 
   // Methods, each traced under its own name.
   void Offset(int32_t dx, int32_t dy);
@@ -42,7 +41,6 @@ class PeloRegion final : public PeloObject {
 
  private:
   platform::Region region_;
-  uint64_t chargedBytes_ = 0;  // of the memory budget, for the region's rectangles
 
   using SetOperation = bool (*)(const platform::Region&, const platform::Region&, platform::Region&);
   void Combine(const char* method, PeloObject* other, SetOperation operation);

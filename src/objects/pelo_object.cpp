@@ -27,8 +27,21 @@ PeloObject::PeloObject(ObjectContext* context) : context_(context) {
 }
 
 PeloObject::~PeloObject() {
-  if (context_) context_->Forget(*this);
+  if (!context_) return;
+  context_->Release(heldMemory_);
+  context_->Forget(*this);
 }
+
+void PeloObject::ChargeHeldMemory(uint64_t bytes) {
+  if (!context_) return;
+  if (bytes > heldMemory_)
+    context_->Charge(bytes - heldMemory_);
+  else
+    context_->Release(heldMemory_ - bytes);
+  heldMemory_ = bytes;
+}
+
+bool PeloObject::MemoryFits(uint64_t bytes) const { return !context_ || context_->Fits(bytes); }
 
 void PeloObject::Detach() {
   context_ = nullptr;

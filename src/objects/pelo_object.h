@@ -132,6 +132,13 @@ class PeloObject {
   // Copies what every clone shares with its original: trace level, movie and own copies
   // of the trace and watch targets. The clone was made with the original's context.
   void CopyObjectBase(PeloObject& destination) const;
+  // What the object holds beyond itself (slots, keys, rectangles) counts against its
+  // instance's memory budget: a class says how much it holds after every change, and
+  // what it holds is given back when it dies. Counted whatever the budget says: a class
+  // asks MemoryFits before it grows.
+  void ChargeHeldMemory(uint64_t bytes);
+  uint64_t HeldMemory() const { return heldMemory_; }
+  bool MemoryFits(uint64_t bytes) const;
 
  private:
   friend struct ObjectContext;
@@ -144,6 +151,7 @@ class PeloObject {
   ObjectRef traceTarget_;  // private copies of Targets, owned by this object
   ObjectRef watchTarget_;
   int32_t referenceCount_ = 0;
+  uint64_t heldMemory_ = 0;  // charged to the context's budget
 
   static ObjectRef CopyOfTarget(const PeloObject* target);
 };

@@ -473,8 +473,7 @@ TEST_F(BackBufferCommandTest, NothingHappensWithoutAllFourObjectsOrAVRMovie) {
   for (const Case& c : cases) {
     Send(FourCC("W00c"), c.parameters);
     Send(FourCC("W00b"), c.parameters);
-    for (int32_t slot : {1, 256})
-      if (Table() && slot < BackBufferImages::kSlotCount) EXPECT_FALSE(Table()->At(slot).inUse) << c.label;
+    if (Table()) EXPECT_FALSE(Table()->At(1).inUse) << c.label;
   }
   EXPECT_FALSE(vr.area.has_value());
 }
