@@ -473,7 +473,9 @@ TEST_F(BackBufferCommandTest, NothingHappensWithoutAllFourObjectsOrAVRMovie) {
   for (const Case& c : cases) {
     Send(FourCC("W00c"), c.parameters);
     Send(FourCC("W00b"), c.parameters);
-    if (Table()) EXPECT_FALSE(Table()->At(1).inUse) << c.label;
+    if (Table()) {
+      EXPECT_FALSE(Table()->At(1).inUse) << c.label;
+    }
   }
   EXPECT_FALSE(vr.area.has_value());
 }
