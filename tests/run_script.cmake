@@ -3,7 +3,11 @@
 # (expected exit status, 0 when absent).
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
-execute_process(COMMAND ${PLAYER} ${name}.pelo
+# A fresh preferences folder of its own, so that no script reads or writes the user's.
+set(config ${CMAKE_CURRENT_BINARY_DIR}/config/${name})
+file(REMOVE_RECURSE ${config})
+file(MAKE_DIRECTORY ${config})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${config} ${PLAYER} ${name}.pelo
   WORKING_DIRECTORY ${dir}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 set(expected_status 0)
