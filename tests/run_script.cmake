@@ -9,7 +9,11 @@ if(EXISTS ${dir}/${name}.args)
   string(STRIP "${options}" options)
   separate_arguments(options UNIX_COMMAND "${options}")
 endif()
-execute_process(COMMAND ${PLAYER} ${options} ${name}.pelo
+# A fresh preferences folder of its own, so that no script reads or writes the user's.
+set(config ${CMAKE_CURRENT_BINARY_DIR}/config/${name})
+file(REMOVE_RECURSE ${config})
+file(MAKE_DIRECTORY ${config})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${config} ${PLAYER} ${options} ${name}.pelo
   WORKING_DIRECTORY ${dir}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 set(expected_status 0)

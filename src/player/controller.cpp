@@ -3,8 +3,18 @@
 #include <ostream>
 
 #include "player/conversions.h"
+#include "player/movie.h"
+#include "player/vr_world.h"
 
 namespace pelo::player {
+
+void PlayerController::Attach(PlayerMovie* movie, ControllerHost* host) {
+  movie_ = movie;
+  playerMovie_ = movie;
+  host_ = host;
+}
+
+PlayerMovie* PlayerController::Movie() const { return movie_ ? playerMovie_ : nullptr; }
 
 std::optional<ParameterView> PlayerController::Evaluate(const host::ParameterRequest& request) {
   if (!request.container) return std::nullopt;
@@ -43,6 +53,38 @@ bool PlayerController::FetchText(const host::ParameterRequest& request, std::str
 void PlayerController::ShowMessage(std::string_view piece) {
   if (observer_) observer_->MessageShown(piece);
   out_ << "shown " << QuoteText(piece) << '\n';
+}
+
+void PlayerController::ExecuteEventActions(const host::EventActions& actions, host::Track* track, int32_t spriteID) {
+  if (host_ && actions.container && track) host_->RunEventActions(actions, track, spriteID);
+}
+
+std::optional<host::Controller::ExternalMovie> PlayerController::FindMovieNamed(std::string_view name) {
+  return host_ ? host_->FindMovieNamed(name) : std::nullopt;
+}
+
+std::optional<host::Controller::ExternalMovie> PlayerController::FindMovieWithID(int32_t id) {
+  return host_ ? host_->FindMovieWithID(id) : std::nullopt;
+}
+
+std::optional<std::string> PlayerController::MovieName() {
+  PlayerMovie* movie = Movie();
+  if (!movie) return std::nullopt;
+  return movie->Name();
+}
+
+std::optional<int32_t> PlayerController::MovieID() {
+  PlayerMovie* movie = Movie();
+  return movie ? movie->ID() : std::nullopt;
+}
+
+// Only the VR tracks of its own movie have an instance here.
+host::VRInstance* PlayerController::VRInstanceOf(host::Track* vrTrack) {
+  PlayerMovie* movie = Movie();
+  auto* track = dynamic_cast<PlayerTrack*>(vrTrack);
+  if (!movie || !track || &track->Movie() != movie) return nullptr;
+  VRTrackMedia* vr = track->VR();
+  return vr ? vr->Instance() : nullptr;
 }
 
 }  // namespace pelo::player

@@ -1,6 +1,8 @@
 #include "player/host.h"
 
+#include <pwd.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include <ostream>
 #include <sstream>
 #include <vector>
+
+#include "player/date_conventions.h"
 
 namespace pelo::player {
 
@@ -94,6 +98,28 @@ void HostFacts::Apply(const HostStatement& fixed) {
   if (fixed.freeDiskBytes) freeDiskBytes = *fixed.freeDiskBytes;
   if (fixed.hostProcessName) hostProcessName = *fixed.hostProcessName;
   if (fixed.systemScriptLanguage) systemScriptLanguage = *fixed.systemScriptLanguage;
+  if (fixed.screen) mainScreenArea = *fixed.screen;
+  if (fixed.zone) zone = *fixed.zone;
+  if (fixed.locale) locale = *fixed.locale;
+}
+
+std::optional<std::filesystem::path> DefaultPreferencesFolder(
+    const std::function<const char*(const char*)>& variable) {
+  const char* config = variable("XDG_CONFIG_HOME");
+  if (config && *config) return std::filesystem::path(config) / "pelo";
+  const char* home = variable("HOME");
+  std::string homeFolder = home ? home : "";
+  if (homeFolder.empty()) {
+    // The account's home when the environment has none.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+      homeFolder = found->pw_dir;
+  }
+  if (homeFolder.empty()) return std::nullopt;
+  return std::filesystem::path(homeFolder) / ".config" / "pelo";
 }
 
 std::optional<int32_t> ProcessorSpeedOfCpuInfo(std::string_view cpuInfo) {
@@ -199,6 +225,24 @@ void TimerLoop::FireDue(uint64_t now) {
     }
     (*fire)();
   }
+}
+
+platform::DateConventions PlayerSystemInfo::DateConventions() const {
+  if (!facts_.zone || !facts_.locale) {
+    if (!machineConventions_) machineConventions_ = MachineDateConventions();
+  }
+  platform::DateConventions conventions = machineConventions_.value_or(platform::DateConventions{});
+  if (facts_.zone) conventions.zone = *facts_.zone;
+  if (facts_.locale) conventions.locale = LocaleOfSetting(*facts_.locale);
+  return conventions;
+}
+
+std::optional<std::filesystem::path> PlayerHost::PreferencesFolder() {
+  if (!preferences_) return std::nullopt;
+  std::error_code error;
+  std::filesystem::create_directories(*preferences_, error);
+  if (error) return std::nullopt;
+  return preferences_;
 }
 
 void PlayerSystemInfo::Beep() {

@@ -4,6 +4,7 @@
 // sound and a clipboard.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -14,18 +15,33 @@
 #include <vector>
 
 #include "host/system.h"
+#include "player/player_imaging.h"
 #include "player/script.h"
 
 namespace pelo::player {
+
+// The main screen's area for windows when a script gives none: 1024 by 768 less a menu
+// bar of 22 pixels.
+constexpr platform::Rect kDefaultScreenArea{22, 0, 768, 1024};
 
 struct HostFacts {
   int32_t processorSpeedMHz = 0;
   std::optional<uint64_t> freeDiskBytes;
   std::optional<std::string> hostProcessName;
   int32_t systemScriptLanguage = 0;
+  std::optional<platform::Rect> mainScreenArea = kDefaultScreenArea;
+  // Nothing: this machine's zone and locale (date_conventions.h).
+  std::optional<std::string> zone{};
+  std::optional<std::string> locale{};
 
   void Apply(const HostStatement& fixed);
 };
+
+// Where the preferences go when nothing says otherwise: $XDG_CONFIG_HOME/pelo, or
+// ~/.config/pelo when that is unset or empty; nothing without a home. `variable` reads an
+// environment variable (null when unset).
+std::optional<std::filesystem::path> DefaultPreferencesFolder(
+    const std::function<const char*(const char*)>& variable);
 
 // This machine's facts: the first "cpu MHz" of /proc/cpuinfo, the free bytes of the
 // current directory's file system, the program's base name and the language of the
@@ -44,6 +60,9 @@ uint32_t LocalSecondsSince1904();
 class VirtualClock : public host::Clock {
  public:
   explicit VirtualClock(uint32_t startSeconds1904) : startSeconds_(startSeconds1904) {}
+
+  // The local time at tick 0.
+  void SetStartSeconds(uint32_t seconds1904) { startSeconds_ = seconds1904; }
 
   uint32_t Ticks() const override { return static_cast<uint32_t>(now_); }
   uint32_t SecondsSince1904() const override;
@@ -103,6 +122,8 @@ class PlayerSystemInfo : public host::SystemInfo {
   std::optional<std::string> HostProcessName() const override { return facts_.hostProcessName; }
   int32_t SystemScriptLanguage() const override { return facts_.systemScriptLanguage; }
   void Beep() override;
+  std::optional<platform::Rect> MainScreenArea() const override { return facts_.mainScreenArea; }
+  platform::DateConventions DateConventions() const override;
 
   HostFacts& Facts() { return facts_; }
   int BeepCount() const { return beeps_; }
@@ -111,6 +132,7 @@ class PlayerSystemInfo : public host::SystemInfo {
   HostFacts facts_;
   std::ostream& out_;
   int beeps_ = 0;
+  mutable std::optional<platform::DateConventions> machineConventions_;  // read when first asked
 };
 
 class PlayerClipboard : public host::Clipboard {
@@ -127,8 +149,12 @@ class PlayerClipboard : public host::Clipboard {
 class PlayerHost : public host::Host {
  public:
   PlayerHost(HostFacts facts, uint32_t startSeconds1904, std::ostream& out)
-      : clock_(startSeconds1904), timers_(clock_), system_(std::move(facts), out) {}
+      : clock_(startSeconds1904), timers_(clock_), system_(std::move(facts), out), imaging_(out) {}
 
+  // The folder given, created when it is missing; nothing when none was given or it
+  // cannot be made.
+  std::optional<std::filesystem::path> PreferencesFolder() override;
+  host::Imaging& GetImaging() override { return imaging_; }
   host::Clock& GetClock() override { return clock_; }
   host::SystemInfo& GetSystemInfo() override { return system_; }
   host::Clipboard& GetClipboard() override { return clipboard_; }
@@ -137,6 +163,12 @@ class PlayerHost : public host::Host {
 
   // The memory each instance's objects may hold (nothing: the component's default).
   void SetMemoryBudget(std::optional<uint64_t> bytes) { memoryBudget_ = bytes; }
+  // The preferences folder; none by default, so that a host made for a test writes none.
+  void SetPreferencesFolder(std::optional<std::filesystem::path> folder) { preferences_ = std::move(folder); }
+  // The folder, not created.
+  const std::optional<std::filesystem::path>& PreferencesFolderSetting() const { return preferences_; }
+  VirtualClock& Clock() { return clock_; }
+  PlayerImaging& Imaging() { return imaging_; }
   TimerLoop& Timers() { return timers_; }
   PlayerSystemInfo& System() { return system_; }
   PlayerClipboard& Clipboard() { return clipboard_; }
@@ -146,7 +178,9 @@ class PlayerHost : public host::Host {
   TimerLoop timers_;
   PlayerSystemInfo system_;
   PlayerClipboard clipboard_;
+  PlayerImaging imaging_;
   std::optional<uint64_t> memoryBudget_;
+  std::optional<std::filesystem::path> preferences_;
 };
 
 }  // namespace pelo::player

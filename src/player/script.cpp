@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -13,307 +11,24 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/dates.h"
 #include "player/command_code.h"
 #include "player/conversions.h"
+#include "player/declared_movies.h"
+#include "player/line_reader.h"
+#include "player/properties.h"
+#include "player/vr_world.h"
 
 namespace pelo::player {
 
 namespace {
 
-constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
-constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
-// Script integers: whatever a signed or an unsigned 32-bit number holds.
-constexpr int64_t kScriptIntegerMin = std::numeric_limits<int32_t>::min();
-constexpr int64_t kScriptIntegerMax = std::numeric_limits<uint32_t>::max();
-// How much of a word an error message repeats.
-constexpr size_t kMaxQuotedBytes = 64;
+using namespace script_limits;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool EndsNumber(char c) { return IsBlank(c) || c == '#' || c == '@' || c == '"' || c == '='; }
-bool IsKeyCharacter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; }
-
-int32_t WrapToInt32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
-
-std::optional<int> HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return std::nullopt;
-}
-
-// A word of the line as a message repeats it: cut short when it is long, so that a
-// message stays short whatever the line holds.
-std::string Excerpt(std::string_view word) {
-  if (word.size() <= kMaxQuotedBytes) return std::string(word);
-  return std::string(word.substr(0, kMaxQuotedBytes)) + "...";
-}
-
-std::string QuoteWord(std::string_view word) {
-  if (word.size() <= kMaxQuotedBytes) return QuoteText(word);
-  return QuoteText(word.substr(0, kMaxQuotedBytes)) + "...";
-}
-
-// A number as written, before it is fitted to the place that uses it.
-struct Number {
-  bool isFloat = false;
-  int64_t integer = 0;  // the exact value of an integer
-  float real = 0;
-};
-
-enum class NumberProblem { kNone, kBad, kIntegerOutOfRange, kFloatOutOfRange };
-
-std::string DescribeNumberProblem(NumberProblem problem, std::string_view token) {
-  switch (problem) {
-    case NumberProblem::kIntegerOutOfRange: return "integer out of range: " + Excerpt(token);
-    case NumberProblem::kFloatOutOfRange: return "float out of range: " + Excerpt(token);
-    default: return "bad number " + QuoteWord(token);
-  }
-}
-
-// Digits in base 10 or 16; false when a digit is wrong, `overflow` set past 2^63 - 1.
-bool ReadDigits(std::string_view digits, int base, int64_t& value, bool& overflow) {
-  if (digits.empty()) return false;
-  value = 0;
-  for (char c : digits) {
-    std::optional<int> digit = HexValue(c);
-    if (!digit || *digit >= base) return false;
-    int64_t next = 0;
-    if (__builtin_mul_overflow(value, base, &next) || __builtin_add_overflow(next, *digit, &next)) overflow = true;
-    if (!overflow) value = next;
-  }
-  return true;
-}
-
-// Decimal or 0x hexadecimal integers, optionally negative; a '.' or an exponent makes a
-// decimal number a float.
-NumberProblem ParseNumber(std::string_view token, Number& number) {
-  std::string_view body = token;
-  bool negative = !body.empty() && body[0] == '-';
-  if (negative) body.remove_prefix(1);
-  bool overflow = false;
-  int64_t magnitude = 0;
-  bool digitsGood = false;
-  if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
-    digitsGood = ReadDigits(body.substr(2), 16, magnitude, overflow);
-  } else if (std::none_of(body.begin(), body.end(), [](char c) { return c == '.' || c == 'e' || c == 'E'; })) {
-    digitsGood = ReadDigits(body, 10, magnitude, overflow);
-  } else {
-    if (body.empty() || !(HexValue(body[0]).value_or(10) < 10 || body[0] == '.')) return NumberProblem::kBad;
-    if (body.find_first_of("0123456789") == std::string_view::npos) return NumberProblem::kBad;
-    double value = 0;
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (end != token.data() + token.size()) return NumberProblem::kBad;
-    float real = NarrowToFloat(value);
-    if (error == std::errc::result_out_of_range || std::isinf(real)) return NumberProblem::kFloatOutOfRange;
-    if (error != std::errc()) return NumberProblem::kBad;
-    number = {true, 0, real};
-    return NumberProblem::kNone;
-  }
-  if (!digitsGood) return NumberProblem::kBad;
-  if (overflow) return NumberProblem::kIntegerOutOfRange;
-  number = {false, negative ? -magnitude : magnitude, 0};
-  return NumberProblem::kNone;
-}
-
-// One line, read from left to right. The first error sticks; every read after it fails.
-class LineReader {
- public:
-  explicit LineReader(std::string_view line) : line_(line) {}
-
-  bool Failed() const { return error_.has_value(); }
-  const std::string& Error() const { return *error_; }
-  void Fail(std::string message) {
-    if (!error_) error_ = std::move(message);
-  }
-
-  // At the end of the line or of what comes before a comment.
-  bool AtEnd() {
-    SkipBlanks();
-    return position_ == line_.size() || line_[position_] == '#';
-  }
-
-  // The next run of bytes up to a blank or a comment.
-  std::string_view Word() {
-    SkipBlanks();
-    size_t start = position_;
-    while (position_ < line_.size() && !IsBlank(line_[position_]) && line_[position_] != '#') ++position_;
-    return line_.substr(start, position_ - start);
-  }
-
-  // Consumes the next word when it is exactly `word`.
-  bool Keyword(std::string_view word) {
-    size_t saved = position_;
-    if (Word() == word) return true;
-    position_ = saved;
-    return false;
-  }
-
-  bool AtString() { return !AtEnd() && line_[position_] == '"'; }
-
-  bool Symbol(char symbol) {
-    if (AtEnd() || line_[position_] != symbol) return false;
-    ++position_;
-    return true;
-  }
-
-  // A key of a key=value pair, with its '='.
-  std::optional<std::string_view> Key() {
-    if (Failed() || AtEnd()) return std::nullopt;
-    size_t start = position_;
-    while (position_ < line_.size() && IsKeyCharacter(line_[position_])) ++position_;
-    if (position_ == start || position_ == line_.size() || line_[position_] != '=') {
-      position_ = start;
-      Fail("expected key=value, got " + QuoteWord(Word()));
-      return std::nullopt;
-    }
-    std::string_view key = line_.substr(start, position_ - start);
-    ++position_;
-    return key;
-  }
-
-  // Whether a value follows directly (after a key's '='), not after blanks.
-  bool ValueFollows() const {
-    return position_ < line_.size() && !IsBlank(line_[position_]) && line_[position_] != '#';
-  }
-
-  std::optional<std::string> String(std::string_view what) {
-    if (Failed()) return std::nullopt;
-    if (AtEnd()) {
-      Fail("missing " + std::string(what));
-      return std::nullopt;
-    }
-    if (line_[position_] != '"') {
-      Fail(std::string(what) + " must be a string, got " + QuoteWord(Word()));
-      return std::nullopt;
-    }
-    return QuotedString();
-  }
-
-  std::optional<Number> ReadNumber(std::string_view what) {
-    if (Failed()) return std::nullopt;
-    if (AtEnd()) {
-      Fail("missing " + std::string(what));
-      return std::nullopt;
-    }
-    if (line_[position_] == '"') {
-      Fail(std::string(what) + " must be a number, got a string");
-      return std::nullopt;
-    }
-    return NumberToken();
-  }
-
-  // An integer from `least` to `most`, checked before it is wrapped to 32 bits.
-  std::optional<int64_t> Integer(std::string_view what, int64_t least, int64_t most) {
-    std::optional<Number> number = ReadNumber(what);
-    if (!number) return std::nullopt;
-    if (number->isFloat) {
-      Fail(std::string(what) + " must be an integer, got " + FormatFloat(number->real));
-      return std::nullopt;
-    }
-    if (number->integer < least || number->integer > most) {
-      Fail(std::string(what) + " must be from " + std::to_string(least) + " to " + std::to_string(most) +
-           ", got " + std::to_string(number->integer));
-      return std::nullopt;
-    }
-    return number->integer;
-  }
-
-  // Any script integer, wrapped to 32 bits (0xFFFFFFFF is -1).
-  std::optional<int32_t> Int32(std::string_view what) {
-    std::optional<int64_t> value = Integer(what, kScriptIntegerMin, kScriptIntegerMax);
-    if (!value) return std::nullopt;
-    return WrapToInt32(*value);
-  }
-
-  std::optional<Literal> ReadLiteral(std::string_view what) {
-    if (Failed()) return std::nullopt;
-    if (AtEnd()) {
-      Fail("missing " + std::string(what));
-      return std::nullopt;
-    }
-    if (line_[position_] == '"') {
-      std::optional<std::string> text = QuotedString();
-      if (!text) return std::nullopt;
-      return Literal(std::move(*text));
-    }
-    std::optional<Number> number = NumberToken();
-    if (!number) return std::nullopt;
-    if (number->isFloat) return Literal(number->real);
-    if (number->integer < kScriptIntegerMin || number->integer > kScriptIntegerMax) {
-      Fail("integer out of range: " + std::to_string(number->integer));
-      return std::nullopt;
-    }
-    return Literal(WrapToInt32(number->integer));
-  }
-
-  // Nothing more may follow.
-  void End() {
-    if (!Failed() && !AtEnd()) Fail("unexpected " + QuoteWord(Word()) + " at the end of the line");
-  }
-
- private:
-  std::string_view line_;
-  size_t position_ = 0;
-  std::optional<std::string> error_;
-
-  void SkipBlanks() {
-    while (position_ < line_.size() && IsBlank(line_[position_])) ++position_;
-  }
-
-  std::optional<Number> NumberToken() {
-    size_t start = position_;
-    while (position_ < line_.size() && !EndsNumber(line_[position_])) ++position_;
-    std::string_view token = line_.substr(start, position_ - start);
-    if (token.empty()) token = line_.substr(start, 1);  // a lone '@' or '='
-    Number number;
-    if (NumberProblem problem = ParseNumber(token, number); problem != NumberProblem::kNone) {
-      Fail(DescribeNumberProblem(problem, token));
-      return std::nullopt;
-    }
-    return number;
-  }
-
-  // At the opening quote. The bytes between escapes are taken a run at a time.
-  std::optional<std::string> QuotedString() {
-    std::string text;
-    ++position_;
-    while (position_ < line_.size()) {
-      size_t stop = position_;
-      while (stop < line_.size() && line_[stop] != '"' && line_[stop] != '\\') ++stop;
-      if (stop == line_.size()) break;
-      text.append(line_.substr(position_, stop - position_));
-      position_ = stop + 1;
-      if (line_[stop] == '"') return text;
-      if (position_ == line_.size()) break;
-      char escape = line_[position_++];
-      switch (escape) {
-        case 'r': text += '\r'; break;
-        case 'n': text += '\n'; break;
-        case 't': text += '\t'; break;
-        case '"': text += '"'; break;
-        case '\\': text += '\\'; break;
-        case 'x': {
-          bool twoFollow = position_ + 1 < line_.size();
-          std::optional<int> high = twoFollow ? HexValue(line_[position_]) : std::nullopt;
-          std::optional<int> low = twoFollow ? HexValue(line_[position_ + 1]) : std::nullopt;
-          if (!high || !low) {
-            Fail("\\x needs two hexadecimal digits");
-            return std::nullopt;
-          }
-          text += static_cast<char>((*high << 4) | *low);
-          position_ += 2;
-          break;
-        }
-        default:
-          Fail(escape > 0x20 && escape < 0x7F ? "unknown escape \\" + std::string(1, escape) + " in a string"
-                                              : "unknown escape in a string");
-          return std::nullopt;
-      }
-    }
-    Fail("unterminated string");
-    return std::nullopt;
-  }
-};
+constexpr int32_t kLargestVRNode = std::numeric_limits<int32_t>::max();
+// The 1904 clock counts seconds in 32 bits: up to 2040-02-06 06:28:15.
+constexpr int64_t kLatestSeconds1904 = std::numeric_limits<uint32_t>::max();
+constexpr size_t kMaxZoneOrLocale = 64;
 
 VariableValue ToVariableValue(Literal literal) {
   if (auto* text = std::get_if<std::string>(&literal)) return std::move(*text);
@@ -324,6 +39,7 @@ VariableValue ToVariableValue(Literal literal) {
 // A sample as written, before its defaults are known.
 struct PendingSample {
   int64_t line = 0;
+  size_t movie = 0;
   host::TrackID track = 0;
   std::optional<int32_t> at;
   std::optional<int32_t> duration;
@@ -339,7 +55,7 @@ class SampleLayout {
   };
 
   Placed Place(const PendingSample& sample, int32_t timeScale) {
-    int64_t& trackEnd = trackEnds_[sample.track];
+    int64_t& trackEnd = trackEnds_[(uint64_t{sample.movie} << 32) | static_cast<uint32_t>(sample.track)];
     int64_t at = sample.at.value_or(trackEnd);
     int64_t end = at + sample.duration.value_or(timeScale);
     Placed placed{{static_cast<int32_t>(at), static_cast<int32_t>(std::min(end, kInt32Max) - at)}, std::nullopt};
@@ -356,10 +72,116 @@ class SampleLayout {
   }
 
  private:
-  std::unordered_map<host::TrackID, int64_t> trackEnds_;
+  std::unordered_map<uint64_t, int64_t> trackEnds_;  // by movie and track
 };
 
+struct KindName {
+  std::string_view word;
+  TrackKind kind;
+  host::MediaType type;
+};
+
+constexpr KindName kKindNames[] = {
+    {"sprite", TrackKind::kSprite, platform::FourCC("sprt")}, {"text", TrackKind::kText, platform::FourCC("text")},
+    {"video", TrackKind::kVideo, platform::FourCC("vide")},   {"sound", TrackKind::kSound, platform::FourCC("soun")},
+    {"movie", TrackKind::kMovie, platform::FourCC("moov")},   {"vr", TrackKind::kVR, platform::FourCC("qtvr")},
+    {"none", TrackKind::kNone, 0},
+};
+
+constexpr std::string_view kKindChoices = "sprite, text, video, sound, movie, vr, none or a type such as 'musi'";
+
+std::string_view KindWord(TrackKind kind) {
+  for (const KindName& name : kKindNames)
+    if (name.kind == kind) return name.word;
+  return "other";
+}
+
+bool IsLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// "YYYY-MM-DD HH:MM:SS" as local seconds since 1904, or nothing when it is not such a
+// time on the 1904 clock.
+std::optional<uint32_t> LocalSecondsOfText(std::string_view text) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':')
+    return std::nullopt;
+  auto field = [&](size_t start, size_t length) -> std::optional<int64_t> {
+    int64_t value = 0;
+    for (size_t k = start; k < start + length; ++k) {
+      if (text[k] < '0' || text[k] > '9') return std::nullopt;
+      value = value * 10 + (text[k] - '0');
+    }
+    return value;
+  };
+  std::optional<int64_t> year = field(0, 4), month = field(5, 2), day = field(8, 2), hour = field(11, 2),
+                         minute = field(14, 2), second = field(17, 2);
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (*year < 1904 || *month < 1 || *month > 12 || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+  int64_t monthDays = kDaysInMonth[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
+  if (*day < 1 || *day > monthDays) return std::nullopt;
+  int64_t days = 0;
+  for (int64_t y = 1904; y < *year; ++y) days += IsLeapYear(y) ? 366 : 365;
+  for (int64_t m = 1; m < *month; ++m) days += kDaysInMonth[m - 1] + (m == 2 && IsLeapYear(*year) ? 1 : 0);
+  days += *day - 1;
+  int64_t seconds = days * platform::kSecondsPerDay + *hour * 3600 + *minute * 60 + *second;
+  if (seconds > kLatestSeconds1904) return std::nullopt;
+  return static_cast<uint32_t>(seconds);
+}
+
 }  // namespace
+
+TrackKind KindOfMediaType(host::MediaType type) {
+  for (const KindName& name : kKindNames)
+    if (name.type != 0 && name.type == type) return name.kind;
+  return TrackKind::kOther;
+}
+
+host::MediaType MediaTypeOfKind(TrackKind kind) {
+  for (const KindName& name : kKindNames)
+    if (name.kind == kind) return name.type;
+  return 0;
+}
+
+std::string FormatPath(const TrackPath& path) {
+  std::string text = path.movieID ? std::to_string(*path.movieID) + ":" : "";
+  for (size_t k = 0; k < path.tracks.size(); ++k) {
+    if (k > 0) text += '/';
+    text += std::to_string(path.tracks[k]);
+  }
+  return text;
+}
+
+bool SameValue(const ValueItems& a, const ValueItems& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const auto* x = std::get_if<double>(&a[k]);
+    const auto* y = std::get_if<double>(&b[k]);
+    if (x && y) {
+      if (!(*x == *y || (*x != *x && *y != *y))) return false;
+    } else if (a[k] != b[k]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string FormatEventType(int32_t eventType) {
+  auto code = static_cast<uint32_t>(eventType);
+  std::string text = "'";
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    char c = static_cast<char>(code >> shift);
+    if (c < 0x20 || c > 0x7E || c == '\'') return std::to_string(eventType);
+    text += c;
+  }
+  return text + "'";
+}
+
+std::string FormatProperty(const PropertyRef& property) {
+  std::string text(PropertyOwnerWord(property.owner));
+  if (property.path) text += " " + FormatPath(*property.path);
+  if (property.owner == PropertyOwner::kSprite || property.owner == PropertyOwner::kImage)
+    text += " " + std::to_string(property.item);
+  return text + " " + property.key;
+}
 
 // ---- the errors ----
 
@@ -383,14 +205,25 @@ class ScriptParser::Reader {
   bool ParseLine(int64_t lineNumber, std::string_view line, Statement& statement) {
     LineReader reader(line);
     if (reader.AtEnd()) return false;
+    sampleWaits_ = false;
+    if (block_) return ParseBlockLine(lineNumber, line, reader, statement);
     pendingSample_.reset();
-    bool parsed = ParseStatement(reader.Word(), reader, statement.what);
+    std::string_view word = reader.Word();
+    bool parsed = ParseStatement(word, reader, statement.what);
     reader.End();
     if (reader.Failed() || !parsed) {
       errors_.Add({lineNumber, reader.Failed() ? reader.Error() : "malformed statement"});
+      // The lines of a block whose on line is wrong are passed over up to its end.
+      block_.reset();
+      if (word == "on") block_ = OpenBlock{lineNumber, {}, std::make_shared<std::vector<Statement>>(), 0, true, true};
       return false;
     }
     statement.line = lineNumber;
+    if (block_) {
+      // The statement comes with the block's end.
+      block_->line = lineNumber;
+      return false;
+    }
     if (pendingSample_) {
       pendingSample_->line = lineNumber;
       return PlaceSample(*pendingSample_, std::get<SampleStatement>(statement.what));
@@ -399,6 +232,10 @@ class ScriptParser::Reader {
   }
 
   std::vector<SampleTimes> Finish() {
+    if (block_) {
+      errors_.Add({block_->line, "the on block has no end"});
+      block_.reset();
+    }
     std::vector<SampleTimes> times;
     times.reserve(samples_.size());
     for (const PendingSample& sample : samples_) {
@@ -413,6 +250,7 @@ class ScriptParser::Reader {
 
   const ScriptErrors& Errors() const { return errors_; }
   int32_t MovieTimeScale() const { return timeScale_; }
+  bool SampleWaits() const { return sampleWaits_; }
 
  private:
   using What = decltype(Statement::what);
@@ -430,24 +268,47 @@ class ScriptParser::Reader {
     Parse parse;
   };
   // Every statement but the actions, whose first word is a command code. A statement is
-  // its struct in script.h, its parse function below, its row here, and the player's
-  // Run for it.
+  // its struct in statements.h, its parse function below, its row here, and the
+  // player's Run for it.
   static std::span<const Rule> Rules();
+
+  // An on block while its lines are read.
+  struct OpenBlock {
+    int64_t line = 0;
+    OnStatement statement;
+    std::shared_ptr<std::vector<Statement>> body;
+    size_t bytes = 0;
+    bool failed = false;    // one of its lines is malformed
+    bool tooLarge = false;  // reported once
+  };
 
   std::optional<int32_t> knownTimeScale_;
   ScriptErrors errors_;
-  std::unordered_map<host::TrackID, TrackKind> tracks_;
-  bool sawMovie_ = false;
+  DeclaredMovies movies_;
+  size_t describing_ = 0;  // the movie that description lines describe
+  bool sawRootMovie_ = false;
+  bool sawOtherMovie_ = false;
   bool sawHost_ = false;
+  bool sawPrefs_ = false;
   bool sawAction_ = false;
+  bool inBlock_ = false;  // parsing a line of an on block
   int32_t timeScale_ = 600;
   SampleLayout layout_;
-  std::vector<PendingSample> samples_;  // waiting for the time scale
+  std::vector<PendingSample> samples_;          // waiting for the root's time scale
   std::optional<PendingSample> pendingSample_;  // of the line being read
+  bool sampleWaits_ = false;
+  std::optional<OpenBlock> block_;
+  size_t heldBlockBytes_ = 0;
 
   bool ParseStatement(std::string_view word, LineReader& reader, What& what) {
-    for (const Rule& rule : Rules()) {
+    // Every statement word is lower case; a command code starts with a capital.
+    const bool lowerCase = word[0] >= 'a' && word[0] <= 'z';
+    for (const Rule& rule : lowerCase ? Rules() : std::span<const Rule>()) {
       if (rule.word[0] != word[0] || rule.word != word) continue;
+      if (inBlock_ && rule.word != "show" && rule.word != "expect") {
+        reader.Fail("an on block holds only actions, show and expect lines");
+        return false;
+      }
       if (rule.place == Place::kDescription && sawAction_) {
         reader.Fail(std::string(word) + " must come before the first action");
         return false;
@@ -456,19 +317,67 @@ class ScriptParser::Reader {
       return (this->*rule.parse)(reader, what);
     }
     if (std::optional<uint32_t> code = ParseCommandCode(word)) {
-      sawAction_ = true;
+      EndDescription();
       return ParseAction(*code, reader, what);
     }
     reader.Fail("unknown statement " + QuoteWord(word));
     return false;
   }
 
+  // A line between `on` and `end`: held in the block, which is one statement at its end.
+  bool ParseBlockLine(int64_t lineNumber, std::string_view line, LineReader& reader, Statement& statement) {
+    OpenBlock& block = *block_;
+    if (reader.Keyword("end")) {
+      reader.End();
+      bool good = !block.failed && !reader.Failed();
+      if (reader.Failed()) errors_.Add({lineNumber, reader.Error()});
+      if (good) {
+        block.statement.body = std::move(block.body);
+        statement.line = block.line;
+        statement.what = std::move(block.statement);
+      }
+      block_.reset();
+      return good;
+    }
+    block.bytes += line.size();
+    heldBlockBytes_ += line.size();
+    if (!block.tooLarge) {
+      std::optional<std::string> problem;
+      if (block.body->size() == kMaxBlockStatements)
+        problem = "an on block holds at most " + std::to_string(kMaxBlockStatements) + " statements";
+      else if (block.bytes > kMaxBlockBytes)
+        problem = "an on block holds at most " + std::to_string(kMaxBlockBytes) + " bytes of lines";
+      else if (heldBlockBytes_ > kMaxHeldBlockBytes)
+        problem = "the on blocks of a script hold at most " + std::to_string(kMaxHeldBlockBytes) + " bytes of lines";
+      if (problem) {
+        errors_.Add({lineNumber, std::move(*problem)});
+        block.tooLarge = block.failed = true;
+      }
+    }
+    if (block.failed) return false;
+    Statement& held = block.body->emplace_back();
+    inBlock_ = true;
+    bool parsed = ParseStatement(reader.Word(), reader, held.what);
+    inBlock_ = false;
+    reader.End();
+    if (reader.Failed() || !parsed) {
+      errors_.Add({lineNumber, reader.Failed() ? reader.Error() : "malformed statement"});
+      block.body->pop_back();
+      block.failed = true;
+      return false;
+    }
+    held.line = lineNumber;
+    return false;
+  }
+
   bool PlaceSample(const PendingSample& pending, SampleStatement& sample) {
-    if (!knownTimeScale_) {
+    std::optional<int32_t> scale = SampleTimeScale(pending);
+    if (!scale) {
       samples_.push_back(pending);
+      sampleWaits_ = true;
       return true;
     }
-    SampleLayout::Placed placed = layout_.Place(pending, *knownTimeScale_);
+    SampleLayout::Placed placed = layout_.Place(pending, *scale);
     if (placed.error) {
       errors_.Add({pending.line, std::move(*placed.error)});
       return false;
@@ -478,21 +387,37 @@ class ScriptParser::Reader {
     return true;
   }
 
-  // key=value pairs up to the end or a string; `take` reads the value of a key it knows
-  // and returns false for any other key.
+  // The time scale that makes a sample's default second: its track's, its movie's, or
+  // the root movie's, which a first reading knows only at the end.
+  std::optional<int32_t> SampleTimeScale(const PendingSample& sample) {
+    DeclaredMovies::Movie& movie = movies_.MovieAt(sample.movie);
+    const DeclaredMovies::Track& track = movie.tracks.at(sample.track);
+    if (track.timeScale) return track.timeScale;
+    if (movie.timeScale) return movie.timeScale;
+    return knownTimeScale_;
+  }
+
+  // key=value pairs up to the end or a string, and the flag words given; `take` reads
+  // the value of a key (or takes a flag) it knows and returns false for any other.
   template <class Take>
-  void ParseOptions(LineReader& reader, std::string_view statement, Take take) {
+  void ParseOptions(LineReader& reader, std::string_view statement, Take take,
+                    std::initializer_list<std::string_view> flags = {}) {
     // An unknown key ends the line, so only the few known keys can pile up here.
     std::vector<std::string_view> seen;
     while (!reader.Failed() && !reader.AtEnd() && !reader.AtString()) {
-      std::optional<std::string_view> key = reader.Key();
+      std::optional<std::string_view> key;
+      for (std::string_view flag : flags) {
+        if (reader.Keyword(flag)) key = flag;
+      }
+      bool isFlag = key.has_value();
+      if (!key) key = reader.Key();
       if (!key) return;
       if (std::find(seen.begin(), seen.end(), *key) != seen.end()) {
         reader.Fail(Excerpt(*key) + " is given twice");
         return;
       }
       seen.push_back(*key);
-      if (!reader.ValueFollows()) {
+      if (!isFlag && !reader.ValueFollows()) {
         reader.Fail("missing value of " + Excerpt(*key));
         return;
       }
@@ -500,21 +425,39 @@ class ScriptParser::Reader {
     }
   }
 
-  // A declared track, of the kind asked for when there is one.
-  std::optional<host::TrackID> DeclaredTrack(LineReader& reader, std::optional<TrackKind> kind) {
-    std::optional<int32_t> id = reader.Int32("track ID");
-    if (!id) return std::nullopt;
-    auto found = tracks_.find(*id);
-    if (found == tracks_.end()) {
-      reader.Fail("no track " + std::to_string(*id));
+  // A track of the movie being described, of the kind asked for when there is one.
+  DeclaredMovies::Track* DescribedTrack(LineReader& reader, std::optional<TrackKind> kind,
+                                        host::TrackID* id = nullptr) {
+    std::optional<int32_t> read = reader.Int32("track ID");
+    if (!read) return nullptr;
+    auto& tracks = movies_.MovieAt(describing_).tracks;
+    auto found = tracks.find(*read);
+    if (found == tracks.end()) {
+      reader.Fail("no track " + std::to_string(*read));
+      return nullptr;
+    }
+    if (kind && found->second.kind != *kind) {
+      reader.Fail("track " + std::to_string(*read) + " is not a " + std::string(KindWord(*kind)) + " track");
+      return nullptr;
+    }
+    if (id) *id = *read;
+    return &found->second;
+  }
+
+  // A track that a path names from the root, of the kind asked for when there is one.
+  std::optional<TrackPath> NamedTrack(LineReader& reader, std::optional<TrackKind> kind) {
+    std::optional<TrackPath> path = reader.Path("track ID");
+    if (!path) return std::nullopt;
+    std::variant<DeclaredMovies::FoundTrack, std::string> found = movies_.FindTrack(*path);
+    if (auto* error = std::get_if<std::string>(&found)) {
+      reader.Fail(std::move(*error));
       return std::nullopt;
     }
-    if (kind && found->second != *kind) {
-      reader.Fail("track " + std::to_string(*id) +
-                  (*kind == TrackKind::kSprite ? " is not a sprite track" : " is not a text track"));
+    if (kind && std::get<DeclaredMovies::FoundTrack>(found).track->kind != *kind) {
+      reader.Fail("track " + FormatPath(*path) + " is not a " + std::string(KindWord(*kind)) + " track");
       return std::nullopt;
     }
-    return id;
+    return path;
   }
 
   void Equals(LineReader& reader) {
@@ -529,32 +472,112 @@ class ScriptParser::Reader {
     return text;
   }
 
+  // What looks into the movies ends their description, unless an event block holds it.
+  void EndDescription() {
+    if (!inBlock_) sawAction_ = true;
+  }
+
+  // A 0 or 1.
+  std::optional<bool> Truth(LineReader& reader, std::string_view what) {
+    std::optional<int64_t> value = reader.Integer(what, 0, 1);
+    if (!value) return std::nullopt;
+    return *value == 1;
+  }
+
   // ---- the description ----
 
   bool ParseMovie(LineReader& reader, What& what) {
-    if (sawMovie_) {
-      reader.Fail("the movie is described twice");
+    MovieStatement movie;
+    ParseOptions(
+        reader, "movie",
+        [&](std::string_view key) {
+          if (key == "name") {
+            movie.name = reader.String("movie name").value_or("");
+          } else if (key == "id") {
+            movie.id = static_cast<int32_t>(reader.Integer("movie ID", 1, kInt32Max).value_or(1));
+          } else if (key == "timescale") {
+            movie.timeScale = static_cast<int32_t>(reader.Integer("time scale", 1, kInt32Max).value_or(600));
+          } else if (key == "duration") {
+            movie.duration = static_cast<int32_t>(reader.Integer("duration", 0, kInt32Max).value_or(0));
+          } else if (key == "time") {
+            movie.time = static_cast<int32_t>(reader.Integer("time", 0, kInt32Max).value_or(0));
+          } else if (key == "in") {
+            movie.in = reader.Path("movie track");
+          } else if (key == "external") {
+            movie.external = true;
+          } else if (key == "window") {
+            if (reader.Keyword("none")) {
+              movie.window = std::optional<platform::Rect>();
+            } else {
+              movie.window = std::optional<platform::Rect>(reader.Rectangle("window"));
+            }
+          } else if (key == "box") {
+            movie.box = reader.Rectangle("box");
+          } else if (key == "matrix") {
+            movie.matrix = reader.Matrix("matrix");
+          } else {
+            return false;
+          }
+          return true;
+        },
+        {"external"});
+    if (reader.Failed()) return false;
+    if (movie.in && movie.external) {
+      reader.Fail("a movie is played by a track (in=) or external, not both");
       return false;
     }
-    sawMovie_ = true;
-    MovieStatement movie;
-    ParseOptions(reader, "movie", [&](std::string_view key) {
-      if (key == "name") {
-        movie.name = reader.String("movie name").value_or("");
-      } else if (key == "timescale") {
-        movie.timeScale = static_cast<int32_t>(reader.Integer("time scale", 1, kInt32Max).value_or(600));
-      } else if (key == "duration") {
-        movie.duration = static_cast<int32_t>(reader.Integer("duration", 0, kInt32Max).value_or(0));
-      } else if (key == "time") {
-        movie.time = static_cast<int32_t>(reader.Integer("time", 0, kInt32Max).value_or(0));
-      } else {
+    if (movie.id) {
+      if (std::optional<std::string> error = movies_.CheckMovieID(*movie.id)) {
+        reader.Fail(std::move(*error));
         return false;
       }
-      return true;
-    });
-    timeScale_ = movie.timeScale;
+    }
+    if (!movie.in && !movie.external) {
+      if (sawRootMovie_ || sawOtherMovie_) {
+        reader.Fail("a movie after the first needs in=PATH or external");
+        return false;
+      }
+      sawRootMovie_ = true;
+      timeScale_ = movie.timeScale;
+    } else {
+      if (movie.external && !movie.id) {
+        reader.Fail("an external movie needs id=, by which paths name it");
+        return false;
+      }
+      std::variant<size_t, std::string> added = movies_.AddMovie(movie.in, movie.timeScale);
+      if (auto* error = std::get_if<std::string>(&added)) {
+        reader.Fail(std::move(*error));
+        return false;
+      }
+      describing_ = std::get<size_t>(added);
+      sawOtherMovie_ = true;
+    }
+    if (movie.id) movies_.SetMovieID(describing_, *movie.id);
     what = std::move(movie);
     return true;
+  }
+
+  bool ParseTrackKind(LineReader& reader, TrackStatement& track) {
+    if (reader.AtEnd()) {
+      reader.Fail("missing track kind (" + std::string(kKindChoices) + ")");
+      return false;
+    }
+    if (reader.PeekWord().starts_with('\'')) {
+      std::optional<uint32_t> type = reader.QuotedCode("track kind");
+      if (!type) return false;
+      track.kind = KindOfMediaType(*type);
+      track.mediaType = *type;
+      return true;
+    }
+    std::string_view word = reader.Word();
+    for (const KindName& name : kKindNames) {
+      if (name.word != word) continue;
+      track.kind = name.kind;
+      track.mediaType = name.type;
+      return true;
+    }
+    reader.Fail("unknown track kind " + QuoteWord(word) + " (" + std::string(kKindChoices) + ")");
+    return false;
   }
 
   bool ParseTrack(LineReader& reader, What& what) {
@@ -562,44 +585,162 @@ class ScriptParser::Reader {
     std::optional<int64_t> id = reader.Integer("track ID", 1, kInt32Max);
     if (!id) return false;
     track.id = static_cast<host::TrackID>(*id);
-    if (tracks_.count(track.id)) {
-      reader.Fail("track " + std::to_string(track.id) + " is declared twice");
-      return false;
-    }
-    std::string_view kind = reader.Word();
-    if (kind == "sprite") {
-      track.kind = TrackKind::kSprite;
-    } else if (kind == "text") {
-      track.kind = TrackKind::kText;
-    } else {
-      reader.Fail(kind.empty() ? "missing track kind (sprite or text)"
-                               : "unknown track kind " + QuoteWord(kind) + " (sprite or text)");
-      return false;
-    }
+    if (!ParseTrackKind(reader, track)) return false;
+    const bool hasMedia = track.kind != TrackKind::kNone;
+    auto mediaOnly = [&](std::string_view key) {
+      if (!hasMedia) reader.Fail("a track without media has no " + std::string(key) + "=");
+      return hasMedia;
+    };
     ParseOptions(reader, "track", [&](std::string_view key) {
       if (key == "name") {
         track.name = reader.String("track name").value_or("");
-      } else if (key == "text" && track.kind == TrackKind::kText) {
-        track.text = reader.String("track text").value_or("");
       } else if (key == "text") {
-        reader.Fail("only a text track has text=");
+        if (track.kind != TrackKind::kText) {
+          reader.Fail("only a text track has text=");
+        } else {
+          track.text = reader.String("track text").value_or("");
+        }
+      } else if (key == "width") {
+        track.width = reader.FixedValue("width", 0, 32767);
+      } else if (key == "height") {
+        track.height = reader.FixedValue("height", 0, 32767);
+      } else if (key == "at" || key == "matrix") {
+        if (track.matrix) reader.Fail("at= and matrix= cannot both be given");
+        track.matrix = key == "at" ? reader.Translation("at") : reader.Matrix("matrix");
+      } else if (key == "duration") {
+        track.duration = static_cast<int32_t>(reader.Integer("duration", 0, kInt32Max).value_or(0));
+      } else if (key == "timescale") {
+        if (mediaOnly(key)) track.mediaTimeScale = static_cast<int32_t>(reader.Integer("time scale", 1, kInt32Max).value_or(1));
+      } else if (key == "samples") {
+        if (track.kind == TrackKind::kText) {
+          reader.Fail("a text track has sample lines, not samples=");
+        } else if (mediaOnly(key)) {
+          track.sampleCount =
+              static_cast<int32_t>(reader.Integer("sample count", 0, int64_t{kMaxSamplesPerTrack}).value_or(0));
+        }
+      } else if (key == "usage") {
+        track.usage = static_cast<uint32_t>(reader.Integer("usage", 0, kScriptIntegerMax).value_or(0));
+      } else if (key == "printable") {
+        track.printable = static_cast<uint8_t>(reader.Integer("printable", 0, 1).value_or(0));
+      } else if (key == "mode") {
+        if (mediaOnly(key)) track.mode = reader.Int32("graphics mode");
+      } else if (key == "color") {
+        if (mediaOnly(key)) track.color = reader.Color("color");
+      } else if (key == "frame-rate" || key == "depth") {
+        if (track.kind != TrackKind::kVideo) {
+          reader.Fail("only a video track has " + std::string(key) + "=");
+        } else if (key == "frame-rate") {
+          track.frameRate = reader.FixedValue("frame rate", 0, 32767);
+        } else {
+          track.depth = ReadDepth(reader);
+        }
       } else {
         return false;
       }
       return true;
     });
-    tracks_[track.id] = track.kind;
+    if (reader.Failed()) return false;
+    std::variant<DeclaredMovies::Track*, std::string> added = movies_.AddTrack(describing_, track.id, track.kind);
+    if (auto* error = std::get_if<std::string>(&added)) {
+      reader.Fail(std::move(*error));
+      return false;
+    }
+    DeclaredMovies::Track& declared = *std::get<DeclaredMovies::Track*>(added);
+    declared.timeScale = track.mediaTimeScale;
+    if (track.sampleCount) {
+      if (std::optional<std::string> error = movies_.AddSamples(declared, static_cast<size_t>(*track.sampleCount))) {
+        reader.Fail(std::move(*error));
+        return false;
+      }
+    }
     what = std::move(track);
     return true;
   }
 
+  // The depths an image description may give: 1 to 32 bits of colour, or 34 to 40 for 2
+  // to 8 bits of grey.
+  std::optional<int16_t> ReadDepth(LineReader& reader) {
+    std::optional<int64_t> depth = reader.Integer("depth", 1, 40);
+    if (!depth) return std::nullopt;
+    for (int64_t allowed : {1, 2, 4, 8, 16, 24, 32, 34, 36, 40})
+      if (*depth == allowed) return static_cast<int16_t>(*depth);
+    reader.Fail("depth must be 1, 2, 4, 8, 16, 24, 32, 34, 36 or 40, got " + std::to_string(*depth));
+    return std::nullopt;
+  }
+
+  bool ParseSprite(LineReader& reader, What& what) {
+    SpriteStatement sprite;
+    DeclaredMovies::Track* track = DescribedTrack(reader, TrackKind::kSprite, &sprite.track);
+    std::optional<int64_t> id = reader.Integer("sprite ID", 1, kInt32Max);
+    if (!track || !id) return false;
+    sprite.id = static_cast<int32_t>(*id);
+    ParseOptions(reader, "sprite", [&](std::string_view key) {
+      if (key == "name") {
+        sprite.name = reader.String("sprite name").value_or("");
+      } else if (key == "image") {
+        sprite.image = static_cast<int16_t>(reader.Integer("image index", 1, INT16_MAX).value_or(1));
+      } else if (key == "at" || key == "matrix") {
+        if (sprite.matrix) reader.Fail("at= and matrix= cannot both be given");
+        sprite.matrix = key == "at" ? reader.Translation("at") : reader.Matrix("matrix");
+      } else if (key == "visible") {
+        sprite.visible = Truth(reader, "visible");
+      } else if (key == "layer") {
+        sprite.layer = static_cast<int16_t>(reader.Integer("layer", INT16_MIN, INT16_MAX).value_or(0));
+      } else if (key == "mode") {
+        sprite.mode = reader.Int32("graphics mode");
+      } else if (key == "color") {
+        sprite.color = reader.Color("color");
+      } else {
+        return false;
+      }
+      return true;
+    });
+    if (reader.Failed()) return false;
+    if (std::optional<std::string> error = movies_.AddSprite(*track, sprite.track, sprite.id)) {
+      reader.Fail(std::move(*error));
+      return false;
+    }
+    what = std::move(sprite);
+    return true;
+  }
+
+  bool ParseImage(LineReader& reader, What& what) {
+    ImageStatement image;
+    DeclaredMovies::Track* track = DescribedTrack(reader, TrackKind::kSprite, &image.track);
+    std::optional<int64_t> index = reader.Integer("image index", 1, INT16_MAX);
+    if (!track || !index) return false;
+    image.index = static_cast<int32_t>(*index);
+    ParseOptions(reader, "image", [&](std::string_view key) {
+      if (key == "width") {
+        image.width = static_cast<int16_t>(reader.Integer("width", 0, INT16_MAX).value_or(0));
+      } else if (key == "height") {
+        image.height = static_cast<int16_t>(reader.Integer("height", 0, INT16_MAX).value_or(0));
+      } else if (key == "name") {
+        image.name = reader.String("image name").value_or("");
+      } else if (key == "registration") {
+        image.registration = reader.FixedPair("registration").value_or(host::FixedPoint{});
+      } else {
+        return false;
+      }
+      return true;
+    });
+    if (reader.Failed()) return false;
+    if (std::optional<std::string> error = movies_.AddImage(*track, image.track, image.index)) {
+      reader.Fail(std::move(*error));
+      return false;
+    }
+    what = std::move(image);
+    return true;
+  }
+
   bool ParseVar(LineReader& reader, What& what) {
-    std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kSprite);
+    host::TrackID track = 0;
+    bool declared = DescribedTrack(reader, TrackKind::kSprite, &track) != nullptr;
     std::optional<int32_t> variable = reader.Int32("variable ID");
     Equals(reader);
     std::optional<Literal> value = reader.ReadLiteral("value");
-    if (!track || !variable || !value) return false;
-    what = VarStatement{*track, *variable, ToVariableValue(std::move(*value))};
+    if (!declared || !variable || !value) return false;
+    what = VarStatement{track, *variable, ToVariableValue(std::move(*value))};
     return true;
   }
 
@@ -629,6 +770,28 @@ class ScriptParser::Reader {
         }
       } else if (key == "language") {
         host.systemScriptLanguage = reader.Int32("language code").value_or(0);
+      } else if (key == "now") {
+        std::optional<std::string> text = reader.String("now");
+        if (text) {
+          host.now = LocalSecondsOfText(*text);
+          if (!host.now)
+            reader.Fail("now must be \"YYYY-MM-DD HH:MM:SS\" from 1904-01-01 00:00:00 to 2040-02-06 06:28:15, got " +
+                        QuoteWord(*text));
+        }
+      } else if (key == "zone") {
+        host.zone = reader.String("time zone");
+        if (host.zone && (host.zone->size() > kMaxZoneOrLocale || !platform::IsKnownTimeZone(*host.zone)))
+          reader.Fail("unknown time zone " + QuoteWord(*host.zone));
+      } else if (key == "locale") {
+        host.locale = reader.String("locale");
+        if (host.locale && (host.locale->empty() || host.locale->size() > kMaxZoneOrLocale))
+          reader.Fail("a locale is a name such as \"de_DE\", got " + QuoteWord(*host.locale));
+      } else if (key == "screen") {
+        if (reader.Keyword("none")) {
+          host.screen = std::optional<platform::Rect>();
+        } else {
+          host.screen = std::optional<platform::Rect>(reader.Rectangle("screen"));
+        }
       } else {
         return false;
       }
@@ -639,8 +802,9 @@ class ScriptParser::Reader {
   }
 
   bool ParseSample(LineReader& reader, What& what) {
-    std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kText);
     PendingSample pending;
+    pending.movie = describing_;
+    DeclaredMovies::Track* track = DescribedTrack(reader, TrackKind::kText, &pending.track);
     ParseOptions(reader, "sample", [&](std::string_view key) {
       if (key == "at") {
         pending.at = static_cast<int32_t>(reader.Integer("sample time", 0, kInt32Max).value_or(0));
@@ -653,9 +817,162 @@ class ScriptParser::Reader {
     });
     std::optional<std::string> text = reader.String("sample text");
     if (!track || !text) return false;
-    pending.track = *track;
+    if (text->size() > kMaxTextSampleBytes) {
+      reader.Fail("a text sample holds at most " + std::to_string(kMaxTextSampleBytes) + " bytes");
+      return false;
+    }
+    if (std::optional<std::string> error = movies_.AddSamples(*track, 1)) {
+      reader.Fail(std::move(*error));
+      return false;
+    }
     pendingSample_ = pending;
-    what = SampleStatement{*track, 0, 0, std::move(*text)};
+    what = SampleStatement{pending.track, 0, 0, std::move(*text)};
+    return true;
+  }
+
+  // A name or comment of a VR world, no longer than its instance keeps.
+  std::string VRText(LineReader& reader, std::string_view what) {
+    std::string text = reader.String(what).value_or("");
+    if (text.size() > PlayerVRInstance::kMaxTextLength)
+      reader.Fail("a " + std::string(what) + " holds at most " + std::to_string(PlayerVRInstance::kMaxTextLength) +
+                  " bytes");
+    return text;
+  }
+
+  bool ParseNode(LineReader& reader, What& what) {
+    NodeStatement node;
+    DeclaredMovies::Track* track = DescribedTrack(reader, TrackKind::kVR, &node.track);
+    std::optional<int64_t> id = reader.Integer("node ID", 1, kLargestVRNode);
+    if (!track || !id) return false;
+    node.id = static_cast<int32_t>(*id);
+    ParseOptions(
+        reader, "node",
+        [&](std::string_view key) {
+          if (key == "name") {
+            node.name = VRText(reader, "node name");
+          } else if (key == "comment") {
+            node.comment = VRText(reader, "node comment");
+          } else if (key == "current") {
+            node.current = true;
+          } else {
+            return false;
+          }
+          return true;
+        },
+        {"current"});
+    if (reader.Failed()) return false;
+    if (track->nodes.count(node.id)) {
+      reader.Fail("node " + std::to_string(node.id) + " of track " + std::to_string(node.track) + " is declared twice");
+      return false;
+    }
+    if (track->nodes.size() == PlayerVRInstance::kMaxNodes) {
+      reader.Fail("a vr track holds at most " + std::to_string(PlayerVRInstance::kMaxNodes) + " nodes");
+      return false;
+    }
+    if (node.current && track->hasCurrentNode) {
+      reader.Fail("track " + std::to_string(node.track) + " has a current node already");
+      return false;
+    }
+    track->hasCurrentNode = track->hasCurrentNode || node.current;
+    track->nodes[node.id];
+    what = std::move(node);
+    return true;
+  }
+
+  bool ParseHotSpot(LineReader& reader, What& what) {
+    HotSpotStatement hotSpot;
+    DeclaredMovies::Track* track = DescribedTrack(reader, TrackKind::kVR, &hotSpot.track);
+    std::optional<int64_t> node = reader.Integer("node ID", 1, kLargestVRNode);
+    std::optional<int64_t> id = reader.Integer("hot spot ID", 1, kLargestVRNode);
+    if (!track || !node || !id) return false;
+    hotSpot.node = static_cast<int32_t>(*node);
+    hotSpot.id = static_cast<int32_t>(*id);
+    ParseOptions(reader, "hotspot", [&](std::string_view key) {
+      if (key == "name") {
+        hotSpot.name = VRText(reader, "hot spot name");
+      } else if (key == "comment") {
+        hotSpot.comment = VRText(reader, "hot spot comment");
+      } else if (key == "type") {
+        hotSpot.type = reader.QuotedCode("hot spot type").value_or(0);
+      } else if (key == "visible") {
+        hotSpot.visible = Truth(reader, "visible").value_or(true);
+      } else if (key == "enabled") {
+        hotSpot.enabled = Truth(reader, "enabled").value_or(true);
+      } else if (key == "region") {
+        hotSpot.region = reader.Rectangle("region");
+      } else {
+        return false;
+      }
+      return true;
+    });
+    if (reader.Failed()) return false;
+    auto found = track->nodes.find(hotSpot.node);
+    if (found == track->nodes.end()) {
+      reader.Fail("track " + std::to_string(hotSpot.track) + " has no node " + std::to_string(hotSpot.node));
+      return false;
+    }
+    if (!found->second.insert(hotSpot.id).second) {
+      reader.Fail("hot spot " + std::to_string(hotSpot.id) + " of node " + std::to_string(hotSpot.node) +
+                  " is declared twice");
+      return false;
+    }
+    if (track->hotSpots == PlayerVRInstance::kMaxHotSpots) {
+      found->second.erase(hotSpot.id);
+      reader.Fail("a vr track holds at most " + std::to_string(PlayerVRInstance::kMaxHotSpots) + " hot spots");
+      return false;
+    }
+    ++track->hotSpots;
+    what = std::move(hotSpot);
+    return true;
+  }
+
+  bool ParseOn(LineReader& reader, What&) {
+    OnStatement on;
+    DeclaredMovies::Track* track = DescribedTrack(reader, TrackKind::kSprite, &on.track);
+    std::optional<int64_t> sprite = reader.Integer("sprite ID", 1, kInt32Max);
+    std::optional<int32_t> event = reader.CodeOrInt32("event type");
+    if (!track || !sprite || !event) return false;
+    on.sprite = static_cast<int32_t>(*sprite);
+    on.eventType = *event;
+    if (!track->sprites.count(on.sprite)) {
+      reader.Fail("track " + std::to_string(on.track) + " has no sprite " + std::to_string(on.sprite));
+      return false;
+    }
+    reader.End();
+    if (reader.Failed()) return false;
+    if (!track->eventBlocks.emplace(on.sprite, on.eventType).second) {
+      reader.Fail("sprite " + std::to_string(on.sprite) + " of track " + std::to_string(on.track) +
+                  " has actions for " + FormatEventType(on.eventType) + " already");
+      return false;
+    }
+    // Each block counts toward the bound of all blocks, its lines or not.
+    heldBlockBytes_ += kBlockRecordBytes;
+    if (heldBlockBytes_ > kMaxHeldBlockBytes) {
+      reader.Fail("the on blocks of a script hold at most " + std::to_string(kMaxHeldBlockBytes) + " bytes of lines");
+      return false;
+    }
+    block_ = OpenBlock{0, std::move(on), std::make_shared<std::vector<Statement>>(), 0, false, false};
+    return true;
+  }
+
+  bool ParseEnd(LineReader& reader, What&) {
+    reader.Fail("end without on");
+    return false;
+  }
+
+  bool ParsePrefs(LineReader& reader, What& what) {
+    if (sawPrefs_) {
+      reader.Fail("the preferences folder is given twice");
+      return false;
+    }
+    sawPrefs_ = true;
+    std::optional<std::string> folder = reader.String("preferences folder");
+    if (!folder) return false;
+    if (folder->empty() || folder->find('\0') != std::string::npos) {
+      reader.Fail("the preferences folder needs a name without NUL bytes");
+      return false;
+    }
+    what = PrefsStatement{std::move(*folder)};
     return true;
   }
 
@@ -681,9 +998,9 @@ class ScriptParser::Reader {
   }
 
   bool ParseFrom(LineReader& reader, What& what) {
-    std::optional<host::TrackID> track = DeclaredTrack(reader, std::nullopt);
+    std::optional<TrackPath> track = NamedTrack(reader, std::nullopt);
     if (!track) return false;
-    what = FromStatement{*track};
+    what = FromStatement{std::move(*track)};
     return true;
   }
 
@@ -722,51 +1039,178 @@ class ScriptParser::Reader {
     return true;
   }
 
+  bool ParseRemove(LineReader& reader, What& what) {
+    if (reader.Keyword("track")) {
+      std::optional<TrackPath> track = reader.Path("track ID");
+      if (!track) return false;
+      what = RemoveTrackStatement{std::move(*track)};
+      return true;
+    }
+    if (reader.Keyword("sprite")) {
+      std::optional<TrackPath> track = reader.Path("track ID");
+      std::optional<int64_t> sprite = reader.Integer("sprite ID", 1, kInt32Max);
+      if (!track || !sprite) return false;
+      what = RemoveSpriteStatement{std::move(*track), static_cast<int32_t>(*sprite)};
+      return true;
+    }
+    reader.Fail("remove what? (track or sprite)");
+    return false;
+  }
+
+  bool ParseCookieFile(LineReader& reader, What& what) {
+    std::optional<std::optional<std::string>> text = TextOrNone(reader, "cookie file text or none");
+    if (!text) return false;
+    what = CookieFileStatement{std::move(*text)};
+    return true;
+  }
+
+  bool ParsePaint(LineReader& reader, What& what) {
+    if (!reader.Keyword("vr")) {
+      reader.Fail("paint what? (vr)");
+      return false;
+    }
+    PaintVRStatement paint;
+    std::optional<TrackPath> track = reader.Path("track ID");
+    if (!track) return false;
+    paint.track = std::move(*track);
+    while (!reader.AtEnd()) {
+      bool* flag = reader.Keyword("visible") ? &paint.visible : reader.Keyword("refreshed") ? &paint.refreshed : nullptr;
+      if (!flag) {
+        reader.Fail("paint vr takes visible and refreshed, got " + QuoteWord(reader.Word()));
+        return false;
+      }
+      if (*flag) {
+        reader.Fail("a paint flag is given twice");
+        return false;
+      }
+      *flag = true;
+    }
+    what = std::move(paint);
+    return true;
+  }
+
+  bool ParseDraw(LineReader& reader, What& what) {
+    if (!reader.Keyword("track")) {
+      reader.Fail("draw what? (track)");
+      return false;
+    }
+    std::optional<TrackPath> track = reader.Path("track ID");
+    if (!track) return false;
+    what = DrawTrackStatement{std::move(*track)};
+    return true;
+  }
+
   // ---- what the movie shows ----
+
+  // movie [PATH] KEY, track PATH KEY, sprite PATH ID KEY, image PATH INDEX KEY, vr PATH KEY.
+  // Which movie, track or sprite the path names is known only as the run goes (tracks
+  // come and go), so only the form and the key are checked here. Each ends the
+  // description: the model is complete before anyone looks at it.
+  std::optional<PropertyRef> Property(LineReader& reader, PropertyOwner owner, std::string_view statement) {
+    PropertyRef property;
+    property.owner = owner;
+    if (owner != PropertyOwner::kMovie || reader.AtPath()) {
+      property.path = reader.Path("track ID", owner == PropertyOwner::kMovie);
+      if (!property.path) return std::nullopt;
+    }
+    if (owner == PropertyOwner::kSprite || owner == PropertyOwner::kImage) {
+      std::optional<int64_t> item =
+          owner == PropertyOwner::kSprite ? reader.Integer("sprite ID", 1, kInt32Max) : reader.Integer("image index", 1, INT16_MAX);
+      if (!item) return std::nullopt;
+      property.item = static_cast<int32_t>(*item);
+    }
+    if (reader.Failed()) return std::nullopt;
+    if (reader.AtEnd()) {
+      reader.Fail("missing key (" + std::string(PropertyKeyList(owner)) + ")");
+      return std::nullopt;
+    }
+    std::string_view key = reader.Word();
+    bool known = owner == PropertyOwner::kVR ? PlayerVRInstance::IsShowKey(key) : IsPropertyKey(owner, key);
+    if (!known) {
+      reader.Fail("unknown key " + QuoteWord(key) + " for " + std::string(statement) + " " +
+                  std::string(PropertyOwnerWord(owner)) + " (" + std::string(PropertyKeyList(owner)) + ")");
+      return std::nullopt;
+    }
+    property.key = key;
+    EndDescription();
+    return property;
+  }
+
+  std::optional<PropertyOwner> OwnerWord(LineReader& reader) {
+    for (PropertyOwner owner : {PropertyOwner::kMovie, PropertyOwner::kTrack, PropertyOwner::kSprite,
+                                PropertyOwner::kImage, PropertyOwner::kVR}) {
+      if (reader.Keyword(PropertyOwnerWord(owner))) return owner;
+    }
+    return std::nullopt;
+  }
 
   bool ParseShow(LineReader& reader, What& what) {
     if (reader.Keyword("var")) {
-      std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kSprite);
+      std::optional<TrackPath> track = NamedTrack(reader, TrackKind::kSprite);
       std::optional<int32_t> variable = reader.Int32("variable ID");
       if (!track || !variable) return false;
-      what = ShowVarStatement{*track, *variable};
+      what = ShowVarStatement{std::move(*track), *variable};
       return true;
     }
     if (reader.Keyword("text")) {
-      std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kText);
+      std::optional<TrackPath> track = NamedTrack(reader, TrackKind::kText);
       if (!track) return false;
-      what = ShowTextStatement{*track};
+      what = ShowTextStatement{std::move(*track)};
       return true;
     }
     if (reader.Keyword("clipboard")) {
       what = ShowClipboardStatement{};
       return true;
     }
-    reader.Fail("show what? (var, text or clipboard)");
+    if (reader.Keyword("cookie-file")) {
+      what = ShowCookieFileStatement{};
+      return true;
+    }
+    if (reader.Keyword("samples")) {
+      std::optional<TrackPath> track = reader.Path("track ID");
+      if (!track) return false;
+      EndDescription();
+      what = ShowSamplesStatement{std::move(*track)};
+      return true;
+    }
+    if (reader.Keyword("edits")) {
+      std::optional<TrackPath> track = reader.Path("track ID");
+      if (!track) return false;
+      EndDescription();
+      what = ShowEditsStatement{std::move(*track)};
+      return true;
+    }
+    if (std::optional<PropertyOwner> owner = OwnerWord(reader)) {
+      std::optional<PropertyRef> property = Property(reader, *owner, "show");
+      if (!property) return false;
+      what = ShowPropertyStatement{std::move(*property)};
+      return true;
+    }
+    reader.Fail("show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits or cookie-file)");
     return false;
   }
 
   bool ParseExpect(LineReader& reader, What& what) {
     if (reader.Keyword("var")) {
-      std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kSprite);
+      std::optional<TrackPath> track = NamedTrack(reader, TrackKind::kSprite);
       std::optional<int32_t> variable = reader.Int32("variable ID");
       Equals(reader);
       if (reader.Keyword("unset")) {
         if (!track || !variable) return false;
-        what = ExpectVarStatement{*track, *variable, std::nullopt};
+        what = ExpectVarStatement{std::move(*track), *variable, std::nullopt};
         return true;
       }
       std::optional<Literal> value = reader.ReadLiteral("expected value");
       if (!track || !variable || !value) return false;
-      what = ExpectVarStatement{*track, *variable, ToVariableValue(std::move(*value))};
+      what = ExpectVarStatement{std::move(*track), *variable, ToVariableValue(std::move(*value))};
       return true;
     }
     if (reader.Keyword("text")) {
-      std::optional<host::TrackID> track = DeclaredTrack(reader, TrackKind::kText);
+      std::optional<TrackPath> track = NamedTrack(reader, TrackKind::kText);
       Equals(reader);
       std::optional<std::string> text = reader.String("expected text");
       if (!track || !text) return false;
-      what = ExpectTextStatement{*track, std::move(*text)};
+      what = ExpectTextStatement{std::move(*track), std::move(*text)};
       return true;
     }
     if (reader.Keyword("clipboard")) {
@@ -776,7 +1220,34 @@ class ScriptParser::Reader {
       what = ExpectClipboardStatement{std::move(*text)};
       return true;
     }
-    reader.Fail("expect what? (var, text or clipboard)");
+    if (reader.Keyword("cookie-file")) {
+      Equals(reader);
+      std::optional<std::optional<std::string>> text = TextOrNone(reader, "expected cookie file text or none");
+      if (!text) return false;
+      what = ExpectCookieFileStatement{std::move(*text)};
+      return true;
+    }
+    if (std::optional<PropertyOwner> owner = OwnerWord(reader)) {
+      std::optional<PropertyRef> property = Property(reader, *owner, "expect");
+      Equals(reader);
+      if (!property) return false;
+      // A VR state is text of its instance's making, compared as text when it is no list.
+      if (*owner == PropertyOwner::kVR) {
+        std::string text(reader.Rest());
+        if (text.empty()) {
+          reader.Fail("missing expected value");
+          return false;
+        }
+        ValueItems items = ReadValueItems(text).value_or(ValueItems{});
+        what = ExpectPropertyStatement{std::move(*property), std::move(items), std::move(text)};
+        return true;
+      }
+      std::optional<ValueItems> value = reader.Value("expected value");
+      if (!value) return false;
+      what = ExpectPropertyStatement{std::move(*property), std::move(*value), {}};
+      return true;
+    }
+    reader.Fail("expect what? (var, text, clipboard, movie, track, sprite, image, vr or cookie-file)");
     return false;
   }
 };
@@ -785,14 +1256,25 @@ std::span<const ScriptParser::Reader::Rule> ScriptParser::Reader::Rules() {
   static constexpr Rule kRules[] = {
       {"movie", Place::kDescription, &Reader::ParseMovie},
       {"track", Place::kDescription, &Reader::ParseTrack},
+      {"sprite", Place::kDescription, &Reader::ParseSprite},
+      {"image", Place::kDescription, &Reader::ParseImage},
       {"var", Place::kDescription, &Reader::ParseVar},
       {"host", Place::kDescription, &Reader::ParseHost},
       {"sample", Place::kDescription, &Reader::ParseSample},
+      {"node", Place::kDescription, &Reader::ParseNode},
+      {"hotspot", Place::kDescription, &Reader::ParseHotSpot},
+      {"on", Place::kDescription, &Reader::ParseOn},
+      {"end", Place::kAnywhere, &Reader::ParseEnd},
+      {"prefs", Place::kDescription, &Reader::ParsePrefs},
       {"from", Place::kControl, &Reader::ParseFrom},
       {"instance", Place::kControl, &Reader::ParseInstance},
       {"close", Place::kControl, &Reader::ParseClose},
       {"tick", Place::kControl, &Reader::ParseTick},
       {"time", Place::kControl, &Reader::ParseTime},
+      {"remove", Place::kControl, &Reader::ParseRemove},
+      {"cookie-file", Place::kControl, &Reader::ParseCookieFile},
+      {"paint", Place::kControl, &Reader::ParsePaint},
+      {"draw", Place::kControl, &Reader::ParseDraw},
       {"clipboard", Place::kAnywhere, &Reader::ParseClipboard},
       {"show", Place::kAnywhere, &Reader::ParseShow},
       {"expect", Place::kAnywhere, &Reader::ParseExpect},
@@ -814,6 +1296,8 @@ std::vector<SampleTimes> ScriptParser::Finish() { return reader_->Finish(); }
 const ScriptErrors& ScriptParser::Errors() const { return reader_->Errors(); }
 
 int32_t ScriptParser::MovieTimeScale() const { return reader_->MovieTimeScale(); }
+
+bool ScriptParser::SampleWaits() const { return reader_->SampleWaits(); }
 
 // ---- where the lines come from ----
 
@@ -927,11 +1411,11 @@ ScriptCheck CheckScript(ScriptSource& source) {
 Script ParseScript(std::string_view text, std::string_view fileName) {
   Script script{std::string(fileName), {}, {}, 0};
   ScriptParser parser;
-  std::vector<size_t> samples;  // the statements that are samples, in order
+  std::vector<size_t> samples;  // the statements that are samples waiting for their times, in order
   Statement statement;
   ForEachLine(text, [&](int64_t number, std::string_view line) {
     if (parser.ParseLine(number, line, statement)) {
-      if (std::holds_alternative<SampleStatement>(statement.what)) samples.push_back(script.statements.size());
+      if (parser.SampleWaits()) samples.push_back(script.statements.size());
       script.statements.push_back(std::move(statement));
     }
     return true;

@@ -16,135 +16,29 @@
 #include <vector>
 
 #include "host/movie.h"
+#include "player/statements.h"
 
 namespace pelo::player {
 
-// A literal as written: an integer (wrapped to 32 bits), a float, or bytes.
-using Literal = std::variant<int32_t, float, std::string>;
-// What an action variable holds: a 32-bit float or a string.
-using VariableValue = std::variant<float, std::string>;
-
-enum class TrackKind { kSprite, kText, kNone };  // kNone: a track without media
-
-struct MovieStatement {
-  std::string name;
-  int32_t timeScale = 600;
-  int32_t duration = 0;
-  int32_t time = 0;
-  bool operator==(const MovieStatement&) const = default;
-};
-
-struct TrackStatement {
-  host::TrackID id = 0;
-  TrackKind kind = TrackKind::kSprite;
-  std::string name;
-  std::string text;  // what a text track without samples shows
-  std::optional<int32_t> mediaTimeScale;  // nothing: the movie's
-  bool operator==(const TrackStatement&) const = default;
-};
-
-struct VarStatement {
-  host::TrackID track = 0;
-  int32_t variable = 0;
-  VariableValue value;
-  bool operator==(const VarStatement&) const = default;
-};
-
-// Host facts the script fixes; an inner nothing stands for a query that fails.
-struct HostStatement {
-  std::optional<int32_t> processorSpeedMHz;
-  std::optional<std::optional<uint64_t>> freeDiskBytes;
-  std::optional<std::optional<std::string>> hostProcessName;
-  std::optional<int32_t> systemScriptLanguage;
-  bool operator==(const HostStatement&) const = default;
-};
-
-// A text sample covering [at, at + duration) of movie time; the parser fills in the
-// defaults, so both are always set.
-struct SampleStatement {
-  host::TrackID track = 0;
-  int32_t at = 0;
-  int32_t duration = 0;
-  std::string text;
-  bool operator==(const SampleStatement&) const = default;
-};
-
-struct Argument {
-  Literal value;
-  std::optional<host::TrackID> target;  // a 'TARG' atom for this parameter
-  bool operator==(const Argument&) const = default;
-};
-
-struct ActionStatement {
-  uint32_t code = 0;
-  std::vector<Argument> arguments;
-  bool operator==(const ActionStatement&) const = default;
-};
-
-struct FromStatement {
-  host::TrackID track = 0;
-  bool operator==(const FromStatement&) const = default;
-};
-struct InstanceStatement {
-  int32_t number = 0;
-  bool operator==(const InstanceStatement&) const = default;
-};
-struct CloseStatement {
-  int32_t number = 0;
-  bool operator==(const CloseStatement&) const = default;
-};
-struct TickStatement {
-  uint32_t ticks = 0;
-  bool operator==(const TickStatement&) const = default;
-};
-struct TimeStatement {
-  int32_t time = 0;
-  bool operator==(const TimeStatement&) const = default;
-};
-struct ClipboardStatement {
-  std::optional<std::string> text;  // nothing empties it
-  bool operator==(const ClipboardStatement&) const = default;
-};
-
-struct ShowVarStatement {
-  host::TrackID track = 0;
-  int32_t variable = 0;
-  bool operator==(const ShowVarStatement&) const = default;
-};
-struct ShowTextStatement {
-  host::TrackID track = 0;
-  bool operator==(const ShowTextStatement&) const = default;
-};
-struct ShowClipboardStatement {
-  bool operator==(const ShowClipboardStatement&) const = default;
-};
-
-struct ExpectVarStatement {
-  host::TrackID track = 0;
-  int32_t variable = 0;
-  std::optional<VariableValue> value;  // nothing: the variable was never written
-  bool operator==(const ExpectVarStatement&) const = default;
-};
-struct ExpectTextStatement {
-  host::TrackID track = 0;
-  std::string text;
-  bool operator==(const ExpectTextStatement&) const = default;
-};
-struct ExpectClipboardStatement {
-  std::optional<std::string> text;
-  bool operator==(const ExpectClipboardStatement&) const = default;
-};
-
-struct Statement {
-  int64_t line = 0;
-  std::variant<MovieStatement, TrackStatement, VarStatement, HostStatement, SampleStatement,
-               ActionStatement, FromStatement, InstanceStatement, CloseStatement, TickStatement,
-               TimeStatement, ClipboardStatement, ShowVarStatement, ShowTextStatement,
-               ShowClipboardStatement, ExpectVarStatement, ExpectTextStatement,
-               ExpectClipboardStatement>
-      what;
-  bool operator==(const Statement&) const = default;
-};
+// What a script may describe: the check pass reports a line that goes beyond.
+namespace script_limits {
+constexpr size_t kMaxMovies = 256;
+constexpr size_t kMaxTracksPerMovie = 10000;
+constexpr size_t kMaxTracks = 100000;  // in all movies
+constexpr size_t kMaxSpritesPerTrack = 32767;  // sprite indexes are 16-bit
+constexpr size_t kMaxSprites = 200000;
+constexpr size_t kMaxImagesPerTrack = 32767;
+constexpr size_t kMaxImages = 200000;
+constexpr size_t kMaxSamplesPerTrack = 100000;  // sample lines, or samples=
+constexpr size_t kMaxSamples = 1000000;
+constexpr size_t kMaxTextSampleBytes = 65535;  // a text sample counts its bytes in 16 bits
+constexpr size_t kMaxPathTracks = 16;          // how deep movies nest in movie tracks
+constexpr size_t kMaxBlockStatements = 256;  // of one on block
+constexpr size_t kMaxBlockBytes = 65536;     // of the lines of one on block
+constexpr size_t kMaxHeldBlockBytes = 4 << 20;  // of the lines of all on blocks
+constexpr size_t kBlockRecordBytes = 64;        // what each block counts besides its lines
+// The nodes, hot spots and texts of a vr track are bounded by its VR instance (vr_world.h).
+}  // namespace script_limits
 
 struct ScriptError {
   int64_t line = 0;
@@ -203,6 +97,8 @@ class ScriptParser {
 
   const ScriptErrors& Errors() const;
   int32_t MovieTimeScale() const;  // as stated so far
+  // Whether the statement of the last line is a sample whose times wait for Finish().
+  bool SampleWaits() const;
 
  private:
   class Reader;

@@ -2,15 +2,21 @@
 // budgets that keep the player's own work bounded, so that a slow or large run is the
 // component's: a short script, a few instances, a small memory budget per instance, and
 // few ticks while timers can fire (without timers a tick is one step, however long).
-// A script that passed its check must then run to its end without a parse error.
+// A script that passed its check must then run to its end without a parse error. Its
+// preferences folder is one temporary folder for the whole run, which no `prefs` line
+// can move, so that no input writes anywhere else.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <streambuf>
+#include <string>
 #include <string_view>
+
+#include <stdlib.h>
 
 #include "player/host.h"
 #include "player/player.h"
@@ -24,6 +30,8 @@ constexpr size_t kMaxScriptBytes = 1 << 16;
 constexpr size_t kMaxInstances = 4;
 constexpr uint64_t kMemoryBudgetBytes = 4 << 20;
 constexpr uint64_t kMaxTimedTicks = 600;  // ten seconds of timers firing
+// Event blocks multiply actions: past this many in all, the run ends.
+constexpr uint64_t kMaxActions = 100000;
 
 class NullStream : public std::ostream {
  public:
@@ -34,6 +42,29 @@ class NullStream : public std::ostream {
     int overflow(int c) override { return c; }
   } buffer_;
 };
+
+// Made at the first input, removed when the fuzzer exits.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_play-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    path_ = pattern;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& PreferencesFolder() {
+  static const TemporaryFolder folder;
+  return folder.Path();
+}
 
 HostFacts FuzzHostFacts() {
   HostFacts facts;
@@ -56,9 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A fixed start, so that a finding replays the same way on any day.
   Player player("fuzz.pelo", FuzzHostFacts(), 3'900'000'000u, out, out);
   player.Host().SetMemoryBudget(kMemoryBudgetBytes);
+  player.SetPreferences(PreferencesFolder(), std::nullopt);
   std::set<int32_t> instances = {1};
   uint64_t timedTicks = 0;
   auto withinBudget = [&](const Statement& statement) {
+    if (player.ActionCount() > kMaxActions) return false;
     if (const auto* instance = std::get_if<InstanceStatement>(&statement.what)) {
       instances.insert(instance->number);
       return instances.size() <= kMaxInstances;

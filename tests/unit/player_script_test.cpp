@@ -94,12 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"track 1 sprite", "track 1 is declared twice"},
         MalformedLine{"track 0 sprite", "track ID must be from 1 to 2147483647, got 0"},
         MalformedLine{"track 0xFFFFFFFF sprite", "track ID must be from 1 to 2147483647, got 4294967295"},
-        MalformedLine{"track 3", "missing track kind (sprite or text)"},
-        MalformedLine{"track 3 video", "unknown track kind \"video\" (sprite or text)"},
+        MalformedLine{"track 3", "missing track kind (sprite, text, video, sound, movie, vr, none or a type such as 'musi')"},
+        MalformedLine{"track 3 film", "unknown track kind \"film\" (sprite, text, video, sound, movie, vr, none or a type such as 'musi')"},
         MalformedLine{"track 3 sprite text=\"a\"", "only a text track has text="},
         MalformedLine{"track 3 text name=5", "track name must be a string, got \"5\""},
         MalformedLine{"track 3 text name=\"a\" name=\"b\"", "name is given twice"},
-        MalformedLine{"track 3 text color=1", "unknown key \"color\" for track"},
+        MalformedLine{"track 3 text colour=1", "unknown key \"colour\" for track"},
         MalformedLine{"track 3 text name", "expected key=value, got \"name\""},
         MalformedLine{"track 3 text name= \"a\"", "missing value of name"},
         MalformedLine{"track 1.5 sprite", "track ID must be an integer, got 1.5"},
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"clipboard", "missing clipboard text or none"},
         MalformedLine{"clipboard 5", "clipboard text or none must be a string, got \"5\""},
         // show and expect
-        MalformedLine{"show", "show what? (var, text or clipboard)"},
+        MalformedLine{"show", "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits or cookie-file)"},
         MalformedLine{"show var 2 1", "track 2 is not a sprite track"},
         MalformedLine{"show text 1", "track 1 is not a text track"},
         MalformedLine{"show clipboard now", "unexpected \"now\" at the end of the line"},
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"expect var 1 1 = nothing", "bad number \"nothing\""},
         MalformedLine{"expect text 2 = 5", "expected text must be a string, got \"5\""},
         MalformedLine{"expect clipboard \"a\"", "missing \"=\""},
-        MalformedLine{"expect sound = 1", "expect what? (var, text or clipboard)"}));
+        MalformedLine{"expect sound = 1", "expect what? (var, text, clipboard, movie, track, sprite, image, vr or cookie-file)"}));
 
 TEST(ScriptErrorTest, DescriptionAfterTheFirstActionIsAnError) {
   for (std::string_view action : {"W00I 1", "from 1", "instance 2", "close 1", "tick 1", "time 0"}) {
@@ -174,7 +174,7 @@ TEST(ScriptErrorTest, EveryMalformedLineIsReportedInLineOrder) {
   EXPECT_EQ(script.errors[0].message, "sample starts at 50, before the previous sample ends at 700");
   EXPECT_EQ(script.errors[1].line, 4);
   EXPECT_EQ(script.errors[2].line, 6);
-  EXPECT_EQ(script.errors[2].message, "the movie is described twice");
+  EXPECT_EQ(script.errors[2].message, "a movie after the first needs in=PATH or external");
 }
 
 TEST(ScriptErrorTest, TheHostIsDescribedOnce) {
@@ -312,7 +312,7 @@ TEST(ScriptTest, SamplesFollowEachOtherAndLastOneSecondOfTheMovieTimeScale) {
 TEST(ScriptTest, ShowAndExpect) {
   auto line = [](std::string_view text) { return ParseAfterDeclarations(text); };
   EXPECT_EQ(Last<ShowVarStatement>(line("show var 1 7")).variable, 7);
-  EXPECT_EQ(Last<ShowTextStatement>(line("show text 2")).track, 2);
+  EXPECT_EQ(Last<ShowTextStatement>(line("show text 2")).track, RootTrack(2));
   Last<ShowClipboardStatement>(line("show clipboard"));
   EXPECT_EQ(Last<ExpectVarStatement>(line("expect var 1 7 = unset")).value, std::nullopt);
   EXPECT_EQ(Last<ExpectVarStatement>(line("expect var 1 7 = 3")).value, VariableValue(3.0f));

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -28,6 +30,7 @@ struct Options {
   const char* scriptName = nullptr;
   bool statistics = false;
   std::optional<uint64_t> memoryLimit;
+  std::optional<std::filesystem::path> preferences;
 };
 
 int BadCommandLine(std::string_view problem) {
@@ -104,6 +107,7 @@ int RunFile(const char* programPath, const Options& options) {
 
   Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
   if (options.memoryLimit) player.Host().SetMemoryBudget(*options.memoryLimit);
+  player.SetPreferences(options.preferences, DefaultPreferencesFolder([](const char* name) { return std::getenv(name); }));
   Clock::time_point runStart = Clock::now();
   int result = player.Play(*source, check);
   double runSeconds = SecondsSince(runStart);
@@ -142,6 +146,11 @@ int main(int argc, char** argv) {
       std::string_view bytes = argv[++k];
       options.memoryLimit = ParseByteCount(bytes);
       if (!options.memoryLimit) return BadCommandLine("bad memory limit " + std::string(bytes));
+    } else if (argument == "--prefs") {
+      if (k + 1 == argc) return BadCommandLine("--prefs needs a folder");
+      std::string_view folder = argv[++k];
+      if (folder.empty()) return BadCommandLine("--prefs needs a folder");
+      options.preferences = std::filesystem::path(folder);
     } else if (argument.size() > 1 && argument[0] == '-') {
       return BadCommandLine("unknown option " + std::string(argument));
     } else if (options.scriptName) {

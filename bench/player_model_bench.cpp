@@ -1,0 +1,141 @@
+// The player's movie model under a large movie: 1,000 tracks, one of them with 10,000
+// sprites. Tracks by ID, sprites by ID and by index, a sprite's name, and a Target that
+// the component resolves by the sprite's name (a walk over the sprites, as targets find
+// names) and by its ID, all through the host interfaces the component uses.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "platform/fourcc.h"
+#include "player/controller.h"
+#include "player/movie.h"
+#include "player/wired_action.h"
+
+namespace pelo::bench {
+namespace {
+
+using platform::FourCC;
+
+constexpr int32_t kTrackCount = 1000;
+constexpr int32_t kSpriteCount = 10000;
+constexpr host::TrackID kSpriteTrackID = 1000;  // the last track
+constexpr int32_t kTargetID = 0x12000001;
+constexpr size_t kLookups = 4096;
+
+// Track IDs 1 to 1000 in a shuffled order; sprite IDs 100 apart, so that none is its index.
+class LargeMovie {
+ public:
+  LargeMovie() : host_(player::HostFacts{}, 0, out_), controller_(out_), instance_(host_) {
+    std::vector<int32_t> order = RandomPositions(kTrackCount, kTrackCount);
+    for (int32_t k = 1; k <= kTrackCount; ++k) {
+      player::TrackStatement track;
+      track.id = k == kTrackCount ? kSpriteTrackID : (k * 7919) % (kTrackCount - 1) + 1;
+      track.kind = k == kTrackCount ? player::TrackKind::kSprite : player::TrackKind::kText;
+      track.name = "track " + std::to_string(order[static_cast<size_t>(k) - 1]);
+      movie_.AddTrack(track);
+    }
+    sprites_ = movie_.FindTrack(kSpriteTrackID)->Sprite();
+    for (int32_t k = 1; k <= kSpriteCount; ++k) {
+      player::SpriteTrackMedia::Sprite sprite;
+      sprite.id = k * 100;
+      sprite.name = "sprite " + std::to_string(k);
+      sprites_->AddSprite(std::move(sprite));
+    }
+    target_ = {&movie_, &controller_, movie_.FindTrack(kSpriteTrackID)};
+    instance_.Open();
+    Send(FourCC("W312"), {kTargetID, kSpriteTrackID});
+  }
+  ~LargeMovie() { instance_.Close(); }
+
+  player::PlayerMovie& Movie() { return movie_; }
+  player::SpriteTrackMedia& Sprites() { return *sprites_; }
+
+  void Send(uint32_t code, std::vector<player::Literal> arguments) {
+    player::ActionStatement statement;
+    statement.code = code;
+    for (player::Literal& argument : arguments) statement.arguments.push_back({std::move(argument), std::nullopt});
+    player::WiredAction action = player::BuildWiredAction(statement);
+    instance_.Execute(action.container, action.action, target_);
+  }
+
+ private:
+  NullStream out_;
+  player::PlayerHost host_;
+  player::PlayerMovie movie_;
+  player::PlayerController controller_;
+  player::PlayerInstance instance_;
+  player::SpriteTrackMedia* sprites_ = nullptr;
+  host::TargetRecord target_;
+};
+
+LargeMovie& Shared() {
+  static LargeMovie movie;
+  return movie;
+}
+
+void BM_PlayerModel_TrackByID(benchmark::State& state) {
+  host::Movie& movie = Shared().Movie();
+  const std::vector<int32_t> ids = RandomPositions(kTrackCount, kLookups);
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(movie.TrackByID(ids[next]));
+    next = (next + 1) % ids.size();
+  }
+}
+BENCHMARK(BM_PlayerModel_TrackByID);
+
+void BM_PlayerModel_SpriteByIDAndIndex(benchmark::State& state) {
+  host::SpriteMedia& sprites = Shared().Sprites();
+  const std::vector<int32_t> indexes = RandomPositions(kSpriteCount, kLookups);
+  size_t next = 0;
+  for (auto _ : state) {
+    int32_t id = sprites.SpriteIDOfIndex(static_cast<int16_t>(indexes[next]));
+    benchmark::DoNotOptimize(sprites.SpriteIndexOfID(id));
+    benchmark::DoNotOptimize(sprites.SpriteName(id));
+    next = (next + 1) % indexes.size();
+  }
+}
+BENCHMARK(BM_PlayerModel_SpriteByIDAndIndex);
+
+// SetSpriteNamed resolves at once: the component walks the sprites by index and asks
+// each one's name until one matches.
+void BM_PlayerModel_ResolveSpriteNamed(benchmark::State& state) {
+  LargeMovie& movie = Shared();
+  const std::vector<int32_t> which = RandomPositions(kSpriteCount, kLookups);
+  size_t next = 0;
+  for (auto _ : state) {
+    movie.Send(FourCC("W317"), {kTargetID, "sprite " + std::to_string(which[next])});
+    next = (next + 1) % which.size();
+  }
+}
+BENCHMARK(BM_PlayerModel_ResolveSpriteNamed)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayerModel_ResolveSpriteOfID(benchmark::State& state) {
+  LargeMovie& movie = Shared();
+  const std::vector<int32_t> which = RandomPositions(kSpriteCount, kLookups);
+  size_t next = 0;
+  for (auto _ : state) {
+    movie.Send(FourCC("W315"), {kTargetID, which[next] * 100});
+    next = (next + 1) % which.size();
+  }
+}
+BENCHMARK(BM_PlayerModel_ResolveSpriteOfID);
+
+// SetTrackNamed walks the movie's tracks and reads each one's name.
+void BM_PlayerModel_ResolveTrackNamed(benchmark::State& state) {
+  LargeMovie& movie = Shared();
+  const std::vector<int32_t> which = RandomPositions(kTrackCount, kLookups);
+  size_t next = 0;
+  for (auto _ : state) {
+    movie.Send(FourCC("W313"), {kTargetID, "track " + std::to_string(which[next])});
+    next = (next + 1) % which.size();
+  }
+}
+BENCHMARK(BM_PlayerModel_ResolveTrackNamed)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace pelo::bench

@@ -1,0 +1,430 @@
+// The player's offscreens and ports: their bounds, the lines they print, which track
+// draws where, and the component's back-buffer images painted through them into the
+// player's VR instance.
+
+#include "player/player_imaging.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "movie/back_buffer.h"
+#include "platform/fourcc.h"
+#include "player/vr_world.h"
+
+namespace pelo::player {
+namespace {
+
+using platform::FourCC;
+using platform::Rect;
+
+std::string RectText(const Rect& rect) { return PlayerPort::RectText(rect); }
+
+class PlainMedia : public host::VideoMedia {
+ public:
+  PlainMedia(host::MediaType type, std::optional<int16_t> depth) : type_(type), depth_(depth) {}
+  host::MediaType Type() const override { return type_; }
+  int32_t TimeScale() const override { return 600; }
+  host::VideoMedia* AsVideo() override { return type_ == FourCC("vide") ? this : nullptr; }
+  std::optional<int16_t> Depth() const override { return depth_; }
+  std::optional<host::GraphicsMode> GetGraphicsMode() const override { return mode; }
+
+  host::GraphicsMode mode{36, 1, 2, 3};
+
+ private:
+  host::MediaType type_;
+  std::optional<int16_t> depth_;
+};
+
+// A track laid out at a place with a size, lasting a while.
+class PlacedTrack : public host::Track {
+ public:
+  PlacedTrack(host::TrackID id, int16_t width, int16_t height, host::Media* media, host::TimeValue duration = 600)
+      : id_(id), width_(width), height_(height), media_(media), duration_(duration) {}
+  host::TrackID ID() const override { return id_; }
+  std::string Name() const override { return {}; }
+  host::Media* GetMedia() override { return media_; }
+  host::TimeValue Duration() const override { return duration_; }
+  std::optional<std::pair<host::Fixed, host::Fixed>> Dimensions() const override {
+    return std::pair{host::Fixed{width_} << 16, host::Fixed{height_} << 16};
+  }
+  std::optional<host::MatrixRecord> Matrix() const override { return matrix_; }
+
+  void Resize(int16_t width, int16_t height) {
+    width_ = width;
+    height_ = height;
+  }
+  void MoveTo(int16_t x, int16_t y) {
+    matrix_.matrix[2][0] = host::Fixed{x} << 16;
+    matrix_.matrix[2][1] = host::Fixed{y} << 16;
+  }
+
+ private:
+  host::TrackID id_;
+  int16_t width_;
+  int16_t height_;
+  host::Media* media_;
+  host::TimeValue duration_;
+  host::MatrixRecord matrix_;
+};
+
+class BareMovie : public host::Movie {
+ public:
+  int32_t TimeScale() const override { return 600; }
+  int32_t CurrentTime() const override { return 0; }
+  int32_t TrackCount() const override { return 0; }
+  host::Track* TrackAt(int32_t) override { return nullptr; }
+  host::Track* TrackByID(host::TrackID) override { return nullptr; }
+};
+
+// Told of each drawing; copies the offscreen into the track's own port when asked to.
+class RecordingObserver : public host::TrackDrawnObserver {
+ public:
+  void TrackDrew(host::Track& track, host::Port& port) override {
+    drawn.push_back(track.ID());
+    if (copyFrom) port.CopyBits(*copyFrom, {1, 2, 3, 4}, {0, 0, 0, 0});
+  }
+  std::vector<host::TrackID> drawn;
+  const host::Offscreen* copyFrom = nullptr;
+};
+
+class ImagingTest : public testing::Test {
+ protected:
+  std::ostringstream out;
+  PlayerImaging imaging{out};
+  PlainMedia video{FourCC("vide"), 16};
+
+  // What was printed since the last call.
+  std::string Printed() {
+    std::string text = out.str();
+    out.str({});
+    return text;
+  }
+};
+
+// ---- Offscreens -------------------------------------------------------------------------
+
+struct OffscreenCase {
+  const char* name;
+  Rect bounds;
+  int16_t depth;
+  bool made;
+};
+
+TEST_F(ImagingTest, OffscreensWithinTheBoundsAreMadeAndOthersRefused) {
+  const OffscreenCase cases[] = {
+      {"one pixel, one bit", {0, 0, 1, 1}, 1, true},
+      {"millions of colours", {-10, -20, 30, 40}, 24, true},
+      {"32 bits", {0, 0, 10, 10}, 32, true},
+      {"8-bit gray", {0, 0, 10, 10}, 40, true},
+      {"the widest", {0, 0, 2048, 8192}, 8, true},  // 2^24 pixels exactly
+      {"no depth of the device", {0, 0, 10, 10}, 0, false},
+      {"a depth no offscreen has", {0, 0, 10, 10}, 3, false},
+      {"1-bit gray", {0, 0, 10, 10}, 33, false},
+      {"a negative depth", {0, 0, 10, 10}, -8, false},
+      {"empty", {10, 10, 10, 20}, 8, false},
+      {"upside down", {20, 0, 10, 10}, 8, false},
+      {"too wide", {0, 0, 1, 8193}, 8, false},
+      {"too tall", {-32768, 0, 32767, 1}, 8, false},
+      {"too many pixels", {0, 0, 2049, 8192}, 8, false},
+  };
+  for (const OffscreenCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printed();  // the former case's offscreen disposed
+    EXPECT_EQ(PlayerImaging::AcceptsOffscreen(c.bounds, c.depth), c.made);
+    std::unique_ptr<host::Offscreen> offscreen = imaging.NewOffscreen(c.bounds, c.depth);
+    ASSERT_EQ(offscreen != nullptr, c.made);
+    std::string line = Printed();
+    if (!offscreen) {
+      EXPECT_EQ(line, "imaging offscreen refused bounds=" + RectText(c.bounds) + " depth=" + std::to_string(c.depth) +
+                          "\n");
+      continue;
+    }
+    EXPECT_EQ(offscreen->Bounds(), c.bounds);
+    EXPECT_EQ(offscreen->Depth(), c.depth);
+    const int32_t number = static_cast<const PlayerOffscreen&>(*offscreen).Number();
+    EXPECT_EQ(line, "imaging offscreen " + std::to_string(number) + " made bounds=" + RectText(c.bounds) +
+                        " depth=" + std::to_string(c.depth) + "\n");
+  }
+}
+
+TEST_F(ImagingTest, OnlySoManyOffscreensLiveAtOnce) {
+  std::vector<std::unique_ptr<host::Offscreen>> offscreens;
+  for (size_t i = 0; i < PlayerImaging::kMaxOffscreens; ++i) {
+    offscreens.push_back(imaging.NewOffscreen({0, 0, 4, 4}, 8));
+    ASSERT_TRUE(offscreens.back());
+  }
+  EXPECT_EQ(imaging.NewOffscreen({0, 0, 4, 4}, 8), nullptr);
+  offscreens.pop_back();
+  EXPECT_NE(imaging.NewOffscreen({0, 0, 4, 4}, 8), nullptr);
+}
+
+TEST_F(ImagingTest, OffscreensAreNumberedMovedAndDisposedAloud) {
+  std::unique_ptr<host::Offscreen> first = imaging.NewOffscreen({0, 0, 10, 20}, 8);
+  std::unique_ptr<host::Offscreen> second = imaging.NewOffscreen({0, 0, 10, 20}, 8);
+  first->MoveTo(100, -5);
+  EXPECT_EQ(first->Bounds(), (Rect{-5, 100, 5, 120}));
+  second->MoveTo(32760, 32765);  // the far corner stops at the edge of the plane
+  EXPECT_EQ(second->Bounds(), (Rect{32765, 32760, 32767, 32767}));
+  first.reset();
+  EXPECT_EQ(Printed(),
+            "imaging offscreen 1 made bounds=0,0,20,10 depth=8\n"
+            "imaging offscreen 2 made bounds=0,0,20,10 depth=8\n"
+            "imaging offscreen 1 moved bounds=100,-5,120,5\n"
+            "imaging offscreen 2 moved bounds=32760,32765,32767,32767\n"
+            "imaging offscreen 1 disposed\n");
+
+  // An offscreen may outlive the imaging that made it: it then prints nothing.
+  auto other = std::make_unique<PlayerImaging>(out);
+  std::unique_ptr<host::Offscreen> orphan = other->NewOffscreen({0, 0, 1, 1}, 1);
+  other.reset();
+  Printed();
+  orphan->MoveTo(1, 1);
+  orphan.reset();
+  EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(ImagingTest, ACopyIsOneLineWithTheSourceTheDestinationAndTheMode) {
+  std::unique_ptr<host::Offscreen> offscreen = imaging.NewOffscreen({5, 6, 15, 26}, 32);
+  PlayerPort port(out, "backbuffer");
+  Printed();
+  port.CopyBits(*offscreen, {-1, -2, 30, 40}, {64, 65535, 0, 7});
+  EXPECT_EQ(Printed(),
+            "imaging copy offscreen=1 source=6,5,26,15 depth=32 port=backbuffer destination=-2,-1,40,30 mode=64 "
+            "color=65535,0,7\n");
+  EXPECT_EQ(port.Origin(), (platform::Point{0, 0}));
+}
+
+// ---- Tracks drawing ---------------------------------------------------------------------
+
+TEST_F(ImagingTest, ATrackDrawsIntoOneOffscreenUntilItStops) {
+  PlacedTrack track(4, 10, 10, &video);
+  RecordingObserver observer;
+  std::unique_ptr<host::Offscreen> first = imaging.NewOffscreen({0, 0, 10, 10}, 16);
+  std::unique_ptr<host::Offscreen> second = imaging.NewOffscreen({0, 0, 10, 10}, 16);
+  observer.copyFrom = second.get();
+  EXPECT_FALSE(imaging.DrawTrack(track));
+  EXPECT_TRUE(imaging.DrawTrackInto(track, *first, &observer));
+  EXPECT_TRUE(imaging.DrawTrackInto(track, *second, &observer));  // takes the first's place
+  EXPECT_EQ(imaging.DrawingOffscreenOf(track), 2);
+  EXPECT_TRUE(imaging.DrawTrack(track));
+  imaging.StopDrawingTrackOffscreen(track);
+  imaging.StopDrawingTrackOffscreen(track);  // already stopped: nothing
+  EXPECT_FALSE(imaging.DrawTrack(track));
+  EXPECT_EQ(observer.drawn, std::vector<host::TrackID>{4});
+  EXPECT_EQ(Printed(),
+            "imaging offscreen 1 made bounds=0,0,10,10 depth=16\n"
+            "imaging offscreen 2 made bounds=0,0,10,10 depth=16\n"
+            "imaging track 4 drew on screen\n"
+            "imaging track 4 draws into offscreen 1\n"
+            "imaging track 4 draws into offscreen 2\n"
+            "imaging track 4 drew into offscreen 2\n"
+            "imaging copy offscreen=2 source=0,0,10,10 depth=16 port=window destination=2,1,4,3 mode=0 color=0,0,0\n"
+            "imaging track 4 stops drawing into offscreen 2\n"
+            "imaging track 4 drew on screen\n");
+}
+
+// An observer that stops the drawing it is told of, as a slot removed from inside the
+// transfer procedure would.
+class StoppingObserver : public host::TrackDrawnObserver {
+ public:
+  explicit StoppingObserver(PlayerImaging& imaging) : imaging_(imaging) {}
+  void TrackDrew(host::Track& track, host::Port&) override { imaging_.StopDrawingTrackOffscreen(track); }
+
+ private:
+  PlayerImaging& imaging_;
+};
+
+TEST_F(ImagingTest, DrawingsEndWithTheirOffscreenOrTrackAndForeignOffscreensAreRefused) {
+  PlacedTrack track(4, 10, 10, &video);
+  std::unique_ptr<host::Offscreen> offscreen = imaging.NewOffscreen({0, 0, 10, 10}, 16);
+  ASSERT_TRUE(imaging.DrawTrackInto(track, *offscreen, nullptr));
+  EXPECT_TRUE(imaging.DrawTrack(track));  // no observer to tell
+  offscreen.reset();
+  EXPECT_EQ(imaging.DrawingOffscreenOf(track), std::nullopt);
+  EXPECT_FALSE(imaging.DrawTrack(track));
+
+  std::ostringstream elsewhere;
+  PlayerImaging other(elsewhere);
+  std::unique_ptr<host::Offscreen> foreign = other.NewOffscreen({0, 0, 10, 10}, 16);
+  EXPECT_FALSE(imaging.DrawTrackInto(track, *foreign, nullptr));
+
+  offscreen = imaging.NewOffscreen({0, 0, 10, 10}, 16);
+  StoppingObserver stopping(imaging);
+  ASSERT_TRUE(imaging.DrawTrackInto(track, *offscreen, &stopping));
+  EXPECT_TRUE(imaging.DrawTrack(track));
+  EXPECT_EQ(imaging.DrawingOffscreenOf(track), std::nullopt);
+
+  // A track the host disposed of is forgotten without being touched.
+  auto passing = std::make_unique<PlacedTrack>(5, 10, 10, &video);
+  ASSERT_TRUE(imaging.DrawTrackInto(*passing, *offscreen, nullptr));
+  passing.reset();
+  EXPECT_TRUE(imaging.DrawTrackInto(track, *offscreen, nullptr));
+  EXPECT_EQ(imaging.DrawingOffscreenOf(track), static_cast<const PlayerOffscreen&>(*offscreen).Number());
+}
+
+struct PictureCase {
+  const char* name;
+  bool hasMedia;
+  host::TimeValue time;
+  Rect bounds;
+  bool made;
+};
+
+TEST_F(ImagingTest, ATrackHasAPictureAtTheTimesItCovers) {
+  const PictureCase cases[] = {
+      {"its start", true, 0, {0, 0, 10, 20}, true},
+      {"its last time", true, 599, {0, 0, 10, 20}, true},
+      {"its end", true, 600, {0, 0, 10, 20}, false},
+      {"before it", true, -1, {0, 0, 10, 20}, false},
+      {"no media", false, 0, {0, 0, 10, 20}, false},
+      {"an empty picture", true, 0, {0, 0, 0, 20}, false},
+  };
+  for (const PictureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printed();
+    PlacedTrack track(8, 20, 10, c.hasMedia ? &video : nullptr, 600);
+    std::unique_ptr<host::Offscreen> picture = imaging.TrackPicture(track, c.time, c.bounds, 24);
+    EXPECT_EQ(picture != nullptr, c.made);
+    std::string line = Printed();
+    if (picture) {
+      EXPECT_EQ(picture->Bounds(), c.bounds);
+      EXPECT_EQ(line.substr(line.find(" picture")), " picture track=8 time=" + std::to_string(c.time) +
+                                                        " bounds=" + RectText(c.bounds) + " depth=24\n");
+    } else if (c.bounds.bottom > c.bounds.top) {
+      EXPECT_EQ(line, "imaging track 8 has no picture at " + std::to_string(c.time) + "\n");
+    } else {
+      EXPECT_EQ(line.substr(0, 25), "imaging offscreen refused");
+    }
+  }
+}
+
+// ---- The component's back buffer through the player -------------------------------------
+
+class TestHost : public host::Host {
+ public:
+  explicit TestHost(PlayerImaging& imaging) : imaging_(imaging) {}
+  host::Imaging& GetImaging() override { return imaging_; }
+  host::Clock& GetClock() override { std::abort(); }
+  host::SystemInfo& GetSystemInfo() override { std::abort(); }
+  host::Clipboard& GetClipboard() override { std::abort(); }
+  host::EventLoop& GetEventLoop() override { std::abort(); }
+
+ private:
+  PlayerImaging& imaging_;
+};
+
+// The movie track of a VR movie: the child movie's first track is a VR track, and the
+// child's controller answers with the instance.
+class VRMovieTrack : public host::Track, host::MovieMedia, host::Movie, host::Controller {
+ public:
+  explicit VRMovieTrack(PlayerVRInstance& vr) : vr_(vr) {}
+  host::TrackID ID() const override { return 2; }
+  std::string Name() const override { return {}; }
+  host::Media* GetMedia() override { return this; }
+
+ private:
+  // The movie track's media.
+  host::MediaType Type() const override { return FourCC("moov"); }
+  int32_t TimeScale() const override { return 600; }
+  host::Movie* ChildMovie() override { return this; }
+  host::Controller* ChildController() override { return this; }
+  // The child movie, whose first VR track stands here as the movie track itself.
+  int32_t CurrentTime() const override { return 0; }
+  int32_t TrackCount() const override { return 0; }
+  host::Track* TrackAt(int32_t) override { return nullptr; }
+  host::Track* TrackByID(host::TrackID) override { return nullptr; }
+  host::Track* FirstVRTrack() override { return this; }
+  // The child's controller.
+  bool FetchInteger(const host::ParameterRequest&, int32_t&) override { return false; }
+  bool FetchFloat(const host::ParameterRequest&, float&) override { return false; }
+  bool FetchText(const host::ParameterRequest&, std::string&) override { return false; }
+  void ShowMessage(std::string_view) override {}
+  host::VRInstance* VRInstanceOf(host::Track* track) override { return track == this ? &vr_ : nullptr; }
+
+  PlayerVRInstance& vr_;
+};
+
+class PlayerBackBufferTest : public ImagingTest {
+ protected:
+  PlayerBackBufferTest() { track.MoveTo(30, 40); }
+
+  PlayerVRInstance vr{{}, {}, out};
+  VRMovieTrack vrTrack{vr};
+  TestHost host{imaging};
+  BareMovie movie;
+  PlainMedia pictures{FourCC("pict"), std::nullopt};
+  PlacedTrack track{10, 64, 48, &video};
+  PlacedTrack pictureTrack{11, 32, 32, &pictures};
+  BackBufferImages images{host};
+};
+
+TEST_F(PlayerBackBufferTest, TwoSlotsOfOneTrackShareItsOffscreenAndPaintTogether) {
+  images.SetTrack(0, &vrTrack, movie, track, {100, 200, 150, 270}, {0, 0, 0, 0}, 1);
+  EXPECT_EQ(vr.Show("backbuffer.area"), "pan=340 tilt=80 width=7 height=5 flags=11");
+  images.SetTrack(1, &vrTrack, movie, track, {300, 500, 350, 570}, {36, 100, 200, 300}, 0);
+  EXPECT_EQ(vr.Show("backbuffer.area"), "pan=340 tilt=80 width=37 height=25 flags=15");
+  vr.PaintBackBuffer(true, false);
+  imaging.DrawTrack(track);  // slot 0 shows the track in its own place too
+  EXPECT_EQ(Printed(),
+            "imaging offscreen 1 made bounds=30,40,94,88 depth=16\n"
+            "imaging track 10 draws into offscreen 1\n"
+            "imaging copy offscreen=1 source=30,40,94,88 depth=16 port=backbuffer destination=200,100,270,150 "
+            "mode=0 color=0,0,0\n"
+            "imaging copy offscreen=1 source=30,40,94,88 depth=16 port=backbuffer destination=500,300,570,350 "
+            "mode=36 color=100,200,300\n"
+            "vr backbuffer paint in=1 out=1\n"
+            "imaging track 10 drew into offscreen 1\n"
+            "imaging copy offscreen=1 source=30,40,94,88 depth=16 port=window destination=30,40,94,88 mode=36 "
+            "color=1,2,3\n");
+
+  images.Remove(0, &vrTrack);  // the other slot keeps the offscreen
+  EXPECT_EQ(Printed(), "");
+  images.Remove(1, &vrTrack);
+  EXPECT_EQ(Printed(),
+            "imaging track 10 stops drawing into offscreen 1\n"
+            "imaging offscreen 1 disposed\n");
+  EXPECT_EQ(vr.Show("backbuffer.area"), "none");
+  vr.PaintBackBuffer(true, true);
+  EXPECT_EQ(Printed(), "vr backbuffer paint in=3: none installed\n");
+}
+
+TEST_F(PlayerBackBufferTest, TrackOffscreensFollowTheirTrackAndPicturesAreMadeOnce) {
+  images.SetTrack(0, &vrTrack, movie, track, {0, 0, 48, 64}, {0, 0, 0, 0}, 0);
+  images.SetPicture(1, &vrTrack, movie, pictureTrack, {0, 100, 32, 132}, {64, 0, 0, 0}, 30);
+  Printed();
+  track.MoveTo(50, 60);
+  vr.PaintBackBuffer(false, false);  // not visible: offscreens follow, nothing is copied
+  track.Resize(10, 10);
+  vr.PaintBackBuffer(true, false);
+  vr.PaintBackBuffer(true, false);
+  EXPECT_EQ(Printed(),
+            "imaging offscreen 1 moved bounds=50,60,114,108\n"
+            "vr backbuffer paint in=0 out=0\n"
+            "imaging offscreen 2 made bounds=50,60,60,70 depth=16\n"
+            "imaging track 10 draws into offscreen 2\n"
+            "imaging offscreen 1 disposed\n"
+            "imaging copy offscreen=2 source=50,60,60,70 depth=16 port=backbuffer destination=0,0,64,48 mode=0 "
+            "color=0,0,0\n"
+            "imaging offscreen 3 picture track=11 time=30 bounds=0,0,32,32 depth=24\n"
+            "imaging copy offscreen=3 source=0,0,32,32 depth=24 port=backbuffer destination=100,0,132,32 mode=64 "
+            "color=0,0,0\n"
+            "vr backbuffer paint in=1 out=1\n"
+            "imaging copy offscreen=2 source=50,60,60,70 depth=16 port=backbuffer destination=0,0,64,48 mode=0 "
+            "color=0,0,0\n"
+            "imaging copy offscreen=3 source=0,0,32,32 depth=24 port=backbuffer destination=100,0,132,32 mode=64 "
+            "color=0,0,0\n"
+            "vr backbuffer paint in=1 out=1\n");
+  images.ReleaseAll();
+  EXPECT_EQ(Printed(),
+            "imaging track 10 stops drawing into offscreen 2\n"
+            "imaging offscreen 2 disposed\n"
+            "imaging offscreen 3 disposed\n");
+}
+
+}  // namespace
+}  // namespace pelo::player
