@@ -54,6 +54,7 @@ class LargeMovie {
   player::PlayerMovie& Movie() { return movie_; }
   player::SpriteTrackMedia& Sprites() { return *sprites_; }
 
+  void Execute(const player::WiredAction& action) { instance_.Execute(action.container, action.action, target_); }
   void Send(uint32_t code, std::vector<player::Literal> arguments) {
     player::ActionStatement statement;
     statement.code = code;
@@ -102,15 +103,18 @@ void BM_PlayerModel_SpriteByIDAndIndex(benchmark::State& state) {
 BENCHMARK(BM_PlayerModel_SpriteByIDAndIndex);
 
 // SetSpriteNamed resolves at once: the component walks the sprites by index and asks
-// each one's name until one matches.
+// each one's name until one matches. "per_sprite" is the time per sprite walked.
 void BM_PlayerModel_ResolveSpriteNamed(benchmark::State& state) {
   LargeMovie& movie = Shared();
   const std::vector<int32_t> which = RandomPositions(kSpriteCount, kLookups);
   size_t next = 0;
+  double walked = 0;
   for (auto _ : state) {
     movie.Send(FourCC("W317"), {kTargetID, "sprite " + std::to_string(which[next])});
+    walked += which[next];
     next = (next + 1) % which.size();
   }
+  state.counters["per_sprite"] = benchmark::Counter(walked, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlayerModel_ResolveSpriteNamed)->Unit(benchmark::kMicrosecond);
 
@@ -125,17 +129,50 @@ void BM_PlayerModel_ResolveSpriteOfID(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerModel_ResolveSpriteOfID);
 
-// SetTrackNamed walks the movie's tracks and reads each one's name.
+// SetTrackNamed walks the movie's tracks and reads each one's name; the tracks were
+// named in a shuffled order, so "per_track" is the time per track walked.
 void BM_PlayerModel_ResolveTrackNamed(benchmark::State& state) {
   LargeMovie& movie = Shared();
   const std::vector<int32_t> which = RandomPositions(kTrackCount, kLookups);
+  std::vector<int32_t> positions(kTrackCount + 1);
+  for (int32_t index = 1; index <= kTrackCount; ++index) {
+    const std::string name = movie.Movie().TrackAt(index)->Name();
+    positions[static_cast<size_t>(std::stoi(name.substr(6)))] = index;
+  }
   size_t next = 0;
+  double walked = 0;
   for (auto _ : state) {
     movie.Send(FourCC("W313"), {kTargetID, "track " + std::to_string(which[next])});
+    walked += positions[static_cast<size_t>(which[next])];
     next = (next + 1) % which.size();
   }
+  state.counters["per_track"] = benchmark::Counter(walked, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlayerModel_ResolveTrackNamed)->Unit(benchmark::kMicrosecond);
+
+// Once a Target has found its sprite by name, commands on it use what it found: the last
+// of the 10,000 sprites costs what the first does. The floor is a list read through the
+// entry point, with the same two parameters and one result.
+void BM_PlayerModel_CachedSpriteTargetCommand(benchmark::State& state) {
+  LargeMovie& movie = Shared();
+  constexpr int32_t kSpriteTarget = 0x12000002;
+  movie.Send(FourCC("W312"), {kSpriteTarget, kSpriteTrackID});
+  movie.Send(FourCC("W317"), {kSpriteTarget, "sprite " + std::to_string(kSpriteCount)});
+  const player::WiredAction canResolve = BenchMovie::Action(FourCC("W31<"), {kSpriteTarget, 1});
+  for (auto _ : state) movie.Execute(canResolve);
+  if (movie.Sprites().GetActionVariable(1) != 1.0f) state.SkipWithError("the sprite target did not resolve");
+}
+BENCHMARK(BM_PlayerModel_CachedSpriteTargetCommand);
+
+void BM_PlayerModel_ListReadFloor(benchmark::State& state) {
+  LargeMovie& movie = Shared();
+  constexpr int32_t kList = 0x18000001;
+  movie.Send(FourCC("W91@"), {kList, "a,b,c", ","});
+  const player::WiredAction getCount = BenchMovie::Action(FourCC("W916"), {kList, 2});
+  for (auto _ : state) movie.Execute(getCount);
+  if (movie.Sprites().GetActionVariable(2) != 3.0f) state.SkipWithError("the list was not read");
+}
+BENCHMARK(BM_PlayerModel_ListReadFloor);
 
 }  // namespace
 }  // namespace pelo::bench
