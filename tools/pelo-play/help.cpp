@@ -294,7 +294,7 @@ OUTPUT (standard output, in the order things happen)
   Keys of image: index width height name registration.
   Keys of vr: pan tilt fov node (the current node's ID) interaction.N
     (N: 1 2 3 4 101 102 103) imaging.M.P (M: 1 static, 2 motion; P: 1 2 3)
-    constraint.K (K: 1 pan, 2 tilt, 3 field of view; MIN,MAX) transition.1
+    constraint.K (K: 0 pan, 1 tilt, 2 field of view; MIN,MAX) transition.1
     (1 when the swing is enabled) transition.1.P (P: 1 speed, 2 direction)
     hotspots.enabled hotspots.visible (the IDs in the current node)
     backbuffer.area (pan=P tilt=T width=W height=H flags=F, or none) calls
@@ -326,6 +326,7 @@ OUTPUT (standard output, in the order things happen)
     imaging copy offscreen=N source=L,T,R,B depth=D port=P destination=L,T,R,B mode=M color=R,G,B
     vr backbuffer paint in=F out=G
     vr backbuffer paint in=F: none installed
+    vr hotspot N triggered
   Offscreens are numbered from 1 in the order they are made (at most 1024 at a
   time, 8192 pixels a side and 2^24 in all); P is backbuffer or window.
 
@@ -336,6 +337,22 @@ WHILE THE MOVIES RUN
   bound fails. A new track (the component's NewTrack) takes the next ID after
   the movie's largest, a time scale of 600, and counts toward the movie's
   10000 tracks and the 100000 of all movies.
+
+VECTORS
+  A vector's direction is in degrees, measured from the axis that points right
+  toward the one that points down (clockwise on the screen, as matrices
+  rotate), from 0 up to but not including 360; its magnitude is never
+  negative. Its components are horizontal = magnitude x cos(direction) and
+  vertical = magnitude x sin(direction): right is 0, down 90, left 180 and up
+  270. A vector made from components (SetFromObjects, Add, Subtract, a matrix
+  applied to a vector) takes the direction atan2(vertical, horizontal) brought
+  into 0..360 and the magnitude sqrt(h^2 + v^2); whole quarter turns are exact.
+  A component that is not a number counts as 0 and an infinite one as the
+  largest float, and a magnitude stops at the largest float, so every finite
+  pair of components gives a finite vector. Set, SetDirection and SetMagnitude
+  keep what they are given. A matrix sees a vector as a translation by its
+  components: applying a matrix moves the vector's end point (its components
+  rounded to whole units) and reads the vector back from it.
 
 EXIT STATUS
   0 everything ran and every expectation held; 1 an expectation failed or a
