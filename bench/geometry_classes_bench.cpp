@@ -1,5 +1,6 @@
-// FindCollisions of two lists of rectangles (as list items; sprites cost their host's
-// property reads on top, once per item) beside a plain nested loop over the same
+// FindCollisions of two lists of rectangles, and of two lists of sprite Targets in the
+// same places (sprites cost their host's property reads on top, once per item and
+// search), beside a plain nested loop over the same
 // rectangles that tests every pair with SectRect. Both report the time per pair of the
 // two lists, so the figures compare directly; the collision search compares only the
 // pairs whose boxes overlap, so its time per pair falls as the lists grow apart. Scenes:
@@ -17,6 +18,9 @@
 #include "collections/text.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
+#include "movie/target.h"
+#include "platform/fixed_point.h"
+#include "platform/matrix.h"
 #include "platform/quickdraw.h"
 
 namespace pelo::bench {
@@ -61,6 +65,39 @@ class RectangleList {
   ObjectRef list_;
 };
 
+// Sprites of the bench movie's sprite track where the rectangles lie, each with an image
+// of the rectangle's size placed by the sprite's matrix, and lists of Targets naming
+// them: what a movie hands FindCollisions when its sprites are to collide.
+class SpriteTargetList {
+ public:
+  SpriteTargetList(BenchMovie& movie, const std::vector<Rect>& rects, int32_t firstID)
+      : list_(new PeloList(Context(movie))) {
+    player::SpriteTrackMedia& sprites = movie.Sprite();
+    for (size_t k = 0; k < rects.size(); ++k) {
+      const Rect& rect = rects[k];
+      const int32_t id = firstID + static_cast<int32_t>(k);
+      sprites.AddImage({static_cast<int16_t>(rect.right - rect.left), static_cast<int16_t>(rect.bottom - rect.top),
+                        {}, {}});
+      player::SpriteTrackMedia::Sprite sprite;
+      sprite.id = id;
+      sprite.image = static_cast<int16_t>(*sprites.ImageCount());
+      platform::TranslateMatrix(sprite.matrix, platform::WholeToFixed(rect.left), platform::WholeToFixed(rect.top));
+      sprites.AddSprite(std::move(sprite));
+      auto* target = new PeloTarget(Context(movie));
+      ObjectRef held(target);
+      target->SetMovie(movie.Movie());
+      target->SetTrackOfID(kSpriteTrack);
+      target->SetSpriteOfID(id);
+      List().Append(std::move(held));
+    }
+  }
+  PeloList& List() const { return *As<PeloList>(list_.get()); }
+
+ private:
+  static ObjectContext* Context(BenchMovie& movie) { return movie.Globals().context.get(); }
+  ObjectRef list_;
+};
+
 void CountPairs(benchmark::State& state, size_t countA, size_t countB, size_t hits) {
   const double pairs = static_cast<double>(countA) * static_cast<double>(countB);
   state.counters["pair"] = benchmark::Counter(pairs, benchmark::Counter::kIsIterationInvariantRate |
@@ -73,6 +110,24 @@ void FindCollisions(benchmark::State& state, const Scene& scene, size_t count) {
   ObjectContext* context = movie.Globals().context.get();
   RectangleList a(context, RandomRectangles(count, scene, kSeed));
   RectangleList b(context, RandomRectangles(count, scene, kSeed + 1));
+  ObjectRef key(new PeloText(context));
+  RectangleList hitsA(context, {});
+  RectangleList hitsB(context, {});
+  for (auto _ : state) {
+    FindOverlappingObjects(&a.List(), &b.List(), As<PeloText>(key.get()), As<PeloText>(key.get()), &hitsA.List(),
+                           &hitsB.List());
+    benchmark::DoNotOptimize(hitsA.List().Items().data());
+  }
+  CountPairs(state, count, count, hitsA.List().Items().size());
+}
+
+// The same scene as sprites: each sprite's bounds come from its image description and
+// matrix through the host, once per sprite and search.
+void FindSpriteCollisions(benchmark::State& state, const Scene& scene, size_t count) {
+  BenchMovie movie;
+  ObjectContext* context = movie.Globals().context.get();
+  SpriteTargetList a(movie, RandomRectangles(count, scene, kSeed), 1);
+  SpriteTargetList b(movie, RandomRectangles(count, scene, kSeed + 1), 1 + static_cast<int32_t>(count));
   ObjectRef key(new PeloText(context));
   RectangleList hitsA(context, {});
   RectangleList hitsB(context, {});
@@ -108,7 +163,9 @@ void PlainLoop(benchmark::State& state, const Scene& scene, size_t count) {
 
 void BM_FindCollisions_Sparse(benchmark::State& state) { FindCollisions(state, kSparse, 1000); }
 void BM_FindCollisions_Sparse_PlainLoop(benchmark::State& state) { PlainLoop(state, kSparse, 1000); }
+void BM_FindCollisions_SparseSprites(benchmark::State& state) { FindSpriteCollisions(state, kSparse, 1000); }
 void BM_FindCollisions_Crowded(benchmark::State& state) { FindCollisions(state, kCrowded, 1000); }
+void BM_FindCollisions_CrowdedSprites(benchmark::State& state) { FindSpriteCollisions(state, kCrowded, 1000); }
 void BM_FindCollisions_Crowded_PlainLoop(benchmark::State& state) { PlainLoop(state, kCrowded, 1000); }
 // 100 times the items of the sparse scene on 8 times its plane's width and height, about
 // as crowded, so that each rectangle meets about as many others as there.
@@ -116,7 +173,9 @@ void BM_FindCollisions_Sparse100k(benchmark::State& state) { FindCollisions(stat
 
 BENCHMARK(BM_FindCollisions_Sparse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCollisions_Sparse_PlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCollisions_SparseSprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCollisions_Crowded)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindCollisions_CrowdedSprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCollisions_Crowded_PlainLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCollisions_Sparse100k)->Unit(benchmark::kMillisecond);
 
