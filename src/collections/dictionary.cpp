@@ -175,9 +175,8 @@ constexpr ClassDescription PeloDictionary::kDescription = DescribeClass<PeloDict
 // Class operations.
 
 ObjectRef PeloDictionary::Clone() const {
-  auto* copy = new PeloDictionary(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloDictionary>(held);
   copy->entries_.Assign(CopyOfEntries(entries_));
   copy->Recharge();
   return held;

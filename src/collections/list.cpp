@@ -233,9 +233,8 @@ constexpr ClassDescription PeloList::kDescription =
 // A clone of a list that holds one object many times holds as many copies: each copy
 // spends from the work budget, and the walk stops when it is spent (BoundedClone).
 ObjectRef PeloList::Clone() const {
-  auto* copy = new PeloList(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloList>(held);
   NestingLevel level;
   if (level.TooDeep()) return held;
   copy->items_.Reserve(items_.size());

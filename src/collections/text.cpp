@@ -169,9 +169,8 @@ PeloText::~PeloText() {
 // A copy of the bytes spends from the work budget, so that a collection holding one text
 // many times is not copied past it (BoundedClone); a copy with no room fails its walk.
 ObjectRef PeloText::Clone() const {
-  auto* copy = new PeloText(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloText>(held);
   if (!WorkBudget::Spend(static_cast<uint64_t>(length_))) return held;
   copy->AppendText(Bytes());
   if (copy->length_ != length_) WorkBudget::Exhaust();  // the memory budget refused the bytes

@@ -58,9 +58,8 @@ constexpr ClassDescription PeloDrawingMode::kDescription = DescribeClass<PeloDra
 // Class operations.
 
 ObjectRef PeloDrawingMode::Clone() const {
-  auto* copy = new PeloDrawingMode(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloDrawingMode>(held);
   copy->mode_ = mode_;
   copy->red_ = red_;
   copy->green_ = green_;

@@ -113,9 +113,8 @@ constexpr ClassDescription PeloMatrix::kDescription =
 // Class operations.
 
 ObjectRef PeloMatrix::Clone() const {
-  auto* copy = new PeloMatrix(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloMatrix>(held);
   copy->matrix_ = matrix_;
   return held;
 }

@@ -57,9 +57,8 @@ constexpr ClassDescription PeloPoint::kDescription =
 // Class operations.
 
 ObjectRef PeloPoint::Clone() const {
-  auto* copy = new PeloPoint(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloPoint>(held);
   copy->left_ = left_;
   copy->top_ = top_;
   return held;

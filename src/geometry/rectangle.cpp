@@ -72,9 +72,8 @@ constexpr ClassDescription PeloRectangle::kDescription = DescribeClass<PeloRecta
 // Class operations.
 
 ObjectRef PeloRectangle::Clone() const {
-  auto* copy = new PeloRectangle(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloRectangle>(held);
   copy->rect_ = rect_;
   return held;
 }

@@ -79,9 +79,8 @@ constexpr ClassDescription PeloRegion::kDescription =
 // Class operations.
 
 ObjectRef PeloRegion::Clone() const {
-  auto* copy = new PeloRegion(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloRegion>(held);
   copy->region_ = region_;
   copy->Recharge();
   return held;

@@ -59,9 +59,8 @@ constexpr ClassDescription PeloVector::kDescription =
 // Class operations.
 
 ObjectRef PeloVector::Clone() const {
-  auto* copy = new PeloVector(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloVector>(held);
   copy->direction_ = direction_;
   copy->magnitude_ = magnitude_;
   return held;

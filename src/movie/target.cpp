@@ -108,9 +108,8 @@ ObjectRef PeloTarget::CloneChain(int levels) const {
 
 // The target without its movie target; the caches start empty.
 ObjectRef PeloTarget::CloneLevel() const {
-  auto* copy = new PeloTarget(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloTarget>(held);
   copy->trackIndex_ = trackIndex_;
   copy->trackID_ = trackID_;
   copy->trackType_ = trackType_;

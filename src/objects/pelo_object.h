@@ -129,8 +129,17 @@ class PeloObject {
   // Parses a storage text and hands each child of a root named after this class to
   // ReadChildTag. A text for another class reads nothing.
   void ParseStorageText(std::string_view text);
-  // Copies what every clone shares with its original: trace level, movie and own copies
-  // of the trace and watch targets. The clone was made with the original's context.
+  // The start of every Clone: a new object of class T in this one's context, held by
+  // `held` before anything else can fail, with what every clone shares with its original
+  // (trace level, movie, own copies of the trace and watch targets). The class copies
+  // its own fields into it.
+  template <typename T>
+  T* NewCopy(ObjectRef& held) const {
+    auto* copy = new T(Context());
+    held = ObjectRef(copy);
+    CopyObjectBase(*copy);
+    return copy;
+  }
   void CopyObjectBase(PeloObject& destination) const;
   // What the object holds beyond itself (slots, keys, rectangles) counts against its
   // instance's memory budget: a class says how much it holds after every change, and

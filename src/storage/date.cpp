@@ -127,9 +127,8 @@ PeloDate::PeloDate(ObjectContext* context) : PeloObject(context), time_(ClockNow
 // Class operations.
 
 ObjectRef PeloDate::Clone() const {
-  auto* copy = new PeloDate(Context());
-  ObjectRef held(copy);
-  CopyObjectBase(*copy);
+  ObjectRef held;
+  auto* copy = NewCopy<PeloDate>(held);
   copy->time_ = time_;
   copy->local_ = local_;
   return held;
