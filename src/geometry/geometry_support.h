@@ -1,6 +1,6 @@
 #pragma once
 // What the geometry classes share: fetching an object parameter that must be of one
-// class, and the numeric forms of their storage texts.
+// class, the trace of a move, and the numeric forms of their storage texts.
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +23,9 @@ T* ObjectOfClassOrMismatch(Command& command, int k) {
   ReportTypeMismatch(command.Context(), T::kTypeCode, found->GetTypeCode());
   return nullptr;
 }
+
+// The trace line of Offset and Inset: "Delta X: dx, Delta Y: dy".
+void TraceDeltas(PeloObject& object, int32_t dx, int32_t dy);
 
 // "%f": six decimals.
 std::string FloatText(float value);

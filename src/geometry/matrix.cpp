@@ -177,9 +177,7 @@ void PeloMatrix::SetFromObjects(PeloObject* first, PeloObject* second) {
 
 void PeloMatrix::Offset(int32_t dx, int32_t dy) {
   MethodFrame frame(*this, "Offset", MethodFrame::kChanges);
-  AppendMessageNumber(message_level::kMethod, "Delta X: ", dx);
-  AppendMessageNumber(message_level::kMethod, ", Delta Y: ", dy);
-  AppendMessageNewline(message_level::kMethod);
+  TraceDeltas(*this, dx, dy);
   platform::TranslateMatrix(matrix_, WholeToFixed(dx), WholeToFixed(dy));
 }
 

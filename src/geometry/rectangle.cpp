@@ -179,21 +179,15 @@ void PeloRectangle::SetFromWindowSize() {
   rect_ = movie->NaturalBox().value_or(Rect{});
 }
 
-void PeloRectangle::TraceDeltas(int32_t dx, int32_t dy) {
-  AppendMessageNumber(message_level::kMethod, "Delta X: ", dx);
-  AppendMessageNumber(message_level::kMethod, ", Delta Y: ", dy);
-  AppendMessageNewline(message_level::kMethod);
-}
-
 void PeloRectangle::Offset(int32_t dx, int32_t dy) {
   MethodFrame frame(*this, "Offset", MethodFrame::kChanges);
-  TraceDeltas(dx, dy);
+  TraceDeltas(*this, dx, dy);
   platform::OffsetRect(rect_, TruncateToCoordinate(dx), TruncateToCoordinate(dy));
 }
 
 void PeloRectangle::Inset(int32_t dx, int32_t dy) {
   MethodFrame frame(*this, "Inset", MethodFrame::kChanges);
-  TraceDeltas(dx, dy);
+  TraceDeltas(*this, dx, dy);
   platform::InsetRect(rect_, TruncateToCoordinate(dx), TruncateToCoordinate(dy));
 }
 

@@ -44,8 +44,6 @@ class PeloRectangle final : public PeloObject {
  private:
   platform::Rect rect_;
 
-  // The trace of Offset and Inset.
-  void TraceDeltas(int32_t dx, int32_t dy);
 };
 
 }  // namespace pelo

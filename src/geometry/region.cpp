@@ -8,6 +8,7 @@
 
 #include "component/command.h"
 #include "component/globals.h"
+#include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
@@ -142,15 +143,9 @@ void PeloRegion::ReadChildTag(const LXMLTag& tag) {
 
 // Methods.
 
-void PeloRegion::TraceDeltas(int32_t dx, int32_t dy) {
-  AppendMessageNumber(message_level::kMethod, "Delta X: ", dx);
-  AppendMessageNumber(message_level::kMethod, ", Delta Y: ", dy);
-  AppendMessageNewline(message_level::kMethod);
-}
-
 void PeloRegion::Offset(int32_t dx, int32_t dy) {
   MethodFrame frame(*this, "Offset", MethodFrame::kChanges);
-  TraceDeltas(dx, dy);
+  TraceDeltas(*this, dx, dy);
   Region moved = region_;
   if (!platform::OffsetRgn(moved, TruncateToCoordinate(dx), TruncateToCoordinate(dy)) || !SetShape(std::move(moved)))
     frame.Error(kNotEnoughMemory);
@@ -158,7 +153,7 @@ void PeloRegion::Offset(int32_t dx, int32_t dy) {
 
 void PeloRegion::Inset(int32_t dx, int32_t dy) {
   MethodFrame frame(*this, "Inset", MethodFrame::kChanges);
-  TraceDeltas(dx, dy);
+  TraceDeltas(*this, dx, dy);
   Region inset = region_;
   if (!platform::InsetRgn(inset, TruncateToCoordinate(dx), TruncateToCoordinate(dy)) || !SetShape(std::move(inset)))
     frame.Error(kNotEnoughMemory);

@@ -44,7 +44,6 @@ class PeloRegion final : public PeloObject {
 
   using SetOperation = bool (*)(const platform::Region&, const platform::Region&, platform::Region&);
   void Combine(const char* method, PeloObject* other, SetOperation operation);
-  void TraceDeltas(int32_t dx, int32_t dy);
   static uint64_t BytesOf(const platform::Region& region);
   void Recharge();
 };
