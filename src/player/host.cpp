@@ -174,8 +174,26 @@ uint32_t LocalSecondsSince1904() {
   return static_cast<uint32_t>(static_cast<int64_t>(now) + local.tm_gmtoff + kSecondsFrom1904To1970);
 }
 
+platform::DateConventions VirtualClock::Zone() const {
+  return zone_ ? zone_() : platform::DateConventions{"", "Etc/UTC"};
+}
+
+void VirtualClock::KeepInstant() const {
+  if (startUTC_) return;
+  const platform::LongDateTime local = startLocal_;
+  startUTC_ = platform::ConvertLocalTimeToUTC(local, Zone()).value_or(local);
+}
+
 uint32_t VirtualClock::SecondsSince1904() const {
-  return startSeconds_ + static_cast<uint32_t>(now_ / kTicksPerSecond);
+  KeepInstant();
+  const platform::LongDateTime utc = *startUTC_ + static_cast<platform::LongDateTime>(now_ / kTicksPerSecond);
+  platform::DateConventions conventions = Zone();
+  if (lastReadUTC_ == utc && lastReadZone_ == conventions.zone) return lastReading_;
+  // Past the calendar's span the zone's offset is not known; the time stays UTC there.
+  lastReading_ = static_cast<uint32_t>(platform::ConvertUTCToLocalTime(utc, conventions).value_or(utc));
+  lastReadUTC_ = utc;
+  lastReadZone_ = std::move(conventions.zone);
+  return lastReading_;
 }
 
 host::EventLoop::TimerID TimerLoop::InstallTimer(double firstDelay, double interval,

@@ -57,12 +57,26 @@ int32_t LanguageCodeOfLocale(std::string_view locale);
 // The real local time, in seconds since 1904.
 uint32_t LocalSecondsSince1904();
 
+// The clock counts ticks from the start of the run; its seconds are local time in the
+// host's zone, as the 1904 clock was, so they jump where the zone changes its clocks.
+// The local time at tick 0 is read in the zone in force when the clock is first read
+// after it was set (a zone the rules do not know reads as UTC); from then on the clock
+// keeps that instant, and a later change of zone shows the same instant in the new zone.
 class VirtualClock : public host::Clock {
  public:
-  explicit VirtualClock(uint32_t startSeconds1904) : startSeconds_(startSeconds1904) {}
+  // Where the zone is read; without one the clock runs on UTC.
+  using ZoneSource = std::function<platform::DateConventions()>;
+  explicit VirtualClock(uint32_t startSeconds1904, ZoneSource zone = {})
+      : startLocal_(startSeconds1904), zone_(std::move(zone)) {}
 
   // The local time at tick 0.
-  void SetStartSeconds(uint32_t seconds1904) { startSeconds_ = seconds1904; }
+  void SetStartSeconds(uint32_t seconds1904) {
+    startLocal_ = seconds1904;
+    startUTC_.reset();
+  }
+  // Reads the local time at tick 0 in the zone now in force, if that was not done yet:
+  // a change of zone after this keeps the clock's instant.
+  void KeepInstant() const;
 
   uint32_t Ticks() const override { return static_cast<uint32_t>(now_); }
   uint32_t SecondsSince1904() const override;
@@ -71,7 +85,15 @@ class VirtualClock : public host::Clock {
   void SetNow(uint64_t ticks) { now_ = ticks; }
 
  private:
-  uint32_t startSeconds_;
+  platform::DateConventions Zone() const;
+
+  uint32_t startLocal_;
+  ZoneSource zone_;
+  mutable std::optional<platform::LongDateTime> startUTC_;
+  // The last reading, for the many reads within one second.
+  mutable std::optional<platform::LongDateTime> lastReadUTC_;
+  mutable std::string lastReadZone_;
+  mutable uint32_t lastReading_ = 0;
   uint64_t now_ = 0;
 };
 
@@ -149,7 +171,8 @@ class PlayerClipboard : public host::Clipboard {
 class PlayerHost : public host::Host {
  public:
   PlayerHost(HostFacts facts, uint32_t startSeconds1904, std::ostream& out)
-      : clock_(startSeconds1904), timers_(clock_), system_(std::move(facts), out), imaging_(out) {}
+      : clock_(startSeconds1904, [this] { return GetSystemInfo().DateConventions(); }),
+        timers_(clock_), system_(std::move(facts), out), imaging_(out) {}
 
   // The folder given, created when it is missing; nothing when none was given or it
   // cannot be made.

@@ -198,6 +198,8 @@ void Player::Run(const VarStatement& statement) {
 }
 
 void Player::Run(const HostStatement& statement) {
+  // A new zone shows the clock's instant in its own local time.
+  if (statement.zone) host_.Clock().KeepInstant();
   host_.System().Facts().Apply(statement);
   if (statement.now) host_.Clock().SetStartSeconds(*statement.now);
 }

@@ -98,6 +98,28 @@ TEST(VirtualClockTest, TicksWrapAndSecondsFollowTheTicks) {
   EXPECT_EQ(clock.SecondsSince1904(), static_cast<uint32_t>(0xFFFFFFF0u + 0x100000000ull / 60 + 20));
 }
 
+// Local seconds since 1904 of a day in 2024 (2024-01-01 is 3786912000).
+constexpr uint32_t In2024(int dayOfYear, int hour, int minute, int second) {
+  return 3786912000u + static_cast<uint32_t>(((dayOfYear * 24 + hour) * 60 + minute) * 60 + second);
+}
+
+TEST(VirtualClockTest, LocalSecondsJumpWhereTheZoneChangesItsClocks) {
+  std::string zone = "America/New_York";
+  VirtualClock clock(In2024(69, 1, 59, 59), [&zone] { return platform::DateConventions{"en_US", zone}; });
+  EXPECT_EQ(clock.SecondsSince1904(), In2024(69, 1, 59, 59));  // 10 March, one second before the change
+  clock.SetNow(60);
+  EXPECT_EQ(clock.SecondsSince1904(), In2024(69, 3, 0, 0));
+  // Another zone shows the same instant: 07:00 UTC is 08:00 in Berlin.
+  zone = "Europe/Berlin";
+  EXPECT_EQ(clock.SecondsSince1904(), In2024(69, 8, 0, 0));
+  // A start set anew is read in the zone in force when the clock is next read.
+  clock.SetStartSeconds(In2024(300, 2, 30, 0));  // 27 October, the night Berlin turns back
+  clock.SetNow(0);
+  EXPECT_EQ(clock.SecondsSince1904(), In2024(300, 2, 30, 0));
+  clock.SetNow(60 * 3600);
+  EXPECT_EQ(clock.SecondsSince1904(), In2024(300, 2, 30, 0));  // the second 02:30
+}
+
 TEST(LanguageCodeTest, ClassicCodeOfTheLocaleLanguage) {
   struct Case {
     const char* locale;

@@ -216,7 +216,12 @@ ACTIONS AND CONTROL
   tick N           advances the virtual clock by N ticks (1/60 s) one at a time;
                    a timer of the component fires every whole second after it
                    was installed. The clock starts at 0; seconds since 1904 start
-                   at this machine's local time, or at host now=.
+                   at this machine's local time, or at host now=, and are local
+                   time in the host's zone: they jump where the zone changes its
+                   clocks (01:59:59 is followed by 03:00:00 on a spring night in
+                   New York). host now= is read in the zone of the same statement
+                   or the one before; a later zone= shows the same instant in the
+                   new zone's local time.
   time N           sets the root movie's current time
   clipboard "TEXT" | clipboard none
                    puts text on the clipboard or empties it (empty at the start)
