@@ -16,18 +16,19 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "player/host.h"
 #include "storage/shared_cookie_store.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BenchClock final : public pelo::host::Clock {
- public:
-  uint32_t ticks = 1000;
-  uint32_t Ticks() const override { return ticks; }
-  uint32_t SecondsSince1904() const override { return 3'600'000'000u; }
-};
+// The player's clock at tick 1000.
+pelo::player::VirtualClock ClockAtTick1000() {
+  pelo::player::VirtualClock clock(3'600'000'000u);
+  clock.SetNow(1000);
+  return clock;
+}
 
 // A preferences folder of its own, removed afterwards.
 class TempFolder {
@@ -62,7 +63,7 @@ struct FilledStore {
     store.Save();
   }
   TempFolder folder;
-  BenchClock clock;
+  pelo::player::VirtualClock clock = ClockAtTick1000();
   std::vector<std::string> ids;
   pelo::SharedCookieStore store;
 };
@@ -112,7 +113,7 @@ BENCHMARK(BM_CookieLookupFloor)->Arg(1000)->Arg(10000);
 void BM_CookieReloadIfStaleUnchanged(benchmark::State& state) {
   FilledStore filled(1000);
   for (auto _ : state) {
-    filled.clock.ticks += 601;
+    filled.clock.SetNow(filled.clock.Now() + 601);
     filled.store.ReloadIfStale();
   }
 }

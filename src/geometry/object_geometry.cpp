@@ -105,9 +105,12 @@ std::optional<ObjectSize> TrackSize(const host::Track& track) {
   return ObjectSize{platform::RoundFixedToWhole(dimensions->first), platform::RoundFixedToWhole(dimensions->second)};
 }
 
+// A track's place in its movie's boundary region (through the track's matrix: where
+// bounds and regions are read) and in the movie's display boundary region (then also
+// through the movie's matrix: where its location is read).
 struct TrackBounds {
-  Rect track;  // through the track's matrix
-  Rect movie;  // and then through the movie's
+  Rect inMovie;
+  Rect onDisplay;
 };
 
 std::optional<TrackBounds> TrackBoundsOf(PeloTarget& target) {
@@ -116,12 +119,12 @@ std::optional<TrackBounds> TrackBoundsOf(PeloTarget& target) {
   std::optional<ObjectSize> size = TrackSize(*resolved.track);
   if (!size) return std::nullopt;
   TrackBounds bounds;
-  bounds.track = Rect{0, 0, PinToCoordinate(size->height), PinToCoordinate(size->width)};
-  platform::TransformRect(resolved.track->Matrix().value_or(MatrixRecord{}), bounds.track);
-  bounds.track = BoxOfRegion(bounds.track);
-  bounds.movie = bounds.track;
-  platform::TransformRect(resolved.movie->Matrix(), bounds.movie);
-  bounds.movie = BoxOfRegion(bounds.movie);
+  bounds.inMovie = Rect{0, 0, PinToCoordinate(size->height), PinToCoordinate(size->width)};
+  platform::TransformRect(resolved.track->Matrix().value_or(MatrixRecord{}), bounds.inMovie);
+  bounds.inMovie = BoxOfRegion(bounds.inMovie);
+  bounds.onDisplay = bounds.inMovie;
+  platform::TransformRect(resolved.movie->Matrix(), bounds.onDisplay);
+  bounds.onDisplay = BoxOfRegion(bounds.onDisplay);
   return bounds;
 }
 
@@ -188,7 +191,7 @@ std::optional<ObjectLocation> GetObjectLocation(PeloObject* object) {
     if (bounds) return ObjectLocation{bounds->left, bounds->top};
   } else if (PeloTarget* track = TrackTargetOf(object)) {
     std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
-    if (bounds) return ObjectLocation{bounds->track.left, bounds->track.top};
+    if (bounds) return ObjectLocation{bounds->onDisplay.left, bounds->onDisplay.top};
   }
   return std::nullopt;
 }
@@ -204,7 +207,7 @@ std::optional<Rect> GetObjectBounds(PeloObject* object) {
   if (PeloTarget* sprite = SpriteTargetOf(object)) return SpriteBoundsOf(*sprite);
   if (PeloTarget* track = TrackTargetOf(object)) {
     std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
-    if (bounds) return bounds->movie;
+    if (bounds) return bounds->inMovie;
   }
   return std::nullopt;
 }
@@ -216,7 +219,7 @@ Region GetObjectRegion(PeloObject* object) {
   if (PeloTarget* sprite = SpriteTargetOf(object)) return Region(SpriteBoundsOf(*sprite).value_or(Rect{}));
   if (PeloTarget* track = TrackTargetOf(object)) {
     std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
-    return Region(bounds ? bounds->movie : Rect{});
+    return Region(bounds ? bounds->inMovie : Rect{});
   }
   return Region();
 }

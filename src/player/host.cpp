@@ -187,12 +187,10 @@ void VirtualClock::KeepInstant() const {
 uint32_t VirtualClock::SecondsSince1904() const {
   KeepInstant();
   const platform::LongDateTime utc = *startUTC_ + static_cast<platform::LongDateTime>(now_ / kTicksPerSecond);
-  platform::DateConventions conventions = Zone();
-  if (lastReadUTC_ == utc && lastReadZone_ == conventions.zone) return lastReading_;
+  if (lastReadUTC_ == utc) return lastReading_;
   // Past the calendar's span the zone's offset is not known; the time stays UTC there.
-  lastReading_ = static_cast<uint32_t>(platform::ConvertUTCToLocalTime(utc, conventions).value_or(utc));
+  lastReading_ = static_cast<uint32_t>(platform::ConvertUTCToLocalTime(utc, Zone()).value_or(utc));
   lastReadUTC_ = utc;
-  lastReadZone_ = std::move(conventions.zone);
   return lastReading_;
 }
 

@@ -61,7 +61,8 @@ uint32_t LocalSecondsSince1904();
 // host's zone, as the 1904 clock was, so they jump where the zone changes its clocks.
 // The local time at tick 0 is read in the zone in force when the clock is first read
 // after it was set (a zone the rules do not know reads as UTC); from then on the clock
-// keeps that instant, and a later change of zone shows the same instant in the new zone.
+// keeps that instant, and a later change of zone, announced by ZoneWillChange, shows the
+// same instant in the new zone.
 class VirtualClock : public host::Clock {
  public:
   // Where the zone is read; without one the clock runs on UTC.
@@ -73,10 +74,14 @@ class VirtualClock : public host::Clock {
   void SetStartSeconds(uint32_t seconds1904) {
     startLocal_ = seconds1904;
     startUTC_.reset();
+    lastReadUTC_.reset();
   }
-  // Reads the local time at tick 0 in the zone now in force, if that was not done yet:
-  // a change of zone after this keeps the clock's instant.
-  void KeepInstant() const;
+  // Before the host's zone changes: the clock keeps its instant, and its next reading
+  // asks for the zone again (within one second it does not otherwise).
+  void ZoneWillChange() {
+    KeepInstant();
+    lastReadUTC_.reset();
+  }
 
   uint32_t Ticks() const override { return static_cast<uint32_t>(now_); }
   uint32_t SecondsSince1904() const override;
@@ -86,13 +91,14 @@ class VirtualClock : public host::Clock {
 
  private:
   platform::DateConventions Zone() const;
+  // Reads the local time at tick 0 in the zone now in force, if that was not done yet.
+  void KeepInstant() const;
 
   uint32_t startLocal_;
   ZoneSource zone_;
   mutable std::optional<platform::LongDateTime> startUTC_;
   // The last reading, for the many reads within one second.
   mutable std::optional<platform::LongDateTime> lastReadUTC_;
-  mutable std::string lastReadZone_;
   mutable uint32_t lastReading_ = 0;
   uint64_t now_ = 0;
 };

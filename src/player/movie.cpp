@@ -7,6 +7,7 @@
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
 #include "player/conversions.h"
+#include "player/properties.h"
 #include "player/script.h"
 #include "player/vr_world.h"
 
@@ -348,7 +349,7 @@ bool SpriteTrackMedia::SetSpriteLayer(int32_t spriteID, int16_t layer) {
 
 std::optional<host::GraphicsMode> SpriteTrackMedia::SpriteGraphicsMode(int32_t spriteID) const {
   const Sprite* sprite = FindSprite(spriteID);
-  if (!sprite) return std::nullopt;
+  if (!sprite || (sprite->refusals & refusal::kGraphicsMode)) return std::nullopt;
   return sprite->mode;
 }
 
@@ -377,6 +378,29 @@ std::optional<host::FixedPoint> SpriteTrackMedia::ImageRegistrationPoint(int32_t
   const SpriteImage* image = FindImage(imageIndex);
   if (!image) return std::nullopt;
   return image->registration;
+}
+
+// ---- calls ----
+
+void CallRecord::Add(std::string call, bool done) {
+  if (!done) call += " refused";
+  if (calls_.size() == kMaxCalls) {
+    calls_.pop_front();
+    ++dropped_;
+  }
+  calls_.push_back(std::move(call));
+}
+
+std::string CallRecord::Take() {
+  std::string text;
+  if (dropped_ > 0) text = "... " + std::to_string(dropped_) + " earlier";
+  for (const std::string& call : calls_) {
+    if (!text.empty()) text += ", ";
+    text += call;
+  }
+  calls_.clear();
+  dropped_ = 0;
+  return text.empty() ? "none" : text;
 }
 
 // ---- text ----
@@ -474,7 +498,15 @@ void TextTrackMedia::PlaceDefaultSample() {
 
 std::optional<host::TimeValue> TextTrackMedia::AddSample(std::span<const uint8_t> data, host::TimeValue duration,
                                                          std::span<const uint8_t> description) {
-  if (!Editing() || duration <= 0 || data.size() < kTextCountBytes) return std::nullopt;
+  std::optional<host::TimeValue> added;
+  if (Editing() && !Refuses(refusal::kSamples)) added = AddTextSample(data, duration, description);
+  Record(AddSampleCall(data.size(), duration), added.has_value());
+  return added;
+}
+
+std::optional<host::TimeValue> TextTrackMedia::AddTextSample(std::span<const uint8_t> data, host::TimeValue duration,
+                                                             std::span<const uint8_t> description) {
+  if (duration <= 0 || data.size() < kTextCountBytes) return std::nullopt;
   size_t length = platform::LoadBigEndian16(data.data());
   if (length > data.size() - kTextCountBytes) return std::nullopt;
   if (samples_.size() >= model_limits::kMaxSamplesPerMedia || length > model_limits::kMaxSampleBytesPerMedia - bytes_)
@@ -563,7 +595,8 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
       usage_(description.usage),
       printable_(description.printable),
       declaredDuration_(description.duration),
-      sampleCount_(description.sampleCount.value_or(0)) {
+      sampleCount_(description.sampleCount.value_or(0)),
+      refusals_(description.refusals) {
   MediaClock clock(movie, description.mediaTimeScale);
   std::optional<host::GraphicsMode> mode = GraphicsModeOf(description);
   switch (description.kind) {
@@ -583,6 +616,7 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
     }
     case TrackKind::kNone: break;
   }
+  if (auto* calls = dynamic_cast<MediaCalls*>(media_.get())) calls->Attach(&calls_, description.refusals);
 }
 
 PlayerTrack::~PlayerTrack() = default;
@@ -624,17 +658,45 @@ int64_t PlayerTrack::MediaEnd() const {
   return 0;
 }
 
+std::optional<std::string> PlayerTrack::TextShownNow() {
+  const TextTrackMedia* text = Text();
+  if (!text) return std::nullopt;
+  const int64_t now = movie_.CurrentTime();
+  std::optional<int64_t> mediaTime;
+  if (now >= 0 && now < edits_.Duration()) {
+    mediaTime = edits_.MediaTimeOf(now, Scales());
+  } else if (movie_.TimeScale() > 0) {
+    mediaTime = now * text->TimeScale() / movie_.TimeScale();
+  }
+  if (!mediaTime) return std::string();
+  const auto shownAt = static_cast<int32_t>(std::clamp<int64_t>(*mediaTime, INT32_MIN, INT32_MAX));
+  return text->TextAt(shownAt).value_or(std::string());
+}
+
 std::optional<host::TimeValue> PlayerTrack::MediaTimeOf(host::TimeValue trackTime) const {
-  return edits_.MediaTimeOf(trackTime, Scales());
+  std::optional<host::TimeValue> mediaTime = edits_.MediaTimeOf(trackTime, Scales());
+  calls_.Add("MediaTimeOf(" + std::to_string(trackTime) + ")", mediaTime.has_value());
+  return mediaTime;
 }
 
 bool PlayerTrack::DeleteSegment(host::TimeValue start, host::TimeValue duration) {
-  return edits_.Delete(start, duration, Scales());
+  const bool done = edits_.Delete(start, duration, Scales());
+  calls_.Add("DeleteSegment(" + std::to_string(start) + ", " + std::to_string(duration) + ")", done);
+  return done;
+}
+
+bool PlayerTrack::InsertMedia(host::TimeValue trackStart, host::TimeValue mediaTime, host::TimeValue mediaDuration,
+                              host::Fixed rate) {
+  const bool done = InsertOwnMedia(trackStart, mediaTime, mediaDuration, rate);
+  calls_.Add("InsertMedia(" + std::to_string(trackStart) + ", " + std::to_string(mediaTime) + ", " +
+                 std::to_string(mediaDuration) + ", " + FormatFixedPoint(rate, 16) + ")",
+             done);
+  return done;
 }
 
 // Only media the track has can go in.
-bool PlayerTrack::InsertMedia(host::TimeValue trackStart, host::TimeValue mediaTime, host::TimeValue mediaDuration,
-                              host::Fixed rate) {
+bool PlayerTrack::InsertOwnMedia(host::TimeValue trackStart, host::TimeValue mediaTime, host::TimeValue mediaDuration,
+                                 host::Fixed rate) {
   if (!media_ || mediaTime < 0 || mediaDuration <= 0 || int64_t{mediaTime} + mediaDuration > MediaEnd()) return false;
   std::optional<int64_t> duration = MovieDurationOfMedia(mediaDuration, rate, Scales());
   if (!duration) return false;
@@ -642,7 +704,11 @@ bool PlayerTrack::InsertMedia(host::TimeValue trackStart, host::TimeValue mediaT
 }
 
 bool PlayerTrack::ScaleSegment(host::TimeValue start, host::TimeValue duration, host::TimeValue newDuration) {
-  return edits_.Scale(start, duration, newDuration, Scales());
+  const bool done = edits_.Scale(start, duration, newDuration, Scales());
+  calls_.Add("ScaleSegment(" + std::to_string(start) + ", " + std::to_string(duration) + ", " +
+                 std::to_string(newDuration) + ")",
+             done);
+  return done;
 }
 
 // Samples of equal length: the track's duration shared among them, the last taking what
@@ -709,6 +775,7 @@ void PlayerMovie::Describe(const MovieStatement& description) {
   if (description.matrix) matrix_ = *description.matrix;
   box_ = description.box;
   window_ = description.window;
+  refusals_ = description.refusals;
 }
 
 PlayerMovie::PlayerMovie() : liveTracks_(std::make_shared<size_t>(0)) {}
@@ -720,11 +787,15 @@ void PlayerMovie::ShareTrackCount(std::shared_ptr<size_t> count) {
 }
 
 PlayerTrack& PlayerMovie::AddTrack(const TrackStatement& description) {
+  return AddTrack(std::make_unique<PlayerTrack>(*this, description));
+}
+
+PlayerTrack& PlayerMovie::AddTrack(std::unique_ptr<PlayerTrack> track) {
   ++*liveTracks_;
-  tracks_.push_back(std::make_unique<PlayerTrack>(*this, description));
-  PlayerTrack& track = *tracks_.back();
-  byID_.emplace(description.id, &track);  // the first of an ID is the one found by it
-  return track;
+  tracks_.push_back(std::move(track));
+  PlayerTrack& added = *tracks_.back();
+  byID_.emplace(added.ID(), &added);  // the first of an ID is the one found by it
+  return added;
 }
 
 bool PlayerMovie::RemoveTrack(host::TrackID id) {
@@ -759,7 +830,9 @@ void PlayerMovie::EndDescription(std::ostream& out) {
     if (!child) continue;
     child->EndDescription(out);
     // A VR movie's view fills the place of the track that plays it, when it has one.
-    auto [width, height] = *track->Dimensions();
+    std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track->Dimensions();
+    if (!dimensions) continue;  // a track that refuses them takes no room
+    auto [width, height] = *dimensions;
     if (width <= 0 || height <= 0) continue;
     platform::Rect view{0, 0, WholePixels(height), WholePixels(width)};
     platform::TransformRect(*track->Matrix(), view);
@@ -807,7 +880,9 @@ std::optional<platform::Rect> PlayerMovie::NaturalBox() const {
   if (box_) return box_;
   std::optional<platform::Rect> box;
   for (const auto& track : tracks_) {
-    auto [width, height] = *track->Dimensions();
+    std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track->Dimensions();
+    if (!dimensions) continue;  // a track that refuses them takes no room
+    auto [width, height] = *dimensions;
     if (width <= 0 || height <= 0) continue;
     platform::Rect bounds{0, 0, WholePixels(height), WholePixels(width)};
     platform::TransformRect(*track->Matrix(), bounds);
@@ -835,6 +910,7 @@ std::optional<platform::Rect> PlayerMovie::WindowBounds() const {
 
 host::Track* PlayerMovie::NewTrack(host::MediaType type, host::Fixed width, host::Fixed height,
                                    const platform::MatrixRecord& matrix) {
+  if (refusals_ & refusal::kNewTracks) return nullptr;
   if (tracks_.size() >= script_limits::kMaxTracksPerMovie || *liveTracks_ >= script_limits::kMaxTracks) return nullptr;
   host::TrackID largest = 0;
   for (const auto& track : tracks_) largest = std::max(largest, track->ID());

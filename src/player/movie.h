@@ -9,6 +9,7 @@
 // changes can be shown.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -88,10 +89,57 @@ class ActionVariables {
   void Grow();
 };
 
+// The editing calls a track and its media were asked to make, in order, each as
+// "Name(arguments)" and " refused" after one that failed. The record keeps the latest
+// kMaxCalls between two readings and counts the older ones.
+class CallRecord {
+ public:
+  static constexpr size_t kMaxCalls = 256;
+
+  void Add(std::string call, bool done);
+  // "none", or the calls joined by ", " after "... N earlier" when some were dropped;
+  // the record starts again.
+  std::string Take();
+  const std::deque<std::string>& List() const { return calls_; }
+  void Clear() {
+    calls_.clear();
+    dropped_ = 0;
+  }
+
+ private:
+  std::deque<std::string> calls_;
+  size_t dropped_ = 0;
+};
+
+// What a media shares with its track: the track's record of calls, and the calls the
+// track's description makes it refuse.
+class MediaCalls {
+ public:
+  virtual ~MediaCalls() = default;
+  void Attach(CallRecord* record, uint32_t refusals) {
+    record_ = record;
+    refusals_ = refusals;
+  }
+
+ protected:
+  bool Refuses(uint32_t refusal) const { return (refusals_ & refusal) != 0; }
+  void Record(std::string call, bool done) const {
+    if (record_) record_->Add(std::move(call), done);
+  }
+  // "AddSample(SIZE, DURATION)"
+  static std::string AddSampleCall(size_t size, host::TimeValue duration) {
+    return "AddSample(" + std::to_string(size) + ", " + std::to_string(duration) + ")";
+  }
+
+ private:
+  CallRecord* record_ = nullptr;
+  uint32_t refusals_ = 0;
+};
+
 // What every media of the player has: a type, a clock, an edit session, and a graphics
 // mode when it draws.
 template <class Interface>
-class PlayerMedia : public Interface {
+class PlayerMedia : public Interface, public MediaCalls {
  public:
   PlayerMedia(host::MediaType type, MediaClock clock, std::optional<host::GraphicsMode> mode)
       : type_(type), clock_(clock), mode_(mode) {}
@@ -99,10 +147,14 @@ class PlayerMedia : public Interface {
   host::MediaType Type() const override { return type_; }
   int32_t TimeScale() const override { return clock_.TimeScale(); }
   bool BeginEdits() override {
-    editing_ = true;
-    return true;
+    editing_ = !Refuses(refusal::kEdits);
+    Record("BeginEdits()", editing_);
+    return editing_;
   }
-  void EndEdits() override { editing_ = false; }
+  void EndEdits() override {
+    Record("EndEdits()", true);
+    editing_ = false;
+  }
   std::optional<host::GraphicsMode> GetGraphicsMode() const override { return mode_; }
   bool SetGraphicsMode(const host::GraphicsMode& mode) override {
     if (!mode_) return false;
@@ -161,8 +213,10 @@ class SampledMedia : public PlayerMedia<Interface> {
   }
   std::optional<host::TimeValue> AddSample(std::span<const uint8_t> data, host::TimeValue duration,
                                            std::span<const uint8_t> description) override {
-    if (!this->Editing()) return std::nullopt;
-    return samples_.Add(data, duration, description);
+    std::optional<host::TimeValue> added;
+    if (this->Editing() && !this->Refuses(refusal::kSamples)) added = samples_.Add(data, duration, description);
+    this->Record(this->AddSampleCall(data.size(), duration), added.has_value());
+    return added;
   }
 
   const MediaSamples& Samples() const { return samples_; }
@@ -200,6 +254,7 @@ class SpriteTrackMedia final : public SampledMedia<host::SpriteMedia> {
     int16_t layer = 0;
     host::GraphicsMode mode = kDefaultGraphicsMode;
     std::vector<std::shared_ptr<const EventBlock>> events{};
+    uint32_t refusals = 0;  // of refusal::kGraphicsMode: its mode can be set but not read
   };
 
   SpriteTrackMedia(MediaClock clock, std::optional<host::GraphicsMode> mode = kDefaultGraphicsMode);
@@ -301,6 +356,8 @@ class TextTrackMedia final : public PlayerMedia<host::TextMedia> {
   size_t bytes_ = 0;
 
   std::optional<size_t> SampleAt(int32_t mediaTime) const;  // the index of the covering sample
+  std::optional<host::TimeValue> AddTextSample(std::span<const uint8_t> data, host::TimeValue duration,
+                                               std::span<const uint8_t> description);
   int64_t DefaultDuration() const;
   host::MediaSample AsMediaSample(size_t index) const;
   // The sample that covers all time becomes one of its duration from time 0.
@@ -379,7 +436,13 @@ class PlayerTrack : public host::Track {
   host::TimeValue Duration() const override { return static_cast<host::TimeValue>(edits_.Duration()); }
   uint32_t Usage() const override { return usage_; }
   std::optional<std::pair<host::Fixed, host::Fixed>> Dimensions() const override {
+    if (refusals_ & refusal::kDimensions) return std::nullopt;
     return std::pair{width_, height_};
+  }
+  // As a host lays a track out anew.
+  void SetDimensions(host::Fixed width, host::Fixed height) {
+    width_ = width;
+    height_ = height;
   }
   std::optional<platform::MatrixRecord> Matrix() const override { return matrix_; }
   bool SetMatrix(const platform::MatrixRecord& matrix) override {
@@ -411,6 +474,12 @@ class PlayerTrack : public host::Track {
   // Once the movie is described: the samples the track was given a count of, and an edit
   // list that covers its samples (or its duration, as an empty segment).
   void EndDescription();
+  // The editing calls made of the track and its media since the record was last taken.
+  CallRecord& Calls() { return calls_; }
+  // The text the track shows at its movie's current time, through its edit list within
+  // the track (an empty text in an empty segment) and at the movie time in media units
+  // outside it, where a text that covers all time still shows; none without text media.
+  std::optional<std::string> TextShownNow();
 
  private:
   PlayerMovie& movie_;
@@ -424,12 +493,16 @@ class PlayerTrack : public host::Track {
   std::optional<uint8_t> printable_;
   std::optional<int32_t> declaredDuration_;
   int32_t sampleCount_ = 0;
+  uint32_t refusals_ = 0;
   bool described_ = false;
   EditList edits_;
-  std::unique_ptr<host::Media> media_;
+  mutable CallRecord calls_;
+  std::unique_ptr<host::Media> media_;  // after the record it writes into
 
   TimeScales Scales() const;
   void MakeSamples();
+  bool InsertOwnMedia(host::TimeValue trackStart, host::TimeValue mediaTime, host::TimeValue mediaDuration,
+                      host::Fixed rate);
 };
 
 class PlayerMovie : public host::Movie {
@@ -441,6 +514,8 @@ class PlayerMovie : public host::Movie {
 
   void Describe(const MovieStatement& description);
   PlayerTrack& AddTrack(const TrackStatement& description);
+  // A track made for this movie, of a class derived from PlayerTrack perhaps.
+  PlayerTrack& AddTrack(std::unique_ptr<PlayerTrack> track);
   // Disposes of the track now (and of the movie it plays); false when there is none.
   bool RemoveTrack(host::TrackID id);
   void SetCurrentTime(int32_t time) { time_ = time; }
@@ -483,6 +558,7 @@ class PlayerMovie : public host::Movie {
   platform::MatrixRecord matrix_;
   std::optional<platform::Rect> box_;
   std::optional<std::optional<platform::Rect>> window_;
+  uint32_t refusals_ = 0;
   TrackPath path_;
   host::Controller* controller_ = nullptr;
   const PlayerMovie* parent_ = nullptr;

@@ -43,13 +43,6 @@ bool NeedsDescribedMovies(const Statement& statement) {
       statement.what);
 }
 
-// The media time of a movie time, as the component computes it for text.
-int32_t MediaTimeNow(const PlayerMovie& movie, const host::Media& media) {
-  if (movie.TimeScale() <= 0) return 0;
-  int64_t time = int64_t{movie.CurrentTime()} * media.TimeScale() / movie.TimeScale();
-  return static_cast<int32_t>(std::clamp<int64_t>(time, INT32_MIN, INT32_MAX));
-}
-
 // The same words with the same blanks between them, however many.
 bool SameText(std::string_view a, std::string_view b) {
   auto words = [](std::string_view text) {
@@ -199,8 +192,9 @@ void Player::Run(const VarStatement& statement) {
 
 void Player::Run(const HostStatement& statement) {
   // A new zone shows the clock's instant in its own local time.
-  if (statement.zone) host_.Clock().KeepInstant();
+  if (statement.zone) host_.Clock().ZoneWillChange();
   host_.System().Facts().Apply(statement);
+  host_.Imaging().SetRefusals(statement.refusals);
   if (statement.now) host_.Clock().SetStartSeconds(*statement.now);
 }
 
@@ -224,6 +218,7 @@ void Player::Run(const SpriteStatement& statement) {
   OpColor color = statement.color.value_or(OpColor{kDefaultGraphicsMode.red, kDefaultGraphicsMode.green,
                                                    kDefaultGraphicsMode.blue});
   sprite.mode = {statement.mode.value_or(kDefaultGraphicsMode.mode), color.red, color.green, color.blue};
+  sprite.refusals = statement.refusals;
   sprites->AddSprite(std::move(sprite));
 }
 
@@ -422,6 +417,11 @@ void Player::Run(const ShowEditsStatement& statement) {
   }
 }
 
+void Player::Run(const ShowCallsStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  out_ << "calls " << FormatPath(statement.track) << " = " << (track ? track->Calls().Take() : "none") << '\n';
+}
+
 void Player::Run(const ShowCookieFileStatement&) { out_ << "cookie-file = " << CookieFileText() << '\n'; }
 
 void Player::Run(const ExpectVarStatement& statement) {
@@ -508,8 +508,7 @@ std::optional<VariableValue> Player::VariableOf(const TrackPath& track, int32_t 
 
 std::string Player::TextShownBy(const TrackPath& path) {
   PlayerTrack* track = movies_.FindTrack(path);
-  TextTrackMedia* text = track ? track->Text() : nullptr;
-  return text ? text->TextAt(MediaTimeNow(track->Movie(), *text)).value_or("") : "";
+  return track ? track->TextShownNow().value_or("") : "";
 }
 
 std::optional<std::string> Player::PropertyValue(const PropertyRef& property) {

@@ -128,6 +128,7 @@ class Player final : public ControllerHost {
   void Run(const ShowPropertyStatement& statement);
   void Run(const ShowSamplesStatement& statement);
   void Run(const ShowEditsStatement& statement);
+  void Run(const ShowCallsStatement& statement);
   void Run(const ShowCookieFileStatement& statement);
   void Run(const ExpectVarStatement& statement);
   void Run(const ExpectTextStatement& statement);

@@ -106,13 +106,15 @@ bool PlayerImaging::AcceptsOffscreen(const platform::Rect& bounds, int16_t depth
 
 std::unique_ptr<PlayerOffscreen> PlayerImaging::Make(const platform::Rect& bounds, int16_t depth) {
   PlayerOffscreen::Shared& shared = *shared_;
-  if (!AcceptsOffscreen(bounds, depth) || shared.liveOffscreens >= kMaxOffscreens ||
-      shared.nextNumber == std::numeric_limits<int32_t>::max()) {
+  if ((refusals_ & refusal::kOffscreens) || !AcceptsOffscreen(bounds, depth) ||
+      shared.liveOffscreens >= kMaxOffscreens || shared.nextNumber == std::numeric_limits<int32_t>::max()) {
     shared.out << "imaging offscreen refused bounds=" << PlayerPort::RectText(bounds) << " depth=" << depth << '\n';
     return nullptr;
   }
   return std::unique_ptr<PlayerOffscreen>(new PlayerOffscreen(shared_, shared.nextNumber++, bounds, depth));
 }
+
+size_t PlayerImaging::LiveOffscreens() const { return shared_->liveOffscreens; }
 
 std::unique_ptr<host::Offscreen> PlayerImaging::NewOffscreen(const platform::Rect& bounds, int16_t depth) {
   std::unique_ptr<PlayerOffscreen> offscreen = Make(bounds, depth);
@@ -126,6 +128,10 @@ std::unique_ptr<host::Offscreen> PlayerImaging::NewOffscreen(const platform::Rec
 bool PlayerImaging::DrawTrackInto(host::Track& track, host::Offscreen& offscreen, host::TrackDrawnObserver* observer) {
   auto* ours = dynamic_cast<PlayerOffscreen*>(&offscreen);
   if (!ours || ours->shared_.lock() != shared_) return false;
+  if (refusals_ & refusal::kTrackDrawing) {
+    shared_->out << "imaging track " << track.ID() << " does not draw into offscreen " << ours->Number() << '\n';
+    return false;
+  }
   shared_->ForgetDisposedTracks();
   shared_->drawings.insert_or_assign(&track, PlayerOffscreen::Shared::Drawing{&track, ours, observer});
   shared_->out << "imaging track " << track.ID() << " draws into offscreen " << ours->Number() << '\n';

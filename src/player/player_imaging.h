@@ -11,6 +11,7 @@
 //   imaging offscreen N moved bounds=L,T,R,B
 //   imaging offscreen N disposed
 //   imaging track ID draws into offscreen N
+//   imaging track ID does not draw into offscreen N  (the host refuses track drawing)
 //   imaging track ID stops drawing into offscreen N
 //   imaging track ID drew into offscreen N        (then what its observer copies)
 //   imaging track ID drew on screen
@@ -30,6 +31,7 @@
 #include "host/imaging.h"
 #include "host/movie.h"
 #include "platform/quickdraw.h"
+#include "player/statements.h"
 
 namespace pelo::player {
 
@@ -93,6 +95,12 @@ class PlayerImaging : public host::Imaging {
 
   static bool AcceptsOffscreen(const platform::Rect& bounds, int16_t depth);
 
+  // What it refuses to do: refusal::kOffscreens (it makes none, as if past a bound) and
+  // refusal::kTrackDrawing (no track draws offscreen).
+  void SetRefusals(uint32_t refusals) { refusals_ = refusals; }
+  // How many of its offscreens live now.
+  size_t LiveOffscreens() const;
+
   // `draw track PATH`: the track draws once. When it draws into an offscreen, its
   // observer is told, with the window as the track's own port; true then. False (and
   // "drew on screen") when it draws in its own place.
@@ -112,6 +120,7 @@ class PlayerImaging : public host::Imaging {
  private:
   std::shared_ptr<PlayerOffscreen::Shared> shared_;
   PlayerPort window_;
+  uint32_t refusals_ = 0;
 
   std::unique_ptr<PlayerOffscreen> Make(const platform::Rect& bounds, int16_t depth);
 };

@@ -143,16 +143,15 @@ std::optional<std::string> TrackProperty(PlayerTrack& track, std::string_view ke
   if (key == "kind") return media ? std::optional(FormatFourCharCode(media->Type())) : std::optional<std::string>("none");
   if (key == "name") return QuoteText(track.Name());
   if (key == "text") {
-    TextTrackMedia* text = track.Text();
+    std::optional<std::string> text = track.TextShownNow();
     if (!text) return std::nullopt;
-    PlayerMovie& movie = track.Movie();
-    int64_t mediaTime = movie.TimeScale() > 0
-                            ? int64_t{movie.CurrentTime()} * text->TimeScale() / movie.TimeScale()
-                            : 0;
-    return QuoteText(text->TextAt(static_cast<int32_t>(std::clamp<int64_t>(mediaTime, INT32_MIN, INT32_MAX))).value_or(""));
+    return QuoteText(*text);
   }
-  if (key == "width") return Fixed16(track.Dimensions()->first);
-  if (key == "height") return Fixed16(track.Dimensions()->second);
+  if (key == "width" || key == "height") {
+    std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track.Dimensions();
+    if (!dimensions) return std::nullopt;  // refused
+    return Fixed16(key == "width" ? dimensions->first : dimensions->second);
+  }
   if (key == "at") return FormatTranslation(*track.Matrix());
   if (key == "matrix") return FormatMatrix(*track.Matrix());
   if (key == "duration") return Number(track.Duration());

@@ -515,6 +515,8 @@ class ScriptParser::Reader {
             movie.box = reader.Rectangle("box");
           } else if (key == "matrix") {
             movie.matrix = reader.Matrix("matrix");
+          } else if (key == "refuse") {
+            movie.refusals = ReadRefusals(reader, {{"new-tracks", refusal::kNewTracks}});
           } else {
             return false;
           }
@@ -634,6 +636,10 @@ class ScriptParser::Reader {
         } else {
           track.depth = ReadDepth(reader);
         }
+      } else if (key == "refuse") {
+        track.refusals = ReadRefusals(reader, {{"dimensions", refusal::kDimensions},
+                                               {"edits", refusal::kEdits},
+                                               {"samples", refusal::kSamples}});
       } else {
         return false;
       }
@@ -655,6 +661,32 @@ class ScriptParser::Reader {
     }
     what = std::move(track);
     return true;
+  }
+
+  // The words of a refuse= list, joined by commas, each one of `allowed`; as their bits.
+  struct RefusalName {
+    std::string_view word;
+    uint32_t bit;
+  };
+  uint32_t ReadRefusals(LineReader& reader, std::initializer_list<RefusalName> allowed) {
+    std::string_view words = reader.Word();
+    std::string choices;
+    for (const RefusalName& name : allowed) choices += (choices.empty() ? "" : ", ") + std::string(name.word);
+    uint32_t refusals = 0;
+    for (size_t start = 0; start != std::string_view::npos;) {
+      const size_t comma = words.find(',', start);
+      std::string_view word = words.substr(start, comma == std::string_view::npos ? comma : comma - start);
+      start = comma == std::string_view::npos ? comma : comma + 1;
+      const RefusalName* found = nullptr;
+      for (const RefusalName& name : allowed)
+        if (name.word == word) found = &name;
+      if (!found) {
+        reader.Fail("unknown refusal " + QuoteWord(word) + " (" + choices + ")");
+        return 0;
+      }
+      refusals |= found->bit;
+    }
+    return refusals;
   }
 
   // The depths an image description may give: 1 to 32 bits of colour, or 34 to 40 for 2
@@ -690,6 +722,8 @@ class ScriptParser::Reader {
         sprite.mode = reader.Int32("graphics mode");
       } else if (key == "color") {
         sprite.color = reader.Color("color");
+      } else if (key == "refuse") {
+        sprite.refusals = ReadRefusals(reader, {{"mode", refusal::kGraphicsMode}});
       } else {
         return false;
       }
@@ -792,6 +826,9 @@ class ScriptParser::Reader {
         } else {
           host.screen = std::optional<platform::Rect>(reader.Rectangle("screen"));
         }
+      } else if (key == "refuse") {
+        host.refusals = ReadRefusals(reader, {{"offscreens", refusal::kOffscreens},
+                                              {"track-drawing", refusal::kTrackDrawing}});
       } else {
         return false;
       }
@@ -1180,13 +1217,21 @@ class ScriptParser::Reader {
       what = ShowEditsStatement{std::move(*track)};
       return true;
     }
+    if (reader.Keyword("calls")) {
+      std::optional<TrackPath> track = reader.Path("track ID");
+      if (!track) return false;
+      EndDescription();
+      what = ShowCallsStatement{std::move(*track)};
+      return true;
+    }
     if (std::optional<PropertyOwner> owner = OwnerWord(reader)) {
       std::optional<PropertyRef> property = Property(reader, *owner, "show");
       if (!property) return false;
       what = ShowPropertyStatement{std::move(*property)};
       return true;
     }
-    reader.Fail("show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits or cookie-file)");
+    reader.Fail(
+        "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls or cookie-file)");
     return false;
   }
 

@@ -56,6 +56,18 @@ struct OpColor {
   bool operator==(const OpColor&) const = default;
 };
 
+// Host calls that a script can make fail, to see how the component copes: the words of
+// `refuse=`, as bits.
+namespace refusal {
+constexpr uint32_t kDimensions = 1;    // a track's dimensions cannot be read
+constexpr uint32_t kGraphicsMode = 2;  // a sprite's graphics mode cannot be read
+constexpr uint32_t kEdits = 4;         // a track's media does not begin edits
+constexpr uint32_t kSamples = 8;       // a track's media takes no new sample
+constexpr uint32_t kNewTracks = 16;    // a movie makes no new track
+constexpr uint32_t kOffscreens = 32;   // the host makes no offscreen
+constexpr uint32_t kTrackDrawing = 64;  // no track draws into an offscreen
+}  // namespace refusal
+
 // ---- the movie description ----
 
 struct MovieStatement {
@@ -69,6 +81,7 @@ struct MovieStatement {
   std::optional<std::optional<platform::Rect>> window{};  // an inner nothing: no window
   std::optional<platform::Rect> box{};
   std::optional<platform::MatrixRecord> matrix{};
+  uint32_t refusals{};  // of refusal::kNewTracks
   bool operator==(const MovieStatement&) const = default;
 };
 
@@ -90,6 +103,7 @@ struct TrackStatement {
   std::optional<OpColor> color{};
   std::optional<host::Fixed> frameRate{};
   std::optional<int16_t> depth{};
+  uint32_t refusals{};  // of refusal::kDimensions, kEdits and kSamples
   bool operator==(const TrackStatement&) const = default;
 };
 
@@ -103,6 +117,7 @@ struct SpriteStatement {
   std::optional<int16_t> layer;
   std::optional<int32_t> mode;
   std::optional<OpColor> color;
+  uint32_t refusals{};  // of refusal::kGraphicsMode
   bool operator==(const SpriteStatement&) const = default;
 };
 
@@ -136,6 +151,7 @@ struct HostStatement {
   std::optional<std::string> zone{};
   std::optional<std::string> locale{};
   std::optional<std::optional<platform::Rect>> screen{};
+  uint32_t refusals{};  // of refusal::kOffscreens and kTrackDrawing
   bool operator==(const HostStatement&) const = default;
 };
 
@@ -302,6 +318,10 @@ struct ShowEditsStatement {
   TrackPath track;
   bool operator==(const ShowEditsStatement&) const = default;
 };
+struct ShowCallsStatement {
+  TrackPath track;
+  bool operator==(const ShowCallsStatement&) const = default;
+};
 struct ShowCookieFileStatement {
   bool operator==(const ShowCookieFileStatement&) const = default;
 };
@@ -339,8 +359,9 @@ struct Statement {
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
                RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, PaintVRStatement, DrawTrackStatement,
                ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
-               ShowSamplesStatement, ShowEditsStatement, ShowCookieFileStatement, ExpectVarStatement,
-               ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement, ExpectCookieFileStatement>
+               ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
+               ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
+               ExpectCookieFileStatement>
       what;
   bool operator==(const Statement&) const = default;
 };

@@ -50,122 +50,24 @@ std::string ReadFile(const fs::path& path) {
   return bytes.str();
 }
 
-// The player's host with a preferences folder of the test's own (the player has none yet).
-class PreferencesHost final : public player::PlayerHost {
- public:
-  explicit PreferencesHost(std::ostream& out) : PlayerHost({}, kNow, out) {}
-  std::optional<fs::path> PreferencesFolder() override { return folder; }
-  std::optional<fs::path> folder;
-};
-
-// A text media that takes samples within an edit session, and a track over it that
-// maps track time to media time by the segments inserted into it. Every edit is logged.
-class EditableTextMedia final : public host::TextMedia {
- public:
-  explicit EditableTextMedia(std::vector<std::string>& log) : log_(log) {}
-
-  host::MediaType Type() const override { return type; }
-  int32_t TimeScale() const override { return timeScale; }
-  std::optional<std::string> TextAt(int32_t) const override { return std::nullopt; }
-  bool ReplaceTextAt(int32_t, std::string_view) override { return false; }
-  std::optional<std::string> SampleText(int32_t) const override { return std::nullopt; }
-  int32_t SampleCount() const override { return static_cast<int32_t>(samples.size()); }
-  std::optional<host::MediaSample> ReadSample(host::TimeValue mediaTime) const override {
-    for (const host::MediaSample& sample : samples)
-      if (mediaTime >= sample.mediaTime && mediaTime < sample.mediaTime + std::max(sample.duration, 1)) return sample;
-    return std::nullopt;
-  }
-  bool BeginEdits() override {
-    log_.push_back("BeginEdits");
-    editing_ = editable;
-    return editable;
-  }
-  void EndEdits() override {
-    log_.push_back("EndEdits");
-    editing_ = false;
-  }
-  std::optional<host::TimeValue> AddSample(std::span<const uint8_t> data, host::TimeValue duration,
-                                           std::span<const uint8_t> description) override {
-    log_.push_back("AddSample " + std::to_string(duration));
-    if (!editing_ || refusesSamples) return std::nullopt;
-    AppendSample(data, duration, description);
-    return samples.back().mediaTime;
-  }
-  void AppendSample(std::span<const uint8_t> data, host::TimeValue duration, std::span<const uint8_t> description) {
-    samples.push_back({{data.begin(), data.end()}, end, duration, {description.begin(), description.end()}});
-    end += duration;
-  }
-
-  host::MediaType type = FourCC("text");
-  int32_t timeScale = 1000;
-  bool editable = true;
-  bool refusesSamples = false;
-  host::TimeValue end = 5000;  // where the next sample goes: the media holds others before
-  std::vector<host::MediaSample> samples;
-
- private:
-  std::vector<std::string>& log_;
-  bool editing_ = false;
-};
-
-class EditableTrack final : public host::Track {
- public:
-  explicit EditableTrack(const host::Movie& movie) : movie_(movie) {}
-
-  host::TrackID ID() const override { return kEditableTrack; }
-  std::string Name() const override { return {}; }
-  host::Media* GetMedia() override { return hasMedia ? &media : nullptr; }
-  std::optional<host::TimeValue> MediaTimeOf(host::TimeValue trackTime) const override {
-    log.push_back("MediaTimeOf " + std::to_string(trackTime));
-    for (auto segment = segments.rbegin(); segment != segments.rend(); ++segment) {
-      if (trackTime >= segment->start && trackTime < segment->start + segment->duration)
-        return segment->mediaTime + (trackTime - segment->start) * media.timeScale / movie_.TimeScale();
-    }
-    return std::nullopt;
-  }
-  bool DeleteSegment(host::TimeValue start, host::TimeValue duration) override {
-    log.push_back("DeleteSegment " + std::to_string(start) + " " + std::to_string(duration));
-    return true;
-  }
-  bool InsertMedia(host::TimeValue start, host::TimeValue mediaTime, host::TimeValue mediaDuration,
-                   host::Fixed rate) override {
-    log.push_back("InsertMedia " + std::to_string(start) + " " + std::to_string(mediaTime) + " " +
-                  std::to_string(mediaDuration) + " " + std::to_string(rate));
-    segments.push_back({start, mediaDuration * movie_.TimeScale() / media.timeScale, mediaTime});
-    return true;
-  }
-
-  struct Segment {
-    host::TimeValue start;  // track time
-    host::TimeValue duration;
-    host::TimeValue mediaTime;
-  };
-  mutable std::vector<std::string> log;
-  EditableTextMedia media{log};
-  bool hasMedia = true;
-  std::vector<Segment> segments;
-
- private:
-  const host::Movie& movie_;
-};
-
-class EditableMovie final : public TestMovie {
- public:
-  host::Track* TrackByID(host::TrackID id) override {
-    return id == kEditableTrack ? &editable : TestMovie::TrackByID(id);
-  }
-  EditableTrack editable{*this};
-};
+// The text track that cookies go into: its media counts time in 1/1000 s and holds five
+// seconds of text, which the track shows, before the samples the commands add.
+player::TrackStatement EditableTrack(player::TrackKind kind = player::TrackKind::kText, uint32_t refusals = 0) {
+  player::TrackStatement track{kEditableTrack, kind, {}, {}, 1000};
+  track.refusals = refusals;
+  return track;
+}
 
 class CookieCommandTest : public testing::Test {
  protected:
-  CookieCommandTest() : host(printed) {
+  CookieCommandTest() {
     std::string pattern = (fs::temp_directory_path() / "pelo-cookie-commands-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     root = pattern;
-    host.folder = root / "Preferences";
+    host.SetPreferencesFolder(root / "Preferences");
     movie.AddSpriteTrack(kCallingTrack);
     movie.AddTextTrack(kPlainTextTrack, "shown");
+    AddEditableTrack(EditableTrack());
     target.movie = &movie;
     target.controller = &controller;
     target.defaultTrack = movie.TrackByID(kCallingTrack);
@@ -194,7 +96,20 @@ class CookieCommandTest : public testing::Test {
   CookieStore* Store(player::PlayerInstance& instance) {
     return static_cast<PeloGlobals*>(instance.Storage())->context->cookieStore;
   }
-  fs::path CookieFile() const { return *host.folder / SharedCookieStore::kFileName; }
+  fs::path CookieFile() const { return *host.PreferencesFolderSetting() / SharedCookieStore::kFileName; }
+  // In place of the editable track there was.
+  player::PlayerTrack& AddEditableTrack(const player::TrackStatement& description) {
+    movie.RemoveTrack(kEditableTrack);
+    player::PlayerTrack& track = movie.AddTrack(description);
+    if (player::TextTrackMedia* text = track.Text()) text->AddSample(0, 5000, "before");
+    track.EndDescription();  // the track shows it from movie time 0 to 3000
+    return track;
+  }
+  player::PlayerTrack& Editable() { return movie.Track(kEditableTrack); }
+  int32_t EditableSampleCount() {
+    host::Media* media = Editable().GetMedia();
+    return media ? media->SampleCount() : 0;
+  }
   std::string ShownText() const {
     std::string text;
     for (const std::string& piece : controller.shown) text += piece;
@@ -205,10 +120,10 @@ class CookieCommandTest : public testing::Test {
 
   fs::path root;
   std::ostringstream printed;
-  PreferencesHost host;
+  player::PlayerHost host{{}, kNow, printed};
   player::PlayerInstance first{host};
   player::PlayerInstance second{host};
-  EditableMovie movie;
+  TestMovie movie;
   RecordingController controller;
   host::TargetRecord target;
 };
@@ -226,7 +141,7 @@ TEST_F(CookieCommandTest, AnInstanceKeepsItsCookiesInThePreferencesFolder) {
 }
 
 TEST_F(CookieCommandTest, AHostWithoutAPreferencesFolderKeepsNoCookies) {
-  host.folder.reset();
+  host.SetPreferencesFolder(std::nullopt);
   Send(second, FourCC("W006"), {1});
   EXPECT_EQ(Store(second), nullptr);
   Send(second, FourCC("W004"), {std::string("app"), std::string("count"), 42});
@@ -362,12 +277,15 @@ TEST_F(CookieCommandTest, SaveCookiesToTrackReplacesTheSegmentWithOneSample) {
   Send(FourCC("W004"), {std::string("other"), std::string("count"), 1});
   TargetTrack(kEditableTrack);
   Send(FourCC("W00V"), {kTarget, std::string("app"), 300, 1200});
-  EditableTrack& track = movie.editable;
+  player::TextTrackMedia& text = *Editable().Text();
+  ASSERT_EQ(text.SampleCount(), 2);
+  const host::MediaSample sample = *text.ReadSample(*text.SampleTime(2));
   // 1200 movie units of 1/600 s are 2000 of the media's 1/1000 s.
-  EXPECT_EQ(track.log, (std::vector<std::string>{"BeginEdits", "AddSample 2000", "DeleteSegment 300 1200",
-                                                 "InsertMedia 300 5000 2000 65536", "EndEdits"}));
-  ASSERT_EQ(track.media.samples.size(), 1u);
-  const host::MediaSample& sample = track.media.samples[0];
+  EXPECT_EQ(Editable().Calls().Take(), "BeginEdits(), AddSample(" + std::to_string(sample.data.size()) +
+                                        ", 2000), DeleteSegment(300, 1200), InsertMedia(300, 5000, 2000, 1), "
+                                        "EndEdits()");
+  EXPECT_EQ(sample.mediaTime, 5000);
+  EXPECT_EQ(sample.duration, 2000);
   const std::string time = std::to_string(kNow);
   const std::string document = "<KRO_Cookies><app>\n<KRO_Cookie_WriteTime>" + time +
                                "</KRO_Cookie_WriteTime>\n<KRO_Cookie_ReadTime>" + time +
@@ -381,36 +299,38 @@ TEST_F(CookieCommandTest, SaveCookiesToTrackReplacesTheSegmentWithOneSample) {
 }
 
 TEST_F(CookieCommandTest, SaveCookiesToTrackChangesNothingWhereItCannotWriteOneSample) {
+  // The calls are "" when none is made, and each AddSample stands for one of the document.
   struct Case {
     const char* what;
-    std::vector<std::string> log;
-    bool medialess = false;
-    bool notText = false;
-    bool uneditable = false;
-    bool refusesSamples = false;
+    std::vector<std::string> calls;
+    player::TrackKind kind = player::TrackKind::kText;
+    uint32_t refusals = 0;
     bool tooLong = false;
     const char* applicationID = "app";
   };
   const Case cases[] = {
-      {"a track without media", {}, true},
-      {"media that is not text", {}, false, true},
-      {"an empty application ID", {}, false, false, false, false, false, ""},
-      {"a document too long for one sample", {}, false, false, false, false, true},
-      {"media that cannot be edited", {"BeginEdits"}, false, false, true},
-      {"media that refuses the sample", {"BeginEdits", "AddSample 1000", "EndEdits"}, false, false, false, true},
+      {"a track without media", {}, player::TrackKind::kNone},
+      {"media that is not text", {}, player::TrackKind::kSprite},
+      {"an empty application ID", {}, player::TrackKind::kText, 0, false, ""},
+      {"a document too long for one sample", {}, player::TrackKind::kText, 0, true},
+      {"media that cannot be edited", {"BeginEdits() refused"}, player::TrackKind::kText, player::refusal::kEdits},
+      {"media that refuses the sample", {"BeginEdits()", "AddSample refused", "EndEdits()"},
+       player::TrackKind::kText, player::refusal::kSamples},
   };
   for (const Case& c : cases) {
-    EditableTrack& track = movie.editable;
-    track.log.clear();
-    track.hasMedia = !c.medialess;
-    track.media.type = c.notText ? FourCC("sprt") : FourCC("text");
-    track.media.editable = !c.uneditable;
-    track.media.refusesSamples = c.refusesSamples;
+    AddEditableTrack(EditableTrack(c.kind, c.refusals));
+    const int32_t samples = EditableSampleCount();
     Store(first)->StoreCookie("app", "data", c.tooLong ? std::string(kMaxCookieSampleText, 'x') : "short");
+    const std::string sampleSize = std::to_string(Store(first)->WriteCookieDocument("app").size() + 2);
     TargetTrack(kEditableTrack);
     Send(FourCC("W00V"), {kTarget, std::string(c.applicationID), 0, 600});
-    EXPECT_EQ(track.log, c.log) << c.what;
-    EXPECT_TRUE(track.media.samples.empty()) << c.what;
+    std::string calls;
+    for (const std::string& call : c.calls) {
+      if (!calls.empty()) calls += ", ";
+      calls += call == "AddSample refused" ? "AddSample(" + sampleSize + ", 1000) refused" : call;
+    }
+    EXPECT_EQ(Editable().Calls().Take(), calls.empty() ? "none" : calls) << c.what;
+    EXPECT_EQ(EditableSampleCount(), samples) << c.what;
   }
 }
 
@@ -424,7 +344,7 @@ TEST_F(CookieCommandTest, CookiesInATrackNeedATargetThatResolves) {
   TargetTrack(kPlainTextTrack);
   Send(FourCC("W00V"), {kTarget, std::string("app"), 0, 600});     // a track that takes no edits
   Send(FourCC("W00W"), {kTarget, std::string("app"), 0});          // nor holds a cookie document
-  EXPECT_TRUE(movie.editable.log.empty());
+  EXPECT_EQ(Editable().Calls().Take(), "none");
   EXPECT_EQ(Store(first)->ReadCookie("app", "count"), "42");
 }
 
@@ -438,12 +358,17 @@ TEST_F(CookieCommandTest, LoadCookiesFromTrackTakesTheApplicationsContainer) {
       "</KRO_Cookie_ReadTime>\n<count><data>-12</data><KRO_Cookie_WriteTime>5</KRO_Cookie_WriteTime></count>\n"
       "</app>\n<other>\n<KRO_Cookie_WriteTime>5</KRO_Cookie_WriteTime>\n<KRO_Cookie_ReadTime>5</KRO_Cookie_ReadTime>\n"
       "<x><data>3</data><KRO_Cookie_WriteTime>5</KRO_Cookie_WriteTime></x>\n</other>\n</KRO_Cookies>";
-  EditableTrack& track = movie.editable;
-  track.media.AppendSample(*TextSampleOf(document), 1000, CookieSampleDescription());
-  track.segments.push_back({1200, 2400, 5000});  // movie 1200..3600 shows the sample
+  player::PlayerTrack& track = Editable();
+  host::TextMedia& text = *track.Text();
+  ASSERT_TRUE(text.BeginEdits());
+  const std::array<uint8_t, kCookieSampleDescriptionSize> description = CookieSampleDescription();
+  ASSERT_EQ(text.AddSample(*TextSampleOf(document), 1000, description), 5000);
+  text.EndEdits();
+  ASSERT_TRUE(track.InsertMedia(1200, 5000, 1000, 0x10000));  // movie 1200..2400 shows the sample
+  track.Calls().Take();
   TargetTrack(kEditableTrack);
   Send(FourCC("W00W"), {kTarget, std::string("app"), 900});  // 1.5 s: movie time 1800
-  EXPECT_EQ(track.log, (std::vector<std::string>{"MediaTimeOf 1800"}));
+  EXPECT_EQ(track.Calls().Take(), "MediaTimeOf(1800)");
   Send(FourCC("W005"), {std::string("app"), std::string("count"), 10});
   EXPECT_EQ(Variable(10), Number(-12));
   Send(FourCC("W005"), {std::string("other"), std::string("x"), 11});

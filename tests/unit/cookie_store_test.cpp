@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "player/host.h"
 #include "storage/cookie_document.h"
 
 namespace pelo {
@@ -35,12 +36,16 @@ using namespace std::string_literals;
 
 constexpr uint32_t kNow = 3'600'000'000u;
 
-class FakeClock final : public host::Clock {
+constexpr uint32_t kTicksPerSecond = 60;
+
+// The player's clock, at tick 1000 and reading kNow there. A test may set the seconds
+// it reads now without moving its ticks, as two processes' clocks disagree.
+class StoreClock final : public player::VirtualClock {
  public:
-  uint32_t ticks = 1000;
-  uint32_t seconds = kNow;
-  uint32_t Ticks() const override { return ticks; }
-  uint32_t SecondsSince1904() const override { return seconds; }
+  StoreClock() : VirtualClock(kNow - 1000 / kTicksPerSecond) { SetNow(1000); }
+  void SetSeconds(uint32_t seconds) {
+    SetStartSeconds(seconds - static_cast<uint32_t>(Now() / kTicksPerSecond));
+  }
 };
 
 std::string ReadBytes(const fs::path& path) {
@@ -84,7 +89,7 @@ class CookieStoreTest : public testing::Test {
     fs::remove_all(root, ignored);
   }
 
-  std::unique_ptr<SharedCookieStore> NewStore(FakeClock& storeClock) {
+  std::unique_ptr<SharedCookieStore> NewStore(StoreClock& storeClock) {
     return std::make_unique<SharedCookieStore>(storeClock, folder);
   }
   std::unique_ptr<SharedCookieStore> NewStore() { return NewStore(clock); }
@@ -100,7 +105,7 @@ class CookieStoreTest : public testing::Test {
   // What a store that has never seen this folder finds in its file. Through the document,
   // because reading the cookie would move its read time and make the reader save.
   std::optional<std::string> ReadFresh(const char* application, const char* dataID) {
-    FakeClock otherClock;
+    StoreClock otherClock;
     SharedCookieStore reader(otherClock, folder);
     reader.Reload();
     const auto containers = ParseCookieDocument(reader.WriteCookieDocument(application), application);
@@ -113,7 +118,7 @@ class CookieStoreTest : public testing::Test {
 
   fs::path root;
   fs::path folder;
-  FakeClock clock;
+  StoreClock clock;
 };
 
 // ---- The document --------------------------------------------------------------------
@@ -129,11 +134,11 @@ TEST_F(CookieStoreTest, FirstSaveCreatesTheFolderAndOneContainerWithEqualTimes) 
 TEST_F(CookieStoreTest, DocumentKeepsArrivalOrderLineFeedsAndTimes) {
   auto store = NewStore();
   store->StoreCookie("Zeta", "b", "first");
-  clock.seconds = kNow + 1;
+  clock.SetSeconds(kNow + 1);
   store->StoreCookie("Alpha", "x", "<Number><Value>1.500000</Value></Number>");
-  clock.seconds = kNow + 2;
+  clock.SetSeconds(kNow + 2);
   store->StoreCookie("Zeta", "a", "second");
-  clock.seconds = kNow + 3;
+  clock.SetSeconds(kNow + 3);
   store->StoreCookie("Zeta", "b", "replaced");
   store->Save();
 
@@ -290,7 +295,7 @@ TEST_P(CookieDataTest, ReadsBackAsStoredThroughFileAndTrackDocument) {
   EXPECT_EQ(ReadFresh("Game", "value"), c.data);
   EXPECT_EQ(ReadFresh("Game", "after"), "next");
 
-  FakeClock trackClock;
+  StoreClock trackClock;
   SharedCookieStore fromTrack(trackClock, root / "elsewhere");
   EXPECT_TRUE(fromTrack.ReadCookieDocument(written, "Game"));
   EXPECT_EQ(fromTrack.ReadCookie("Game", "value"), c.data);
@@ -377,17 +382,17 @@ TEST_F(CookieStoreTest, LooksAtTheFileAtMostOncePer600Ticks) {
   };
   for (const StaleCase& c : cases) {
     fs::remove_all(folder);
-    FakeClock writerClock;
+    StoreClock writerClock;
     auto writer = NewStore(writerClock);
     writer->StoreCookie("Game", "score", "1");
     writer->Save();
 
-    clock.ticks = c.firstTick;
+    clock.SetNow(c.firstTick);
     auto reader = NewStore();
     EXPECT_EQ(reader->ReadCookie("Game", "score"), "1") << c.label;
     writer->StoreCookie("Game", "score", "2");
     writer->Save();
-    clock.ticks = c.laterTick;
+    clock.SetNow(c.laterTick);
     EXPECT_EQ(reader->ReadCookie("Game", "score"), c.reloads ? "2" : "1") << c.label;
     reader.reset();  // its save of the read time must not undo the writer's cookie
     EXPECT_EQ(ReadFresh("Game", "score"), "2") << c.label;
@@ -397,7 +402,7 @@ TEST_F(CookieStoreTest, LooksAtTheFileAtMostOncePer600Ticks) {
 TEST_F(CookieStoreTest, BeforeTheFileExistsEveryAccessLooksAgain) {
   auto reader = NewStore();
   EXPECT_EQ(reader->ReadCookie("Game", "score"), std::nullopt);
-  FakeClock writerClock;
+  StoreClock writerClock;
   auto writer = NewStore(writerClock);
   writer->StoreCookie("Game", "score", "1");
   writer->Save();
@@ -405,7 +410,7 @@ TEST_F(CookieStoreTest, BeforeTheFileExistsEveryAccessLooksAgain) {
 }
 
 TEST_F(CookieStoreTest, ReloadSaysWhetherTheStoreChanged) {
-  FakeClock writerClock;
+  StoreClock writerClock;
   auto writer = NewStore(writerClock);
   auto reader = NewStore();
   EXPECT_FALSE(reader->Reload());
@@ -484,7 +489,7 @@ TEST_F(CookieStoreTest, SaveCountTellsApartAFileWhoseStampRepeats) {
   const fs::path oldInode = folder / "old inode";
   fs::create_hard_link(FilePath(), oldInode);
 
-  FakeClock writerClock;
+  StoreClock writerClock;
   auto writer = NewStore(writerClock);
   writer->StoreCookie("Game", "score", "2");
   writer->Save();
@@ -503,7 +508,7 @@ TEST_F(CookieStoreTest, SaveCountTellsApartAFileWhoseStampRepeats) {
 class TwoStoresTest : public CookieStoreTest {
  protected:
   TwoStoresTest() {
-    FakeClock setupClock;
+    StoreClock setupClock;
     SharedCookieStore setup(setupClock, folder);
     setup.StoreCookie("Game", "score", "0");
     setup.StoreCookie("Game", "level", "0");
@@ -515,8 +520,8 @@ class TwoStoresTest : public CookieStoreTest {
     EXPECT_EQ(second->ReadCookie("Game", "score"), "0");
   }
 
-  FakeClock firstClock;
-  FakeClock secondClock;
+  StoreClock firstClock;
+  StoreClock secondClock;
   std::unique_ptr<SharedCookieStore> first;
   std::unique_ptr<SharedCookieStore> second;
 };
@@ -530,7 +535,7 @@ TEST_F(TwoStoresTest, UnchangedContainerTakesTheFilesVersionWithinTheSameSecond)
 }
 
 TEST_F(TwoStoresTest, ChangedContainerWinsThoughItsWriteTimeIsEarlier) {
-  firstClock.seconds = kNow + 100;
+  firstClock.SetSeconds(kNow + 100);
   first->StoreCookie("Game", "score", "first");
   first->Save();
   second->StoreCookie("Game", "score", "second");
@@ -555,9 +560,9 @@ TEST_F(TwoStoresTest, CookiesOfBothStoresInOneContainerSurvive) {
 }
 
 TEST_F(TwoStoresTest, AReadTimeThatMovedIsNoChangeButStays) {
-  secondClock.seconds = kNow + 50;
+  secondClock.SetSeconds(kNow + 50);
   EXPECT_EQ(second->ReadCookie("Game", "level"), "0");
-  firstClock.seconds = kNow + 10;
+  firstClock.SetSeconds(kNow + 10);
   first->StoreCookie("Game", "level", "5");
   first->Save();
   second->Save();
@@ -640,9 +645,9 @@ TEST_F(CookieStoreTest, LargeFileLosesItsOldestContainersAndIsRewritten) {
 
 TEST_F(CookieStoreTest, NeverWritesAFileTooLargeToRead) {
   auto store = NewStore();
-  clock.seconds = kNow - 10;
+  clock.SetSeconds(kNow - 10);
   store->StoreCookie("Huge", "blob", std::string(SharedCookieStore::kMaxFileSize, 'x'));
-  clock.seconds = kNow;
+  clock.SetSeconds(kNow);
   store->StoreCookie("Small", "a", "1");
   store->Save();
   EXPECT_LE(fs::file_size(FilePath()), SharedCookieStore::kTrimSize);
@@ -768,7 +773,7 @@ TEST_F(CookieStoreTest, FullDiskLeavesTheOldFileWhole) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64 * 1024, 64 * 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    FakeClock childClock;
+    StoreClock childClock;
     SharedCookieStore store(childClock, folder);
     store.StoreCookie("Game", "blob", std::string(200'000, 'x'));
     store.Save();
@@ -801,7 +806,7 @@ TEST_F(CookieStoreTest, ProcessesSavingAtOnceLoseNothing) {
       ::close(start[1]);
       char go;
       if (::read(start[0], &go, 1) != 1) ::_exit(2);
-      FakeClock childClock;  // every child in the same second, the hard case
+      StoreClock childClock;  // every child in the same second, the hard case
       SharedCookieStore store(childClock, folder);
       const std::string shared = "p" + std::to_string(child);
       for (int round = 0; round < kRounds; ++round) {
@@ -810,7 +815,7 @@ TEST_F(CookieStoreTest, ProcessesSavingAtOnceLoseNothing) {
         }
         store.StoreCookie("Shared", shared.c_str(), std::to_string(round));
         store.Save();
-        ++childClock.ticks;
+        childClock.SetNow(childClock.Now() + 1);
       }
       ::_exit(0);
     }
@@ -850,7 +855,7 @@ TEST_F(CookieStoreTest, KilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
     const pid_t child = ::fork();
     if (child == 0) {
       ::close(progress[0]);
-      FakeClock childClock;
+      StoreClock childClock;
       SharedCookieStore store(childClock, folder);
       for (int save = 0;; ++save) {
         store.StoreCookie("Killed", "blob", std::string(kBlobSize, static_cast<char>('a' + save % 26)));

@@ -64,6 +64,7 @@ class ConventionHost : public player::PlayerHost {
       : PlayerHost({}, startSeconds1904, out), conventionSystem_(out) {}
   host::SystemInfo& GetSystemInfo() override { return conventionSystem_; }
   void SetConventions(std::string locale, std::string zone) {
+    Clock().ZoneWillChange();
     conventionSystem_.conventions = {std::move(locale), std::move(zone)};
   }
   void SetClockTicks(uint64_t ticks) { static_cast<player::VirtualClock&>(GetClock()).SetNow(ticks); }

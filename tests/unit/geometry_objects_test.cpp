@@ -41,28 +41,43 @@ constexpr host::TrackID kSpriteTrack = 1;
 constexpr host::TrackID kVideoTrack = 2;
 constexpr host::TrackID kFractionalTrack = 3;
 constexpr host::TrackID kTrackWithoutSize = 4;
+constexpr host::TrackID kSoundTrack = 5;  // its media has no graphics mode
 
-// A movie of one sprite track and three other tracks, and objects of every kind in it.
+// A movie of one sprite track and four other tracks, and objects of every kind in it.
 class ObjectGeometryTest : public ::testing::Test {
  public:
   ObjectGeometryTest() {
-    FakeSpriteMedia& sprites = movie.AddSpriteTrack(kSpriteTrack).Sprites();
-    sprites.images[1] = {40, 20, host::FixedPoint{20 * kFixedOne, 10 * kFixedOne}};  // registered at its centre
-    sprites.images[2] = {10, 10, std::nullopt};
-    sprites.images[4] = {10, 10, host::FixedPoint{kFixedOne / 2, -kFixedOne / 2 - 1}};
-    sprites.AddSprite(7, {Translation(100, 50), 1, host::GraphicsMode{36, 1, 2, 3}, true});
-    sprites.AddSprite(8, {Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 10 * kFixedOne), 2,
-                          std::nullopt, true});
-    sprites.AddSprite(9, {MatrixRecord{}, 2, std::nullopt, false});  // no image description
-    sprites.AddSprite(10, {MatrixRecord{}, 4, std::nullopt, true});
-    FakeTrack& video = movie.AddVisualTrack(kVideoTrack, 160, 120);
-    video.matrix = Translation(10, 20);
-    video.Visual().mode = host::GraphicsMode{64, 100, 200, 300};
-    FakeTrack& fractional = movie.AddVisualTrack(kFractionalTrack, 0, 0);
-    fractional.dimensions = std::pair{100 * kFixedOne + kFixedOne / 2, 50 * kFixedOne + kFixedOne / 4};
-    fractional.matrix = Elements(kFixedOne / 2, 0, 0, kFixedOne / 2, 0, 0);
-    movie.AddVisualTrack(kTrackWithoutSize, 0, 0).dimensions.reset();
-    movie.matrix = Translation(5, 5);
+    player::SpriteTrackMedia& sprites =
+        *movie.AddTrack({kSpriteTrack, player::TrackKind::kSprite, {}, {}, std::nullopt}).Sprite();
+    // Image 1 is registered at its centre, image 2 at its corner.
+    sprites.AddImage({40, 20, {}, host::FixedPoint{20 * kFixedOne, 10 * kFixedOne}});
+    sprites.AddImage({10, 10, {}, {}});
+    sprites.AddImage({10, 10, {}, host::FixedPoint{kFixedOne / 2, -kFixedOne / 2 - 1}});
+    player::SpriteTrackMedia::Sprite registered = SpriteAt(7, Translation(100, 50), 1);
+    registered.mode = host::GraphicsMode{36, 1, 2, 3};
+    sprites.AddSprite(registered);
+    player::SpriteTrackMedia::Sprite scaled =
+        SpriteAt(8, Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 10 * kFixedOne), 2);
+    scaled.refusals = player::refusal::kGraphicsMode;
+    sprites.AddSprite(scaled);
+    sprites.AddSprite(SpriteAt(9, MatrixRecord{}, 4));  // no image 4: no image description
+    sprites.AddSprite(SpriteAt(10, MatrixRecord{}, 3));
+    player::TrackStatement video = VisualTrack(kVideoTrack, 160, 120, Translation(10, 20));
+    video.mode = 64;
+    video.color = player::OpColor{100, 200, 300};
+    movie.AddTrack(video);
+    player::TrackStatement fractional =
+        VisualTrack(kFractionalTrack, 0, 0, Elements(kFixedOne / 2, 0, 0, kFixedOne / 2, 0, 0));
+    fractional.width = 100 * kFixedOne + kFixedOne / 2;
+    fractional.height = 50 * kFixedOne + kFixedOne / 4;
+    movie.AddTrack(fractional);
+    player::TrackStatement withoutSize = VisualTrack(kTrackWithoutSize, 0, 0);
+    withoutSize.refusals = player::refusal::kDimensions;
+    movie.AddTrack(withoutSize);
+    movie.AddTrack({kSoundTrack, player::TrackKind::kSound, {}, {}, std::nullopt});
+    player::MovieStatement shown;
+    shown.matrix = Translation(5, 5);
+    movie.Describe(shown);
   }
 
   template <class T>
@@ -119,10 +134,11 @@ class ObjectGeometryTest : public ::testing::Test {
     text.AppendText(bytes);
     return text;
   }
-  FakeSpriteMedia& Sprites() { return movie.Track(kSpriteTrack).Sprites(); }
+  player::SpriteTrackMedia& Sprites() { return *movie.FindTrack(kSpriteTrack)->Sprite(); }
+  player::PlayerTrack& Track(host::TrackID id) { return *movie.FindTrack(id); }
 
   ObjectContext context;
-  FakeMovie movie;
+  player::PlayerMovie movie;
   std::vector<ObjectRef> held;
 };
 
@@ -188,10 +204,10 @@ const ShapeCase kShapeCases[] = {
      LTRB(-1, 1, 9, 11), Region(LTRB(-1, 1, 9, 11))},
     {"a sprite without an image description", MAKE(t.SpriteTarget(9)), std::nullopt, std::nullopt, Region()},
     {"a sprite the track does not have", MAKE(t.SpriteTarget(99)), std::nullopt, std::nullopt, Region()},
-    {"a track: located by its own matrix, bounded by the movie's too", MAKE(t.TrackTarget(kVideoTrack)),
-     ObjectLocation{10, 20}, LTRB(15, 25, 175, 145), Region(LTRB(15, 25, 175, 145))},
-    {"a track of fractional dimensions", MAKE(t.TrackTarget(kFractionalTrack)), ObjectLocation{0, 0},
-     LTRB(5, 5, 56, 30), Region(LTRB(5, 5, 56, 30))},
+    {"a track: located on the display, through the movie's matrix too; bounded in the movie",
+     MAKE(t.TrackTarget(kVideoTrack)), ObjectLocation{15, 25}, LTRB(10, 20, 170, 140), Region(LTRB(10, 20, 170, 140))},
+    {"a track of fractional dimensions", MAKE(t.TrackTarget(kFractionalTrack)), ObjectLocation{5, 5},
+     LTRB(0, 0, 51, 25), Region(LTRB(0, 0, 51, 25))},
     {"a track without dimensions", MAKE(t.TrackTarget(kTrackWithoutSize)), std::nullopt, std::nullopt, Region()},
     {"a track the movie does not have", MAKE(t.TrackTarget(77)), std::nullopt, std::nullopt, Region()},
 };
@@ -219,8 +235,8 @@ TEST_F(ObjectGeometryTest, DisjointObjectsShareNoPixel) {
       {&donut, &donut, false},
       {&SpriteTarget(7), &Rectangle(LTRB(119, 59, 200, 200)), false},
       {&SpriteTarget(7), &Rectangle(LTRB(120, 0, 200, 200)), true},
-      {&TrackTarget(kVideoTrack), &Point(15, 25), false},
-      {&TrackTarget(kVideoTrack), &Point(14, 25), true},
+      {&TrackTarget(kVideoTrack), &Point(10, 20), false},  // its region is in the movie, not on the display
+      {&TrackTarget(kVideoTrack), &Point(9, 20), true},
       {&Vector(0, 1), &left, true},  // a vector covers nothing
   };
   for (const auto& c : cases) EXPECT_EQ(ObjectsDisjoint(c.a, c.b), c.disjoint);
@@ -262,13 +278,13 @@ TEST_F(ObjectGeometryTest, MatricesAndSizes) {
 
 TEST_F(ObjectGeometryTest, CopyingAMatrix) {
   // A rectangle's place and size onto a track: the track's 160 x 120 now covers it.
-  FakeTrack& video = movie.Track(kVideoTrack);
+  player::PlayerTrack& video = Track(kVideoTrack);
   CopyObjectMatrix(&Rectangle(LTRB(10, 20, 90, 50)), &TrackTarget(kVideoTrack));
-  EXPECT_EQ(video.matrix, Elements(kFixedOne / 2, 0, 0, kFixedOne / 4, 10 * kFixedOne, 20 * kFixedOne));
-  EXPECT_EQ(GetObjectBounds(&TrackTarget(kVideoTrack)), LTRB(15, 25, 95, 55));
+  EXPECT_EQ(video.Matrix(), Elements(kFixedOne / 2, 0, 0, kFixedOne / 4, 10 * kFixedOne, 20 * kFixedOne));
+  EXPECT_EQ(GetObjectBounds(&TrackTarget(kVideoTrack)), LTRB(10, 20, 90, 50));
   // A point has no size: a pure translation.
   CopyObjectMatrix(&Point(-3, 4), &TrackTarget(kVideoTrack));
-  EXPECT_EQ(video.matrix, Translation(-3, 4));
+  EXPECT_EQ(video.Matrix(), Translation(-3, 4));
   // A track onto a sprite, whose image is 40 x 20.
   CopyObjectMatrix(&TrackTarget(kVideoTrack), &SpriteTarget(7));
   EXPECT_EQ(Sprites().SpriteMatrix(7), Elements(4 * kFixedOne, 0, 0, 6 * kFixedOne, -3 * kFixedOne, 4 * kFixedOne));
@@ -303,7 +319,7 @@ TEST_F(ObjectGeometryTest, ConcatenatingAMatrix) {
   ConcatObjectMatrix(&doubling, &shift);
   EXPECT_EQ(shift.Elements(), Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 0));
   ConcatObjectMatrix(&doubling, &TrackTarget(kVideoTrack));
-  EXPECT_EQ(movie.Track(kVideoTrack).matrix, Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 20 * kFixedOne));
+  EXPECT_EQ(Track(kVideoTrack).Matrix(), Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 10 * kFixedOne, 20 * kFixedOne));
   ConcatObjectMatrix(&Point(1, 2), &SpriteTarget(7));
   EXPECT_EQ(Sprites().SpriteMatrix(7), Translation(101, 52));
   // Onto what has no matrix but its place, seen from that place: the identity changes
@@ -336,20 +352,22 @@ TEST_F(ObjectGeometryTest, ConcatenatingAMatrix) {
 
 TEST_F(ObjectGeometryTest, GraphicsModes) {
   using Mode_ = host::GraphicsMode;
+  const Mode_ kDefaultMode = player::kDefaultGraphicsMode;
   EXPECT_EQ(GetObjectGraphicsMode(&Mode(36, 1, 2, 3)), (Mode_{36, 1, 2, 3}));
   // A colour outside 0 to 65535 is brought to the nearest end.
   EXPECT_EQ(GetObjectGraphicsMode(&Mode(1, 70000, -5, 65535)), (Mode_{1, 65535, 0, 65535}));
   EXPECT_EQ(GetObjectGraphicsMode(&SpriteTarget(7)), (Mode_{36, 1, 2, 3}));
   EXPECT_EQ(GetObjectGraphicsMode(&SpriteTarget(8)), std::nullopt);  // the property cannot be read
   EXPECT_EQ(GetObjectGraphicsMode(&TrackTarget(kVideoTrack)), (Mode_{64, 100, 200, 300}));
-  EXPECT_EQ(GetObjectGraphicsMode(&TrackTarget(kSpriteTrack)), std::nullopt);
+  EXPECT_EQ(GetObjectGraphicsMode(&TrackTarget(kSpriteTrack)), kDefaultMode);
+  EXPECT_EQ(GetObjectGraphicsMode(&TrackTarget(kSoundTrack)), std::nullopt);
   EXPECT_EQ(GetObjectGraphicsMode(&Point(1, 1)), std::nullopt);
   EXPECT_EQ(GetObjectGraphicsMode(nullptr), std::nullopt);
 
   SetObjectGraphicsMode(&SpriteTarget(8), Mode_{8, 9, 10, 11});
-  EXPECT_EQ(Sprites().SpriteGraphicsMode(8), (Mode_{8, 9, 10, 11}));
+  EXPECT_EQ(Sprites().FindSprite(8)->mode, (Mode_{8, 9, 10, 11}));  // it cannot be read back
   SetObjectGraphicsMode(&TrackTarget(kVideoTrack), Mode_{32, 0, 0, 0});
-  EXPECT_EQ(movie.Track(kVideoTrack).Visual().mode, (Mode_{32, 0, 0, 0}));
+  EXPECT_EQ(Track(kVideoTrack).GetMedia()->GetGraphicsMode(), (Mode_{32, 0, 0, 0}));
   PeloDrawingMode& mode = Mode(0, 0, 0, 0);
   SetObjectGraphicsMode(&mode, Mode_{7, 65535, 1, 2});
   EXPECT_EQ(mode.GetStorageText(),
@@ -357,16 +375,19 @@ TEST_F(ObjectGeometryTest, GraphicsModes) {
 }
 
 TEST(TrackPrintableTest, AddsThePrintFlagToTheUsage) {
-  FakeTrack track(1, nullptr);
+  player::PlayerMovie movie;
   const struct {
     uint32_t usage;
     std::optional<uint8_t> print;
     uint32_t expected;
   } cases[] = {{3, std::nullopt, 3}, {3, 1, 0x83}, {3, 0, 3}, {0x82, 9, 0x82}, {0, 0xFF, 0x80}};
   for (const auto& c : cases) {
-    track.usage = c.usage;
-    track.printUserData = c.print;
+    player::TrackStatement description{1, player::TrackKind::kNone, {}, {}, std::nullopt};
+    description.usage = c.usage;
+    description.printable = c.print;
+    player::PlayerTrack& track = movie.AddTrack(description);
     EXPECT_EQ(IsTrackPrintable(track), c.expected);
+    movie.RemoveTrack(1);
   }
 }
 
@@ -545,16 +566,19 @@ class GeometryCommandsTest : public GeometryFixture {
  protected:
   void SetUp() override {
     GeometryFixture::SetUp();
-    FakeSpriteMedia& sprites = shown.AddSpriteTrack(kSpriteTrack).Sprites();
-    sprites.images[1] = {40, 20, std::nullopt};
-    sprites.AddSprite(7, {Translation(100, 50), 1, host::GraphicsMode{36, 1, 2, 3}, true});
-    shown.AddVisualTrack(kVideoTrack, 160, 120).Visual().mode = host::GraphicsMode{64, 0, 0, 0};
+    player::SpriteTrackMedia& sprites =
+        *shown.AddTrack({kSpriteTrack, player::TrackKind::kSprite, {}, {}, std::nullopt}).Sprite();
+    sprites.AddImage({40, 20, {}, {}});
+    player::SpriteTrackMedia::Sprite sprite = SpriteAt(7, Translation(100, 50), 1);
+    sprite.mode = host::GraphicsMode{36, 1, 2, 3};
+    sprites.AddSprite(sprite);
+    shown.AddTrack(VisualTrack(kVideoTrack, 160, 120));  // mode 64, colour 0,0,0
     target.movie = &shown;
     Send(FourCC("W312"), {kSprite, kSpriteTrack});
     Send(FourCC("W315"), {kSprite, 7});
     Send(FourCC("W312"), {kTrack, kVideoTrack});
   }
-  FakeMovie shown;
+  player::PlayerMovie shown;
 };
 
 TEST_F(GeometryCommandsTest, AreDisjoint) {
@@ -603,7 +627,7 @@ TEST_F(GeometryCommandsTest, FindCollisionsMakesWhatIsMissing) {
 TEST_F(GeometryCommandsTest, CopyAndConcatMatrices) {
   Send(FourCC("W111"), {kRectangleA, 10, 20, 90, 50});
   Send(FourCC("W00S"), {kRectangleA, kTrack});
-  EXPECT_EQ(shown.Track(kVideoTrack).matrix,
+  EXPECT_EQ(shown.FindTrack(kVideoTrack)->Matrix(),
             Elements(kFixedOne / 2, 0, 0, kFixedOne / 4, 10 * kFixedOne, 20 * kFixedOne));
   Send(FourCC("W00S"), {kTrack, kMatrixA});
   EXPECT_EQ(Find<PeloMatrix>(kMatrixA), nullptr);  // only looked up, never made
@@ -612,7 +636,7 @@ TEST_F(GeometryCommandsTest, CopyAndConcatMatrices) {
   EXPECT_EQ(Find<PeloMatrix>(kMatrixA)->Elements(), Translation(100, 50));
   Send(FourCC("WB19"), {kMatrixA, 2.0f, 2.0f, 0, 0});
   Send(FourCC("W00Q"), {kMatrixA, kSprite});
-  EXPECT_EQ(shown.Track(kSpriteTrack).Sprites().SpriteMatrix(7),
+  EXPECT_EQ(shown.FindTrack(kSpriteTrack)->Sprite()->SpriteMatrix(7),
             Elements(2 * kFixedOne, 0, 0, 2 * kFixedOne, 300 * kFixedOne, 150 * kFixedOne));
 }
 
@@ -621,7 +645,7 @@ TEST_F(GeometryCommandsTest, CopyGraphicsMode) {
   Send(FourCC("W00R"), {kSprite, kModeA});
   EXPECT_EQ(StorageTextOf(kModeA), "<DrawingMode><Mode>36</Mode><Red>1</Red><Green>2</Green><Blue>3</Blue></DrawingMode>");
   Send(FourCC("W00R"), {kModeA, kTrack});
-  EXPECT_EQ(shown.Track(kVideoTrack).Visual().mode, (host::GraphicsMode{36, 1, 2, 3}));
+  EXPECT_EQ(shown.FindTrack(kVideoTrack)->GetMedia()->GetGraphicsMode(), (host::GraphicsMode{36, 1, 2, 3}));
   // Nothing to read: nothing written.
   Send(FourCC("W00R"), {kRectangleA, kModeA});
   Send(FourCC("W00R"), {0x14000009, kModeA});

@@ -149,47 +149,20 @@ TEST_F(GeometryFixture, RectangleEqualityIsEqualityOfRegions) {
   EXPECT_EQ(Number(kResult), 0.0f);
 }
 
-// A system that reports the main screen's area, or none.
-class ScreenSystem : public host::SystemInfo {
- public:
-  int32_t ProcessorSpeedMHz() const override { return 0; }
-  std::optional<uint64_t> FreeDiskBytes() const override { return std::nullopt; }
-  std::optional<std::string> HostProcessName() const override { return std::nullopt; }
-  int32_t SystemScriptLanguage() const override { return 0; }
-  void Beep() override {}
-  std::optional<Rect> MainScreenArea() const override { return area; }
-  std::optional<Rect> area;
-};
-
-class ScreenHost : public host::Host {
- public:
-  explicit ScreenHost(host::Host& rest) : rest_(rest) {}
-  host::Clock& GetClock() override { return rest_.GetClock(); }
-  host::SystemInfo& GetSystemInfo() override { return system; }
-  host::Clipboard& GetClipboard() override { return rest_.GetClipboard(); }
-  host::EventLoop& GetEventLoop() override { return rest_.GetEventLoop(); }
-  ScreenSystem system;
-
- private:
-  host::Host& rest_;
-};
-
 TEST_F(GeometryFixture, RectangleFromTheMainScreen) {
-  ScreenHost screen(host);
-  Context().host = &screen;
   SetMessageLevel(1);
-  screen.system.area = LTRB(0, 22, 1440, 900);
+  host.System().Facts().mainScreenArea = LTRB(0, 22, 1440, 900);
   Send(FourCC("W113"), {kRectangle});
   EXPECT_EQ(Find<PeloRectangle>(kRectangle)->Bounds(), LTRB(0, 22, 1440, 900));
   EXPECT_EQ(ShownText(), "");
-  screen.system.area.reset();
+  host.System().Facts().mainScreenArea.reset();
   Send(FourCC("W113"), {kRectangle});
   EXPECT_EQ(Find<PeloRectangle>(kRectangle)->Bounds(), LTRB(0, 0, 0, 0));
   EXPECT_EQ(ShownText(), "RECTANGLE::SetFromMainMonitorSize Error: Monitor Size unavailable.\r");
 }
 
 TEST_F(GeometryFixture, RectangleFromTheMoviesWindow) {
-  FakeMovie shown;
+  player::PlayerMovie shown;
   target.movie = &shown;
   SetMessageLevel(1);
   struct {
@@ -201,11 +174,14 @@ TEST_F(GeometryFixture, RectangleFromTheMoviesWindow) {
       {LTRB(100, 80, 740, 560), LTRB(0, 0, 640, 480), LTRB(100, 80, 740, 560), ""},
       // No window: the bounds of the port the movie draws into, its box.
       {std::nullopt, LTRB(10, 10, 330, 250), LTRB(10, 10, 330, 250), "RECTANGLE::SetFromWindowSize Error: No window.\r"},
+      // No window, and a box that nothing fills.
       {std::nullopt, std::nullopt, LTRB(0, 0, 0, 0), "RECTANGLE::SetFromWindowSize Error: No window.\r"},
   };
   for (auto& c : cases) {
-    shown.window = c.window;
-    shown.box = c.box;
+    player::MovieStatement description;
+    description.window = std::optional<std::optional<Rect>>(c.window);  // an inner nothing: no window
+    description.box = c.box;
+    shown.Describe(description);
     controller.shown.clear();
     Send(FourCC("W111"), {kRectangle, 1, 2, 3, 4});
     Send(FourCC("W114"), {kRectangle});

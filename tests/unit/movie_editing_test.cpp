@@ -8,61 +8,95 @@
 
 #include <cstdint>
 #include <limits>
-#include <map>
+#include <span>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "component_fixture.h"
-#include "vr_fakes.h"
+#include "host_doubles.h"
+#include "player/movie.h"
+#include "player/movie_set.h"
 
 namespace pelo {
 namespace {
 
 using component_testing::Parameter;
 using platform::FourCC;
-using vr_fakes::CallLog;
-using vr_fakes::VariableValue;
+using player::TrackKind;
+using player::VariableValue;
+using Calls = std::vector<std::string>;
 
-// External movies found by name, as the host plays them beside the stage.
-class HostWithMovies : public component_testing::RecordingController {
- public:
-  std::optional<ExternalMovie> FindMovieNamed(std::string_view name) override {
-    auto it = movies.find(std::string(name));
-    return it == movies.end() ? std::nullopt : std::optional<ExternalMovie>(ExternalMovie{it->second, this});
-  }
-  std::map<std::string, host::Movie*> movies;
+struct SampleOf {
+  std::string data;
+  host::TimeValue duration;
+  std::string description;
 };
+
+// A track of the movie in place of the one of its ID, holding the samples, its edit list
+// as the movie's description leaves it: the samples from track time 0 for `duration`
+// units (as long as they last without one).
+player::PlayerTrack& Rebuild(player::PlayerMovie& movie, player::TrackStatement description,
+                             const std::vector<SampleOf>& samples = {}) {
+  movie.RemoveTrack(description.id);
+  player::PlayerTrack& track = movie.AddTrack(description);
+  for (const SampleOf& sample : samples) {
+    const auto* data = reinterpret_cast<const uint8_t*>(sample.data.data());
+    const auto* kind = reinterpret_cast<const uint8_t*>(sample.description.data());
+    EXPECT_TRUE(track.Video()->Samples().Add({data, sample.data.size()}, sample.duration,
+                                             {kind, sample.description.size()}));
+  }
+  track.EndDescription();
+  return track;
+}
+
+player::TrackStatement TrackOf(host::TrackID id, TrackKind kind, std::optional<int32_t> mediaTimeScale = std::nullopt,
+                               std::optional<int32_t> duration = std::nullopt) {
+  player::TrackStatement track{id, kind, {}, {}, mediaTimeScale};
+  track.duration = duration;
+  return track;
+}
+
+// The last sample a media holds, as "DATA DURATION DESCRIPTION".
+std::string LastSample(player::PlayerTrack& track) {
+  const player::MediaSamples& samples = track.Video()->Samples();
+  if (samples.All().empty()) return "none";
+  const player::MediaSamples::Sample& last = samples.All().back();
+  std::span<const uint8_t> description = samples.Description(last.description);
+  return std::string(last.data.begin(), last.data.end()) + " " + std::to_string(last.duration) + " " +
+         std::string(description.begin(), description.end());
+}
+
+// The calls made of a track since the last look, but for MediaTimeOf.
+Calls EditCalls(player::PlayerTrack& track) {
+  Calls edits;
+  for (const std::string& call : track.Calls().List())
+    if (!call.starts_with("MediaTimeOf")) edits.push_back(call);
+  track.Calls().Clear();
+  return edits;
+}
 
 // The stage runs on 300 units a second: 1 the results, 2 a video track whose media runs
 // on 1000 (samples "A" 0-500, "B" 500-1000 and "C" 1000-2000, "jpeg") and whose edit list
 // plays media time 0 from track time 0 for 1000 units, 3 a video track on 2400 holding
-// one sample "X" of 100, 4 a sound track, 5 a track without media. The external movie
-// "Far" runs on 90 and has 1 a video track on 600.
+// one sample "X" of 100 and lasting 3000 units, 4 a sound track, 5 a track without
+// media. The external movie "Far" runs on 90 and has 1 a video track on 600.
 class MovieEditingTest : public component_testing::ComponentFixture {
  protected:
   static constexpr int32_t kSource = 0x12000001;
   static constexpr int32_t kDestination = 0x12000002;
 
   MovieEditingTest() {
-    results = &stage.AddResults(kCallingTrack);
-    source = &stage.Add(2);
-    vr_fakes::EditableMedia& sourceMedia = source->GiveMedia(FourCC("vide"), 1000);
-    sourceMedia.AddSampleOf("A", 500, "jpeg");
-    sourceMedia.AddSampleOf("B", 500, "jpeg");
-    sourceMedia.AddSampleOf("C", 1000, "jpeg");
-    source->edits = {{0, 1000, 0}};
-    destination = &stage.Add(3);
-    destinationMedia = &destination->GiveMedia(FourCC("vide"), 2400);
-    destinationMedia->AddSampleOf("X", 100, "rle ");
-    stage.Add(4).GiveMedia(FourCC("soun"), 44100);
-    stage.Add(5);
-    far.Add(1).GiveMedia(FourCC("vide"), 600);
-    hostMovies.movies["Far"] = &far;
-    target.movie = &stage;
-    target.controller = &hostMovies;
-    target.defaultTrack = stage.Find(kCallingTrack);
+    movie.SetClock(300, 0);
+    source = &AddSource(1000);
+    destination = &AddDestination(3000);
+    movie.AddTrack(TrackOf(4, TrackKind::kSound, 44100));
+    movie.AddTrack(TrackOf(5, TrackKind::kNone));
+    far = &hostMovies.AddMovie("Far", 1, 90);
+    far->AddTrack(TrackOf(1, TrackKind::kVideo, 600));
+    controller.Attach(&movie, &hostMovies);
   }
 
   void SetUp() override {
@@ -71,55 +105,55 @@ class MovieEditingTest : public component_testing::ComponentFixture {
     Aim(kDestination, 3);
   }
 
-  ComponentResult SendToHost(uint32_t code, std::vector<Parameter> parameters) {
-    component_testing::WiredAction action =
-        component_testing::BuildAction(component_testing::BigEndian(code), {}, std::move(parameters));
-    hostMovies.expectedContainer = &action.container;
-    hostMovies.expectedAction = action.action;
-    return instance.Execute(action.container, action.action, target);
+  player::PlayerTrack& AddSource(int32_t duration) {
+    return Rebuild(movie, TrackOf(2, TrackKind::kVideo, 1000, duration),
+                   {{"A", 500, "jpeg"}, {"B", 500, "jpeg"}, {"C", 1000, "jpeg"}});
   }
-  void Aim(int32_t targetID, host::TrackID track) { SendToHost(FourCC("W312"), {targetID, track}); }
-  std::optional<VariableValue> Result(int32_t id) const { return results->Variable(id); }
+  player::PlayerTrack& AddDestination(int32_t duration) {
+    return Rebuild(movie, TrackOf(3, TrackKind::kVideo, 2400, duration), {{"X", 100, "rle "}});
+  }
 
-  vr_fakes::StageMovie stage{300};
-  vr_fakes::StageMovie far{90};
-  vr_fakes::ResultSprites* results = nullptr;
-  vr_fakes::StageTrack* source = nullptr;
-  vr_fakes::StageTrack* destination = nullptr;
-  vr_fakes::EditableMedia* destinationMedia = nullptr;
-  HostWithMovies hostMovies;
+  void Aim(int32_t targetID, host::TrackID track) { Send(FourCC("W312"), {targetID, track}); }
+  std::optional<VariableValue> Result(int32_t id) { return Variable(id); }
+
+  host_doubles::MoviesBesideTheStage hostMovies{movie, controller};
+  player::PlayerMovie* far = nullptr;
+  player::PlayerTrack* source = nullptr;
+  player::PlayerTrack* destination = nullptr;
 };
 
 // ---- samples copied between tracks ----
 
 TEST_F(MovieEditingTest, ReplacingASampleCopiesItIntoTheDestinationInOneEditSession) {
   // From 1.5 s of the source, to 2 s of the destination for 0.5 s.
-  SendToHost(FourCC("W00>"), {kSource, kDestination, 900, 1200, 300});
+  Send(FourCC("W00>"), {kSource, kDestination, 900, 1200, 300});
   // 900/600 s is 450 of the stage's units, and media time 1500 under the edit list.
-  EXPECT_EQ(source->log, CallLog{"MediaTimeOf 450"});
+  EXPECT_EQ(source->Calls().Take(), "MediaTimeOf(450)");
   // 0.5 s is 150 units of the stage, and 1200 of the destination media; the new sample
   // starts after "X".
-  const CallLog expected = {"BeginEdits", "AddSample C 1200 jpeg", "DeleteSegment 600 150",
-                            "InsertMedia 600 100 1200 65536", "EndEdits"};
-  EXPECT_EQ(destination->log, expected);
-  EXPECT_FALSE(destinationMedia->editing);
+  EXPECT_EQ(destination->Calls().Take(),
+            "BeginEdits(), AddSample(1, 1200), DeleteSegment(600, 150), InsertMedia(600, 100, 1200, 1), EndEdits()");
+  EXPECT_EQ(LastSample(*destination), "C 1200 jpeg");
+  EXPECT_FALSE(destination->Video()->Editing());
 }
 
 TEST_F(MovieEditingTest, InsertingASampleDeletesNothing) {
-  SendToHost(FourCC("W00?"), {kSource, kDestination, 0, 600, 600});
-  const CallLog expected = {"BeginEdits", "AddSample A 2400 jpeg", "InsertMedia 300 100 2400 65536", "EndEdits"};
-  EXPECT_EQ(destination->log, expected);
+  Send(FourCC("W00?"), {kSource, kDestination, 0, 600, 600});
+  EXPECT_EQ(destination->Calls().Take(),
+            "BeginEdits(), AddSample(1, 2400), InsertMedia(300, 100, 2400, 1), EndEdits()");
+  EXPECT_EQ(LastSample(*destination), "A 2400 jpeg");
 }
 
 TEST_F(MovieEditingTest, EachTrackTakesItsOwnMoviesTimeScale) {
   // The destination lives in "Far", on 90 units a second.
-  SendToHost(FourCC("W319"), {kDestination, std::string("Far")});
+  Send(FourCC("W319"), {kDestination, std::string("Far")});
   Aim(kDestination, 1);
-  SendToHost(FourCC("W00?"), {kSource, kDestination, 1000, 1200, 300});
-  EXPECT_EQ(source->log, CallLog{"MediaTimeOf 500"});
+  Send(FourCC("W00?"), {kSource, kDestination, 1000, 1200, 300});
+  EXPECT_EQ(source->Calls().Take(), "MediaTimeOf(500)");
   // 2 s is 180 units of "Far", 0.5 s is 45 of them, and 300 units of its media.
-  const CallLog expected = {"BeginEdits", "AddSample C 300 jpeg", "InsertMedia 180 0 300 65536", "EndEdits"};
-  EXPECT_EQ(far.Track(1).log, expected);
+  player::PlayerTrack& farTrack = *far->FindTrack(1);
+  EXPECT_EQ(farTrack.Calls().Take(), "BeginEdits(), AddSample(1, 300), InsertMedia(180, 0, 300, 1), EndEdits()");
+  EXPECT_EQ(LastSample(farTrack), "C 300 jpeg");
 }
 
 TEST_F(MovieEditingTest, ACopyThatCannotBeMadeLeavesTheDestinationAlone) {
@@ -128,7 +162,7 @@ TEST_F(MovieEditingTest, ACopyThatCannotBeMadeLeavesTheDestinationAlone) {
     int32_t sourceTrack;
     int32_t destinationTrack;
     int32_t sourceTime;
-    CallLog destinationLog;
+    Calls destinationCalls;
   };
   const Case cases[] = {
       {"a source that does not resolve", 99, 3, 0, {}},
@@ -141,56 +175,54 @@ TEST_F(MovieEditingTest, ACopyThatCannotBeMadeLeavesTheDestinationAlone) {
   for (const Case& c : cases) {
     Aim(kSource, c.sourceTrack);
     Aim(kDestination, c.destinationTrack);
-    stage.Track(3).log.clear();
-    stage.Track(4).log.clear();
-    SendToHost(FourCC("W00>"), {kSource, kDestination, c.sourceTime, 0, 600});
-    for (host::TrackID track : {3, 4}) {
-      CallLog edits;
-      for (const std::string& call : stage.Track(track).log)
-        if (call.rfind("MediaTimeOf", 0) != 0) edits.push_back(call);
-      EXPECT_EQ(edits, c.destinationLog) << c.label << ", track " << track;
-    }
+    for (host::TrackID track : {3, 4}) movie.Track(track).Calls().Clear();
+    Send(FourCC("W00>"), {kSource, kDestination, c.sourceTime, 0, 600});
+    for (host::TrackID track : {3, 4})
+      EXPECT_EQ(EditCalls(movie.Track(track)), c.destinationCalls) << c.label << ", track " << track;
   }
   // Targets that name no Target at all.
-  stage.Track(3).log.clear();
-  SendToHost(FourCC("W00?"), {0x18000001, kDestination, 0, 0, 600});
-  SendToHost(FourCC("W00?"), {kSource, 0, 0, 0, 600});
-  EXPECT_TRUE(stage.Track(3).log.empty());
+  Send(FourCC("W00?"), {0x18000001, kDestination, 0, 0, 600});
+  Send(FourCC("W00?"), {kSource, 0, 0, 0, 600});
+  EXPECT_EQ(movie.Track(3).Calls().Take(), "none");
 }
 
 TEST_F(MovieEditingTest, AFailedEditSessionEndsWhereItFails) {
-  destinationMedia->editsBegin = false;
-  SendToHost(FourCC("W00>"), {kSource, kDestination, 0, 0, 600});
-  EXPECT_EQ(destination->log, CallLog{"BeginEdits"}) << "an edit session that did not begin is not ended";
+  player::TrackStatement refusing = TrackOf(3, TrackKind::kVideo, 2400, 3000);
+  refusing.refusals = player::refusal::kEdits;
+  Rebuild(movie, refusing, {{"X", 100, "rle "}});
+  Send(FourCC("W00>"), {kSource, kDestination, 0, 0, 600});
+  EXPECT_EQ(movie.Track(3).Calls().Take(), "BeginEdits() refused")
+      << "an edit session that did not begin is not ended";
 
-  destination->log.clear();
-  destinationMedia->editsBegin = true;
-  destinationMedia->addsSamples = false;
-  SendToHost(FourCC("W00>"), {kSource, kDestination, 0, 0, 600});
-  EXPECT_EQ(destination->log, (CallLog{"BeginEdits", "AddSample A 2400 jpeg", "EndEdits"}));
-  EXPECT_FALSE(destinationMedia->editing);
+  refusing.refusals = player::refusal::kSamples;
+  player::PlayerTrack& refusingSamples = Rebuild(movie, refusing, {{"X", 100, "rle "}});
+  Send(FourCC("W00>"), {kSource, kDestination, 0, 0, 600});
+  EXPECT_EQ(refusingSamples.Calls().Take(), "BeginEdits(), AddSample(1, 2400) refused, EndEdits()");
+  EXPECT_EQ(LastSample(refusingSamples), "X 100 rle ");
+  EXPECT_FALSE(refusingSamples.Video()->Editing());
 }
 
 TEST_F(MovieEditingTest, TimesBeyondThirtyTwoBitsWrapAsTheyDid) {
   // 10,000,000 × 300 wraps to -1,294,967,296 in 32 bits, and / 600 gives -2,158,278.
-  source->edits.clear();
-  SendToHost(FourCC("W00?"), {kSource, kDestination, 10'000'000, 0, 600});
-  EXPECT_EQ(source->log, CallLog{"MediaTimeOf -2158278"});
+  Send(FourCC("W00?"), {kSource, kDestination, 10'000'000, 0, 600});
+  EXPECT_EQ(source->Calls().Take(), "MediaTimeOf(-2158278) refused");
   // The extremes neither trap nor divide by zero.
+  auto& extremeTrack =
+      host_doubles::ReplaceTrack<host_doubles::TrackOfAnyDuration>(movie, TrackOf(3, TrackKind::kVideo, 2400));
   for (int32_t extreme : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), -1}) {
-    destination->duration = extreme;
-    SendToHost(FourCC("W00>"), {kSource, kDestination, 0, extreme, extreme});
-    SendToHost(FourCC("W00@"), {kDestination, extreme});
-    SendToHost(FourCC("W00A"), {kDestination, extreme, extreme});
+    extremeTrack.duration = extreme;
+    Send(FourCC("W00>"), {kSource, kDestination, 0, extreme, extreme});
+    Send(FourCC("W00@"), {kDestination, extreme});
+    Send(FourCC("W00A"), {kDestination, extreme, extreme});
   }
 }
 
 // ---- stretching and deleting ----
 
 TEST_F(MovieEditingTest, StretchingScalesTheTracksLastUnit) {
-  destination->duration = 900;
-  SendToHost(FourCC("W00@"), {kDestination, 1200});
-  EXPECT_EQ(destination->log, CallLog{"ScaleSegment 899 1 600"});
+  AddDestination(900);
+  Send(FourCC("W00@"), {kDestination, 1200});
+  EXPECT_EQ(movie.Track(3).Calls().Take(), "ScaleSegment(899, 1, 600)");
 
   struct Case {
     const char* label;
@@ -203,29 +235,33 @@ TEST_F(MovieEditingTest, StretchingScalesTheTracksLastUnit) {
       {"a track the movie does not have", 99, 900},
   };
   for (const Case& c : nothing) {
-    if (vr_fakes::StageTrack* track = stage.Find(c.track)) track->duration = c.duration;
+    if (c.track == 3) AddDestination(c.duration);
+    if (c.track == 5) Rebuild(movie, TrackOf(5, TrackKind::kNone, std::nullopt, c.duration));
     Aim(kDestination, c.track);
-    for (host::TrackID track : {3, 5}) stage.Track(track).log.clear();
-    SendToHost(FourCC("W00@"), {kDestination, 1200});
-    for (host::TrackID track : {3, 5}) EXPECT_TRUE(stage.Track(track).log.empty()) << c.label;
+    Send(FourCC("W00@"), {kDestination, 1200});
+    for (host::TrackID track : {3, 5}) EXPECT_EQ(movie.Track(track).Calls().Take(), "none") << c.label;
   }
 }
 
 TEST_F(MovieEditingTest, DeletingASegmentTakesItInMovieUnits) {
-  SendToHost(FourCC("W00A"), {kDestination, 600, 300});
-  EXPECT_EQ(destination->log, CallLog{"DeleteSegment 300 150"});
+  Send(FourCC("W00A"), {kDestination, 600, 300});
+  EXPECT_EQ(destination->Calls().Take(), "DeleteSegment(300, 150)");
   Aim(kDestination, 5);
-  SendToHost(FourCC("W00A"), {kDestination, 600, 300});
-  EXPECT_TRUE(stage.Track(5).log.empty());
+  Send(FourCC("W00A"), {kDestination, 600, 300});
+  EXPECT_EQ(movie.Track(5).Calls().Take(), "none");
 }
 
 // ---- frame rates ----
 
 class FrameRateTest : public MovieEditingTest {
  protected:
-  FrameRateTest() {
-    video = &stage.Add(6).GiveVideo(600);
-    video->frameRate = (25 << 16) | 0x8000;  // 25.5 frames a second
+  FrameRateTest() { AddVideo((25 << 16) | 0x8000); }  // 25.5 frames a second
+
+  // Track 6: video on 600 without samples, whose statistics report the rate.
+  void AddVideo(std::optional<host::Fixed> frameRate, std::optional<int32_t> duration = std::nullopt) {
+    player::TrackStatement description = TrackOf(6, TrackKind::kVideo, 600, duration);
+    description.frameRate = frameRate;
+    video = Rebuild(movie, description).Video();
   }
   void SetUp() override {
     MovieEditingTest::SetUp();
@@ -233,20 +269,20 @@ class FrameRateTest : public MovieEditingTest {
   }
   void AdvanceTicks(uint32_t ticks) { host.Timers().Advance(ticks); }
 
-  vr_fakes::VideoSamples* video = nullptr;
+  player::VideoTrackMedia* video = nullptr;
 };
 
 TEST_F(FrameRateTest, TheVideoRateIsTheMeasuredFixedPointRate) {
-  SendToHost(FourCC("W00C"), {kSource, 1});
+  Send(FourCC("W00C"), {kSource, 1});
   EXPECT_EQ(Result(1), VariableValue(25.5f));
-  video->frameRate.reset();
-  SendToHost(FourCC("W00C"), {kSource, 2});
+  AddVideo(std::nullopt);
+  Send(FourCC("W00C"), {kSource, 2});
   EXPECT_EQ(Result(2), VariableValue(0.0f)) << "no statistics";
   for (host::TrackID notVideo : {2, 5, 99}) {
     Aim(kSource, notVideo);
-    SendToHost(FourCC("W00C"), {kSource, 3});
+    movie.Sprite(kCallingTrack).SetActionVariable(3, -1);  // so that the command must write it
+    Send(FourCC("W00C"), {kSource, 3});
     EXPECT_EQ(Result(3), VariableValue(0.0f)) << notVideo;
-    results->variables.erase(3);
   }
 }
 
@@ -269,19 +305,19 @@ TEST_F(FrameRateTest, StatisticsStartAnewAtMostOnceASecond) {
   int32_t variable = 10;
   for (const Step& step : steps) {
     AdvanceTicks(step.advance);
-    SendToHost(FourCC("W00C"), {kSource, ++variable});
-    EXPECT_EQ(video->resets, step.resets) << "after advancing " << step.advance;
+    Send(FourCC("W00C"), {kSource, ++variable});
+    EXPECT_EQ(video->ResetCount(), step.resets) << "after advancing " << step.advance;
     EXPECT_EQ(Result(variable), VariableValue(25.5f));
   }
 }
 
 TEST_F(FrameRateTest, TheTickCountWrapsWithoutStoppingTheResets) {
   AdvanceTicks(0xFFFFFFC0u);  // 64 ticks before the count wraps
-  SendToHost(FourCC("W00C"), {kSource, 1});
-  EXPECT_EQ(video->resets, 1);
+  Send(FourCC("W00C"), {kSource, 1});
+  EXPECT_EQ(video->ResetCount(), 1);
   AdvanceTicks(100);  // the count reads 36 now
-  SendToHost(FourCC("W00C"), {kSource, 2});
-  EXPECT_EQ(video->resets, 2);
+  Send(FourCC("W00C"), {kSource, 2});
+  EXPECT_EQ(video->ResetCount(), 2);
 }
 
 TEST_F(FrameRateTest, TheTrackRateIsSamplesPerSecondOfMovieTime) {
@@ -301,9 +337,11 @@ TEST_F(FrameRateTest, TheTrackRateIsSamplesPerSecondOfMovieTime) {
   };
   int32_t variable = 20;
   for (const Case& c : cases) {
-    if (stage.Find(c.track)) stage.Track(c.track).duration = c.duration;
+    if (c.track == 2) AddSource(c.duration);
+    if (c.track == 6) AddVideo((25 << 16) | 0x8000, c.duration);
+    if (c.track == 5) Rebuild(movie, TrackOf(5, TrackKind::kNone, std::nullopt, c.duration));
     Aim(kSource, c.track);
-    SendToHost(FourCC("W00\x92"), {kSource, ++variable});
+    Send(FourCC("W00\x92"), {kSource, ++variable});
     EXPECT_EQ(Result(variable), VariableValue(c.expected)) << c.label;
   }
 }

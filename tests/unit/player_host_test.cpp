@@ -110,6 +110,7 @@ TEST(VirtualClockTest, LocalSecondsJumpWhereTheZoneChangesItsClocks) {
   clock.SetNow(60);
   EXPECT_EQ(clock.SecondsSince1904(), In2024(69, 3, 0, 0));
   // Another zone shows the same instant: 07:00 UTC is 08:00 in Berlin.
+  clock.ZoneWillChange();
   zone = "Europe/Berlin";
   EXPECT_EQ(clock.SecondsSince1904(), In2024(69, 8, 0, 0));
   // A start set anew is read in the zone in force when the clock is next read.

@@ -14,6 +14,9 @@
 
 #include "movie/back_buffer.h"
 #include "platform/fourcc.h"
+#include "player/host.h"
+#include "player/movie.h"
+#include "player/movie_set.h"
 #include "player/vr_world.h"
 
 namespace pelo::player {
@@ -24,62 +27,29 @@ using platform::Rect;
 
 std::string RectText(const Rect& rect) { return PlayerPort::RectText(rect); }
 
-class PlainMedia : public host::VideoMedia {
- public:
-  PlainMedia(host::MediaType type, std::optional<int16_t> depth) : type_(type), depth_(depth) {}
-  host::MediaType Type() const override { return type_; }
-  int32_t TimeScale() const override { return 600; }
-  host::VideoMedia* AsVideo() override { return type_ == FourCC("vide") ? this : nullptr; }
-  std::optional<int16_t> Depth() const override { return depth_; }
-  std::optional<host::GraphicsMode> GetGraphicsMode() const override { return mode; }
-
-  host::GraphicsMode mode{36, 1, 2, 3};
-
- private:
-  host::MediaType type_;
-  std::optional<int16_t> depth_;
-};
-
-// A track laid out at a place with a size, lasting a while.
-class PlacedTrack : public host::Track {
- public:
-  PlacedTrack(host::TrackID id, int16_t width, int16_t height, host::Media* media, host::TimeValue duration = 600)
-      : id_(id), width_(width), height_(height), media_(media), duration_(duration) {}
-  host::TrackID ID() const override { return id_; }
-  std::string Name() const override { return {}; }
-  host::Media* GetMedia() override { return media_; }
-  host::TimeValue Duration() const override { return duration_; }
-  std::optional<std::pair<host::Fixed, host::Fixed>> Dimensions() const override {
-    return std::pair{host::Fixed{width_} << 16, host::Fixed{height_} << 16};
+// A track laid out at the origin with a size in whole pixels, lasting a second of its
+// movie, drawing with mode 36 and colour 1,2,3. Video is described with depth 16.
+TrackStatement PlacedTrack(host::TrackID id, int16_t width, int16_t height, TrackKind kind = TrackKind::kVideo,
+                           host::MediaType type = {}) {
+  TrackStatement track{id, kind, {}, {}, std::nullopt};
+  track.mediaType = type;
+  track.width = host::Fixed{width} << 16;
+  track.height = host::Fixed{height} << 16;
+  track.duration = 600;
+  if (kind != TrackKind::kNone) {
+    track.mode = 36;
+    track.color = OpColor{1, 2, 3};
   }
-  std::optional<host::MatrixRecord> Matrix() const override { return matrix_; }
+  if (kind == TrackKind::kVideo) track.depth = 16;
+  return track;
+}
 
-  void Resize(int16_t width, int16_t height) {
-    width_ = width;
-    height_ = height;
-  }
-  void MoveTo(int16_t x, int16_t y) {
-    matrix_.matrix[2][0] = host::Fixed{x} << 16;
-    matrix_.matrix[2][1] = host::Fixed{y} << 16;
-  }
-
- private:
-  host::TrackID id_;
-  int16_t width_;
-  int16_t height_;
-  host::Media* media_;
-  host::TimeValue duration_;
-  host::MatrixRecord matrix_;
-};
-
-class BareMovie : public host::Movie {
- public:
-  int32_t TimeScale() const override { return 600; }
-  int32_t CurrentTime() const override { return 0; }
-  int32_t TrackCount() const override { return 0; }
-  host::Track* TrackAt(int32_t) override { return nullptr; }
-  host::Track* TrackByID(host::TrackID) override { return nullptr; }
-};
+void MoveTo(PlayerTrack& track, int16_t x, int16_t y) {
+  platform::MatrixRecord matrix = *track.Matrix();
+  matrix.matrix[2][0] = host::Fixed{x} << 16;
+  matrix.matrix[2][1] = host::Fixed{y} << 16;
+  track.SetMatrix(matrix);
+}
 
 // Told of each drawing; copies the offscreen into the track's own port when asked to.
 class RecordingObserver : public host::TrackDrawnObserver {
@@ -94,9 +64,17 @@ class RecordingObserver : public host::TrackDrawnObserver {
 
 class ImagingTest : public testing::Test {
  protected:
+  // A described track of the movie.
+  PlayerTrack& AddTrack(const TrackStatement& description) {
+    PlayerTrack& track = movie.AddTrack(description);
+    track.EndDescription();
+    return track;
+  }
+
   std::ostringstream out;
-  PlayerImaging imaging{out};
-  PlainMedia video{FourCC("vide"), 16};
+  PlayerHost host{HostFacts{}, 0, out};
+  PlayerImaging& imaging = host.Imaging();
+  PlayerMovie movie;
 
   // What was printed since the last call.
   std::string Printed() {
@@ -202,7 +180,7 @@ TEST_F(ImagingTest, ACopyIsOneLineWithTheSourceTheDestinationAndTheMode) {
 // ---- Tracks drawing ---------------------------------------------------------------------
 
 TEST_F(ImagingTest, ATrackDrawsIntoOneOffscreenUntilItStops) {
-  PlacedTrack track(4, 10, 10, &video);
+  PlayerTrack& track = AddTrack(PlacedTrack(4, 10, 10));
   RecordingObserver observer;
   std::unique_ptr<host::Offscreen> first = imaging.NewOffscreen({0, 0, 10, 10}, 16);
   std::unique_ptr<host::Offscreen> second = imaging.NewOffscreen({0, 0, 10, 10}, 16);
@@ -240,7 +218,7 @@ class StoppingObserver : public host::TrackDrawnObserver {
 };
 
 TEST_F(ImagingTest, DrawingsEndWithTheirOffscreenOrTrackAndForeignOffscreensAreRefused) {
-  PlacedTrack track(4, 10, 10, &video);
+  PlayerTrack& track = AddTrack(PlacedTrack(4, 10, 10));
   std::unique_ptr<host::Offscreen> offscreen = imaging.NewOffscreen({0, 0, 10, 10}, 16);
   ASSERT_TRUE(imaging.DrawTrackInto(track, *offscreen, nullptr));
   EXPECT_TRUE(imaging.DrawTrack(track));  // no observer to tell
@@ -260,9 +238,8 @@ TEST_F(ImagingTest, DrawingsEndWithTheirOffscreenOrTrackAndForeignOffscreensAreR
   EXPECT_EQ(imaging.DrawingOffscreenOf(track), std::nullopt);
 
   // A track the host disposed of is forgotten without being touched.
-  auto passing = std::make_unique<PlacedTrack>(5, 10, 10, &video);
-  ASSERT_TRUE(imaging.DrawTrackInto(*passing, *offscreen, nullptr));
-  passing.reset();
+  ASSERT_TRUE(imaging.DrawTrackInto(AddTrack(PlacedTrack(5, 10, 10)), *offscreen, nullptr));
+  ASSERT_TRUE(movie.RemoveTrack(5));
   EXPECT_TRUE(imaging.DrawTrackInto(track, *offscreen, nullptr));
   EXPECT_EQ(imaging.DrawingOffscreenOf(track), static_cast<const PlayerOffscreen&>(*offscreen).Number());
 }
@@ -287,8 +264,9 @@ TEST_F(ImagingTest, ATrackHasAPictureAtTheTimesItCovers) {
   for (const PictureCase& c : cases) {
     SCOPED_TRACE(c.name);
     Printed();
-    PlacedTrack track(8, 20, 10, c.hasMedia ? &video : nullptr, 600);
+    PlayerTrack& track = AddTrack(PlacedTrack(8, 20, 10, c.hasMedia ? TrackKind::kVideo : TrackKind::kNone));
     std::unique_ptr<host::Offscreen> picture = imaging.TrackPicture(track, c.time, c.bounds, 24);
+    movie.RemoveTrack(8);
     EXPECT_EQ(picture != nullptr, c.made);
     std::string line = Printed();
     if (picture) {
@@ -305,68 +283,38 @@ TEST_F(ImagingTest, ATrackHasAPictureAtTheTimesItCovers) {
 
 // ---- The component's back buffer through the player -------------------------------------
 
-class TestHost : public host::Host {
- public:
-  explicit TestHost(PlayerImaging& imaging) : imaging_(imaging) {}
-  host::Imaging& GetImaging() override { return imaging_; }
-  host::Clock& GetClock() override { std::abort(); }
-  host::SystemInfo& GetSystemInfo() override { std::abort(); }
-  host::Clipboard& GetClipboard() override { std::abort(); }
-  host::EventLoop& GetEventLoop() override { std::abort(); }
-
- private:
-  PlayerImaging& imaging_;
-};
-
-// The movie track of a VR movie: the child movie's first track is a VR track, and the
-// child's controller answers with the instance.
-class VRMovieTrack : public host::Track, host::MovieMedia, host::Movie, host::Controller {
- public:
-  explicit VRMovieTrack(PlayerVRInstance& vr) : vr_(vr) {}
-  host::TrackID ID() const override { return 2; }
-  std::string Name() const override { return {}; }
-  host::Media* GetMedia() override { return this; }
-
- private:
-  // The movie track's media.
-  host::MediaType Type() const override { return FourCC("moov"); }
-  int32_t TimeScale() const override { return 600; }
-  host::Movie* ChildMovie() override { return this; }
-  host::Controller* ChildController() override { return this; }
-  // The child movie, whose first VR track stands here as the movie track itself.
-  int32_t CurrentTime() const override { return 0; }
-  int32_t TrackCount() const override { return 0; }
-  host::Track* TrackAt(int32_t) override { return nullptr; }
-  host::Track* TrackByID(host::TrackID) override { return nullptr; }
-  host::Track* FirstVRTrack() override { return this; }
-  // The child's controller.
-  bool FetchInteger(const host::ParameterRequest&, int32_t&) override { return false; }
-  bool FetchFloat(const host::ParameterRequest&, float&) override { return false; }
-  bool FetchText(const host::ParameterRequest&, std::string&) override { return false; }
-  void ShowMessage(std::string_view) override {}
-  host::VRInstance* VRInstanceOf(host::Track* track) override { return track == this ? &vr_ : nullptr; }
-
-  PlayerVRInstance& vr_;
-};
-
+// Track 2 of the root movie plays a VR movie, whose only track is its VR track; the
+// root's track 10 is video at (30, 40) and track 11 a picture.
 class PlayerBackBufferTest : public ImagingTest {
  protected:
-  PlayerBackBufferTest() { track.MoveTo(30, 40); }
+  PlayerBackBufferTest() {
+    MoveTo(track, 30, 40);
+    Printed();
+  }
 
-  PlayerVRInstance vr{{}, {}, out};
-  VRMovieTrack vrTrack{vr};
-  TestHost host{imaging};
-  BareMovie movie;
-  PlainMedia pictures{FourCC("pict"), std::nullopt};
-  PlacedTrack track{10, 64, 48, &video};
-  PlacedTrack pictureTrack{11, 32, 32, &pictures};
+  bool DescribeMovies() {
+    PlayerTrack& movieTrack = root.AddTrack({2, TrackKind::kMovie, {}, {}, std::nullopt});
+    movies.AddPlayed(movieTrack)->AddTrack({1, TrackKind::kVR, "panorama", {}, std::nullopt});
+    root.AddTrack(PlacedTrack(10, 64, 48));
+    root.AddTrack(PlacedTrack(11, 32, 32, TrackKind::kOther, FourCC("pict")));
+    movies.EndDescription();
+    return true;
+  }
+
+  MovieSet movies{out, nullptr};
+  PlayerMovie& root = movies.Root();
+  bool described = DescribeMovies();
+  PlayerTrack& vrTrack = *root.FindTrack(2);
+  PlayerTrack& track = *root.FindTrack(10);
+  PlayerTrack& pictureTrack = *root.FindTrack(11);
+  PlayerVRInstance& vr = *movies.FindTrack({std::nullopt, {2, 1}})->VR()->Instance();
   BackBufferImages images{host};
 };
 
 TEST_F(PlayerBackBufferTest, TwoSlotsOfOneTrackShareItsOffscreenAndPaintTogether) {
-  images.SetTrack(0, &vrTrack, movie, track, {100, 200, 150, 270}, {0, 0, 0, 0}, 1);
+  images.SetTrack(0, &vrTrack, root, track, {100, 200, 150, 270}, {0, 0, 0, 0}, 1);
   EXPECT_EQ(vr.Show("backbuffer.area"), "pan=340 tilt=80 width=7 height=5 flags=11");
-  images.SetTrack(1, &vrTrack, movie, track, {300, 500, 350, 570}, {36, 100, 200, 300}, 0);
+  images.SetTrack(1, &vrTrack, root, track, {300, 500, 350, 570}, {36, 100, 200, 300}, 0);
   EXPECT_EQ(vr.Show("backbuffer.area"), "pan=340 tilt=80 width=37 height=25 flags=15");
   vr.PaintBackBuffer(true, false);
   imaging.DrawTrack(track);  // slot 0 shows the track in its own place too
@@ -394,12 +342,12 @@ TEST_F(PlayerBackBufferTest, TwoSlotsOfOneTrackShareItsOffscreenAndPaintTogether
 }
 
 TEST_F(PlayerBackBufferTest, TrackOffscreensFollowTheirTrackAndPicturesAreMadeOnce) {
-  images.SetTrack(0, &vrTrack, movie, track, {0, 0, 48, 64}, {0, 0, 0, 0}, 0);
-  images.SetPicture(1, &vrTrack, movie, pictureTrack, {0, 100, 32, 132}, {64, 0, 0, 0}, 30);
+  images.SetTrack(0, &vrTrack, root, track, {0, 0, 48, 64}, {0, 0, 0, 0}, 0);
+  images.SetPicture(1, &vrTrack, root, pictureTrack, {0, 100, 32, 132}, {64, 0, 0, 0}, 30);
   Printed();
-  track.MoveTo(50, 60);
+  MoveTo(track, 50, 60);
   vr.PaintBackBuffer(false, false);  // not visible: offscreens follow, nothing is copied
-  track.Resize(10, 10);
+  track.SetDimensions(10 << 16, 10 << 16);
   vr.PaintBackBuffer(true, false);
   vr.PaintBackBuffer(true, false);
   EXPECT_EQ(Printed(),

@@ -18,6 +18,8 @@
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
 #include "player/conversions.h"
+#include "player/movie.h"
+#include "player/movie_set.h"
 
 namespace pelo::player {
 namespace {
@@ -569,94 +571,34 @@ TEST(VRWorldShowTest, OnlyTheDocumentedKeysAreKeys) {
 
 // ---- Through the component's VR commands ------------------------------------------------
 
-// A movie track playing a movie whose first VR track has the instance under test.
-class ChildController : public host::Controller {
- public:
-  ChildController(host::Track& vrTrack, host::VRInstance& vr) : vrTrack_(vrTrack), vr_(vr) {}
-  bool FetchInteger(const host::ParameterRequest&, int32_t&) override { return false; }
-  bool FetchFloat(const host::ParameterRequest&, float&) override { return false; }
-  bool FetchText(const host::ParameterRequest&, std::string&) override { return false; }
-  void ShowMessage(std::string_view) override {}
-  host::VRInstance* VRInstanceOf(host::Track* track) override { return track == &vrTrack_ ? &vr_ : nullptr; }
-
- private:
-  host::Track& vrTrack_;
-  host::VRInstance& vr_;
-};
-
-class BareTrack : public host::Track {
- public:
-  BareTrack(host::TrackID id, host::Media* media) : id_(id), media_(media) {}
-  host::TrackID ID() const override { return id_; }
-  std::string Name() const override { return {}; }
-  host::Media* GetMedia() override { return media_; }
-
- private:
-  host::TrackID id_;
-  host::Media* media_;
-};
-
-class ChildMovie : public host::Movie {
- public:
-  int32_t TimeScale() const override { return 600; }
-  int32_t CurrentTime() const override { return 0; }
-  int32_t TrackCount() const override { return 1; }
-  host::Track* TrackAt(int32_t index) override { return index == 1 ? &vrTrack : nullptr; }
-  host::Track* TrackByID(host::TrackID id) override { return id == 1 ? &vrTrack : nullptr; }
-  host::Track* FirstVRTrack() override { return &vrTrack; }
-  BareTrack vrTrack{1, nullptr};
-};
-
-class ChildMovieMedia : public host::MovieMedia {
- public:
-  ChildMovieMedia(host::Movie& movie, host::Controller& controller) : movie_(movie), controller_(controller) {}
-  host::MediaType Type() const override { return FourCC("moov"); }
-  int32_t TimeScale() const override { return 600; }
-  host::Movie* ChildMovie() override { return &movie_; }
-  host::Controller* ChildController() override { return &controller_; }
-
- private:
-  host::Movie& movie_;
-  host::Controller& controller_;
-};
-
-// The fixture's movie with the movie track as track 2.
-class OuterMovie : public host::Movie {
- public:
-  OuterMovie(host::Movie& inner, host::Track& movieTrack) : inner_(inner), movieTrack_(movieTrack) {}
-  int32_t TimeScale() const override { return inner_.TimeScale(); }
-  int32_t CurrentTime() const override { return inner_.CurrentTime(); }
-  int32_t TrackCount() const override { return inner_.TrackCount() + 1; }
-  host::Track* TrackAt(int32_t index) override {
-    return index == inner_.TrackCount() + 1 ? &movieTrack_ : inner_.TrackAt(index);
-  }
-  host::Track* TrackByID(host::TrackID id) override {
-    return id == movieTrack_.ID() ? &movieTrack_ : inner_.TrackByID(id);
-  }
-
- private:
-  host::Movie& inner_;
-  host::Track& movieTrack_;
-};
-
+// The fixture's movie with a movie track as track 2, playing a movie whose VR track is
+// the Hall and the Garden.
 class PlayerVRCommandTest : public component_testing::ComponentFixture {
  protected:
   static constexpr int32_t kTarget = 0x12000001;
 
-  PlayerVRCommandTest() { target.movie = &outer; }
+  PlayerVRCommandTest() : vr(DescribeWorld()) {}
 
   void SetUp() override {
     ComponentFixture::SetUp();
     Send(FourCC("W312"), {kTarget, 2});  // the target names the movie track
   }
 
+  PlayerVRInstance& DescribeWorld() {
+    PlayerMovie& child = *movies.AddPlayed(movie.AddTrack({2, TrackKind::kMovie, {}, {}, std::nullopt}));
+    VRTrackMedia& world = *child.AddTrack({1, TrackKind::kVR, "panorama", {}, std::nullopt}).VR();
+    for (const VRNodeDescription& node : HallAndGarden())
+      world.AddNode({1, node.id, node.name, node.comment, node.current});
+    for (const VRHotSpotDescription& spot : HallAndGardenHotSpots())
+      world.AddHotSpot({1, spot.node, spot.id, spot.name, spot.comment, spot.visible, spot.enabled, spot.region,
+                        spot.type});
+    child.EndDescription(vrOut);
+    return *world.Instance();
+  }
+
   std::ostringstream vrOut;
-  PlayerVRInstance vr{HallAndGarden(), HallAndGardenHotSpots(), vrOut};
-  ChildMovie child;
-  ChildController childController{child.vrTrack, vr};
-  ChildMovieMedia media{child, childController};
-  BareTrack movieTrack{2, &media};
-  OuterMovie outer{movie, movieTrack};
+  MovieSet movies{vrOut, nullptr};
+  PlayerVRInstance& vr;
 };
 
 TEST_F(PlayerVRCommandTest, SwingToMakesItsCallsInOrderAndLeavesTheView) {

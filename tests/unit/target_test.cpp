@@ -8,19 +8,39 @@
 
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "component_fixture.h"
-#include "host_fakes.h"
+#include "host_doubles.h"
 #include "objects/number.h"
+#include "player/movie_set.h"
 
 namespace pelo {
 namespace {
 
-using host_fakes::FakeMovie;
-using host_fakes::FakeSprites;
 using platform::FourCC;
+using player::TrackKind;
 using player::VariableValue;
+
+player::TrackStatement TrackOf(host::TrackID id, TrackKind kind, std::string name = {}) {
+  return {id, kind, std::move(name), {}, std::nullopt};
+}
+
+// A sprite track with sprites of these IDs and names, in this order.
+player::PlayerTrack& AddSprites(player::PlayerMovie& movie, host::TrackID id,
+                                std::vector<std::pair<int32_t, std::string>> sprites, std::string name = {}) {
+  player::PlayerTrack& track = movie.AddTrack(TrackOf(id, TrackKind::kSprite, std::move(name)));
+  for (auto& [spriteID, spriteName] : sprites) {
+    player::SpriteTrackMedia::Sprite sprite;
+    sprite.id = spriteID;
+    sprite.name = std::move(spriteName);
+    track.Sprite()->AddSprite(std::move(sprite));
+  }
+  return track;
+}
 
 constexpr std::string_view kEmptyTarget =
     "<Target><TrackIndex>0</TrackIndex><TrackID>0</TrackID><TrackType>0</TrackType><TypeIndex>0</TypeIndex>"
@@ -48,16 +68,8 @@ std::string TargetText(const std::map<std::string, std::string>& fields) {
 // whose only track is 1 'text' "Deepest".
 class TargetTest : public ::testing::Test {
  protected:
-  TargetTest() {
-    root.AddOfType(1, FourCC("vide"), "Video");
-    root.AddSprites(2, {{10, "ball"}, {20, "ballroom"}, {30, "Ball"}}, "Sprites");
-    root.AddOfType(3, FourCC("vide"), "video");
-    root.AddMovieTrack(4, &child, "Child");
-    root.AddMovieTrack(5, nullptr, "No movie");
-    root.AddWithoutMedia(6, "Empty");
-    child.AddSprites(1, {{7, "inner"}}, "Inner");
-    child.AddMovieTrack(2, &grandchild);
-    grandchild.AddOfType(1, FourCC("text"), "Deepest");
+  TargetTest() : root(movies.Root()), child(DescribeRoot()), grandchild(DescribeChild()) {
+    grandchild.AddTrack(TrackOf(1, TrackKind::kText, "Deepest"));
     context.messageReportLevel = 1;
   }
 
@@ -71,10 +83,30 @@ class TargetTest : public ::testing::Test {
   }
   std::string Messages() const { return std::string(context.messages.Text()); }
 
+  // The movie a movie track plays, new.
+  player::PlayerMovie& Play(player::PlayerTrack& movieTrack) { return *movies.AddPlayed(movieTrack); }
+  // The root's tracks; the child movie.
+  player::PlayerMovie& DescribeRoot() {
+    root.AddTrack(TrackOf(1, TrackKind::kVideo, "Video"));
+    AddSprites(root, 2, {{10, "ball"}, {20, "ballroom"}, {30, "Ball"}}, "Sprites");
+    root.AddTrack(TrackOf(3, TrackKind::kVideo, "video"));
+    player::PlayerMovie& played = Play(root.AddTrack(TrackOf(4, TrackKind::kMovie, "Child")));
+    root.AddTrack(TrackOf(5, TrackKind::kMovie, "No movie"));
+    root.AddTrack(TrackOf(6, TrackKind::kNone, "Empty"));
+    return played;
+  }
+  // The child's tracks; the grandchild movie.
+  player::PlayerMovie& DescribeChild() {
+    AddSprites(child, 1, {{7, "inner"}}, "Inner");
+    return Play(child.AddTrack(TrackOf(2, TrackKind::kMovie)));
+  }
+
   ObjectContext context;
-  FakeMovie root;
-  FakeMovie child;
-  FakeMovie grandchild;
+  std::ostringstream printed;
+  player::MovieSet movies{printed, nullptr};
+  player::PlayerMovie& root;
+  player::PlayerMovie& child;
+  player::PlayerMovie& grandchild;
   std::vector<ObjectRef> held;
 };
 
@@ -442,11 +474,11 @@ TEST_F(TargetTest, ACachedTrackIsNotUsedOnceTheHostDisposedOfIt) {
   PeloTarget& target = NewTarget();
   target.SetTrackOfID(3);
   ASSERT_EQ(target.ResolveTrack(), root.TrackByID(3));
-  root.Remove(3);
+  root.RemoveTrack(3);
   EXPECT_EQ(target.ResolveTrack(), nullptr);
   EXPECT_EQ(Messages(), kTrackFailure);
   // A new track with that ID is found afresh.
-  host::Track& again = root.AddOfType(3, FourCC("soun"), "Sound");
+  host::Track& again = root.AddTrack(TrackOf(3, TrackKind::kSound, "Sound"));
   EXPECT_EQ(target.ResolveTrack(), &again);
   EXPECT_EQ(target.GetTypeOfTrack(), "soun");
 }
@@ -454,22 +486,19 @@ TEST_F(TargetTest, ACachedTrackIsNotUsedOnceTheHostDisposedOfIt) {
 TEST_F(TargetTest, ACachedSpriteGoesWithItsTrack) {
   PeloTarget& target = NewTarget(TargetText({{"TrackID", "2"}, {"SpriteID", "10"}}));
   ASSERT_EQ(target.ResolveSpriteTarget(), 10);
-  root.Remove(2);
+  root.RemoveTrack(2);
   EXPECT_EQ(target.ResolveSpriteTarget(), 0);
   EXPECT_EQ(Messages(), std::string(kTrackFailure) + std::string(kSpriteFailure));
 }
 
 TEST_F(TargetTest, ACachedChildMovieIsNotUsedOnceDisposedOf) {
-  auto later = std::make_unique<FakeMovie>();
-  later->AddOfType(1, FourCC("text"), "Later");
-  root.AddMovieTrack(7, later.get(), "Later");
+  Play(root.AddTrack(TrackOf(7, TrackKind::kMovie, "Later"))).AddTrack(TrackOf(1, TrackKind::kText, "Later"));
   PeloTarget& movieTrack = NewTarget(TargetText({{"TrackID", "7"}}));
   PeloTarget& target = NewTarget();
   target.SetMovieTarget(&movieTrack);
   target.SetTrackOfID(1);
   ASSERT_TRUE(target.ResolveTrackTarget());
-  root.Remove(7);
-  later.reset();
+  root.RemoveTrack(7);  // and with it the movie it plays
   EXPECT_FALSE(target.ResolveTrackTarget());
   EXPECT_EQ(target.ResolveMovieTarget(), nullptr);
 }
@@ -574,104 +603,77 @@ TEST_F(TargetTest, ReadingStorageTextMatchesElementNamesExactly) {
 
 // ---- through the entry point ----
 
-// External movies as the host finds them, by exact name or ID, each with its controller.
-class ExternalMovies : public component_testing::RecordingController {
- public:
-  std::optional<ExternalMovie> FindMovieNamed(std::string_view name) override {
-    namesAsked.emplace_back(name);
-    auto it = byName.find(std::string(name));
-    return it == byName.end() ? std::nullopt : std::optional<ExternalMovie>(ExternalMovie{it->second, this});
-  }
-  std::optional<ExternalMovie> FindMovieWithID(int32_t id) override {
-    auto it = byID.find(id);
-    return it == byID.end() ? std::nullopt : std::optional<ExternalMovie>(ExternalMovie{it->second, this});
-  }
-  std::optional<std::string> MovieName() override { return name; }
-  std::optional<int32_t> MovieID() override { return id; }
-
-  std::map<std::string, host::Movie*> byName;
-  std::map<int32_t, host::Movie*> byID;
-  std::optional<std::string> name;
-  std::optional<int32_t> id;
-  std::vector<std::string> namesAsked;
-};
-
 class TargetCommandTest : public component_testing::ComponentFixture {
  protected:
   static constexpr int32_t kTarget = 0x12000001;
 
+  // The host finds its own movie by its own name too.
   TargetCommandTest() {
-    other.AddOfType(1, FourCC("text"), "Other text");
-    other.AddSprites(2, {{5, "far"}});
-    external.byName["Other Movie"] = &other;
-    external.byID[77] = &other;
-    // The host finds its own movie by its own name too.
-    external.byName["This Movie"] = &movie;
-    external.name = "This Movie";
-    external.id = 12;
-    target.controller = &external;
+    Name("This Movie");
+    controller.Attach(&movie, &external);
+    other.AddTrack(TrackOf(1, TrackKind::kText, "Other text"));
+    AddSprites(other, 2, {{5, "far"}});
   }
 
-  ComponentResult SendExternal(uint32_t code, std::vector<component_testing::Parameter> parameters) {
-    component_testing::WiredAction action = component_testing::BuildAction(component_testing::BigEndian(code), {},
-                                                                           std::move(parameters));
-    external.expectedContainer = &action.container;
-    external.expectedAction = action.action;
-    return instance.Execute(action.container, action.action, target);
+  void Name(std::string name) {
+    player::MovieStatement description;
+    description.name = std::move(name);
+    description.id = 12;
+    movie.Describe(description);
   }
   PeloTarget* Target(int32_t id = kTarget) {
     return dynamic_cast<PeloTarget*>(Globals().objects.Find(static_cast<ObjectID>(id)));
   }
 
-  FakeMovie other;
-  ExternalMovies external;
+  host_doubles::MoviesBesideTheStage external{movie, controller};
+  player::PlayerMovie& other = external.AddMovie("Other Movie", 77);
 };
 
 TEST_F(TargetCommandTest, ExternalMoviesAreFoundByExactNameOrByID) {
-  SendExternal(FourCC("W319"), {kTarget, std::string("Other Movie")});
-  SendExternal(FourCC("W312"), {kTarget, 2});
-  SendExternal(FourCC("W315"), {kTarget, 5});
-  SendExternal(FourCC("W31<"), {kTarget, 40});
+  Send(FourCC("W319"), {kTarget, std::string("Other Movie")});
+  Send(FourCC("W312"), {kTarget, 2});
+  Send(FourCC("W315"), {kTarget, 5});
+  Send(FourCC("W31<"), {kTarget, 40});
   EXPECT_EQ(Variable(40), VariableValue(1.0f));
   EXPECT_EQ(Target()->ResolveMovieTarget(), &other);
 
-  SendExternal(FourCC("W319"), {kTarget, std::string("other movie")});
-  SendExternal(FourCC("W31<"), {kTarget, 41});
+  Send(FourCC("W319"), {kTarget, std::string("other movie")});
+  Send(FourCC("W31<"), {kTarget, 41});
   EXPECT_EQ(Variable(41), VariableValue(0.0f)) << "names match exactly";
 
-  SendExternal(FourCC("W31:"), {kTarget, 77});
-  SendExternal(FourCC("W311"), {kTarget, 1});
-  SendExternal(FourCC("W31<"), {kTarget, 42});
+  Send(FourCC("W31:"), {kTarget, 77});
+  Send(FourCC("W311"), {kTarget, 1});
+  Send(FourCC("W31<"), {kTarget, 42});
   EXPECT_EQ(Variable(42), VariableValue(1.0f));
-  SendExternal(FourCC("W31:"), {kTarget, 78});
-  SendExternal(FourCC("W31<"), {kTarget, 43});
+  Send(FourCC("W31:"), {kTarget, 78});
+  Send(FourCC("W31<"), {kTarget, 43});
   EXPECT_EQ(Variable(43), VariableValue(0.0f));
 }
 
 TEST_F(TargetCommandTest, AMovieNameLongerThanAPascalStringIsAskedForCut) {
   const std::string name(300, 'q');
-  SendExternal(FourCC("W319"), {kTarget, name});
-  SendExternal(FourCC("W31<"), {kTarget, 40});
+  Send(FourCC("W319"), {kTarget, name});
+  Send(FourCC("W31<"), {kTarget, 40});
   ASSERT_EQ(external.namesAsked.size(), 1u);
   EXPECT_EQ(external.namesAsked[0], name.substr(0, 255));
 }
 
 TEST_F(TargetCommandTest, MovieNameAndIDReadersAskTheHostWhenTheyHaveNone) {
-  SendExternal(FourCC("W31H"), {kTarget, 50});
-  SendExternal(FourCC("W31E"), {kTarget, 51});
+  Send(FourCC("W31H"), {kTarget, 50});
+  Send(FourCC("W31E"), {kTarget, 51});
   EXPECT_EQ(Variable(50), VariableValue(std::string("This Movie")));
   EXPECT_EQ(Variable(51), VariableValue(12.0f));
   // Once read, the fields answer by themselves.
-  external.name = "Renamed";
-  SendExternal(FourCC("W31H"), {kTarget, 52});
+  Name("Renamed");
+  Send(FourCC("W31H"), {kTarget, 52});
   EXPECT_EQ(Variable(52), VariableValue(std::string("This Movie")));
 }
 
 TEST_F(TargetCommandTest, TypeOfTrackIsWrittenAsFourCharacters) {
   movie.AddTextTrack(2, "words");
-  SendExternal(FourCC("W312"), {kTarget, 2});
-  SendExternal(FourCC("W31?"), {kTarget, 60});
-  SendExternal(FourCC("W31@"), {kTarget, 61});
+  Send(FourCC("W312"), {kTarget, 2});
+  Send(FourCC("W31?"), {kTarget, 60});
+  Send(FourCC("W31@"), {kTarget, 61});
   EXPECT_EQ(Variable(60), VariableValue(std::string("text")));
   EXPECT_EQ(Variable(61), VariableValue(1.0f));
 }

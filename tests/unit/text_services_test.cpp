@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "collections/text.h"
-#include "host/system.h"
+#include "player/host.h"
 #include "text_test_support.h"
 
 namespace pelo {
@@ -13,37 +14,12 @@ namespace {
 using namespace std::string_literals;
 using testing_support::TextTest;
 
-// A desktop whose only service that matters here is the clipboard.
-class ClipboardHost final : public host::Host, host::Clock, host::SystemInfo, host::EventLoop {
- public:
-  struct Board final : host::Clipboard {
-    std::optional<std::string> text;
-    bool HoldsText() const override { return text.has_value(); }
-    std::optional<std::string> Text() const override { return text; }
-    void Clear() override { text.reset(); }
-    void PutText(std::string_view bytes) override { text = std::string(bytes); }
-  } board;
-
-  host::Clock& GetClock() override { return *this; }
-  host::SystemInfo& GetSystemInfo() override { return *this; }
-  host::Clipboard& GetClipboard() override { return board; }
-  host::EventLoop& GetEventLoop() override { return *this; }
-
- private:
-  uint32_t Ticks() const override { return 0; }
-  uint32_t SecondsSince1904() const override { return 0; }
-  int32_t ProcessorSpeedMHz() const override { return 0; }
-  std::optional<uint64_t> FreeDiskBytes() const override { return std::nullopt; }
-  std::optional<std::string> HostProcessName() const override { return std::nullopt; }
-  int32_t SystemScriptLanguage() const override { return 0; }
-  void Beep() override {}
-  TimerID InstallTimer(double, double, std::function<void()>) override { return 0; }
-  void RemoveTimer(TimerID) override {}
-};
-
 class ClipboardTest : public TextTest {
  protected:
-  ClipboardHost desktop;
+  // The player's desktop, whose only service that matters here is the clipboard.
+  std::ostringstream printed;
+  player::PlayerHost desktop{player::HostFacts{}, 0, printed};
+  player::PlayerClipboard& board = desktop.Clipboard();
   void SetUp() override { context.host = &desktop; }
 };
 
@@ -54,25 +30,25 @@ TEST_F(ClipboardTest, ReadsTheClipboardOnlyWhenItHoldsText) {
   EXPECT_EQ(text.Bytes(), "keep");
   EXPECT_EQ(Selected(text), "1..3");
 
-  desktop.board.text = "from\0board"s;
+  board.PutText("from\0board"s);
   EXPECT_TRUE(text.ClipboardHoldsText());
   text.SetFromClipboard();
   EXPECT_EQ(text.Bytes(), "from\0board"s);
   EXPECT_EQ(Selected(text), "0..0");
 
-  desktop.board.text = "";
+  board.PutText("");
   text.SetFromClipboard();
   EXPECT_EQ(text.Length(), 0);
 }
 
 TEST_F(ClipboardTest, PastingReplacesTheClipboard) {
-  desktop.board.text = "old";
+  board.PutText("old");
   PeloText& text = MakeText("a\xff\0b"s, 2, 2);
   text.PasteToClipboard();
-  EXPECT_EQ(desktop.board.text, "a\xff\0b"s);
+  EXPECT_EQ(board.Text(), "a\xff\0b"s);
   EXPECT_EQ(Selected(text), "2..2");
   MakeText("").PasteToClipboard();
-  EXPECT_EQ(desktop.board.text, std::nullopt);
+  EXPECT_EQ(board.Text(), std::nullopt);
 }
 
 TEST_F(ClipboardTest, TheClipboardsLinesAreCountedAfresh) {
@@ -82,7 +58,7 @@ TEST_F(ClipboardTest, TheClipboardsLinesAreCountedAfresh) {
   PeloText& text = MakeText(lines);
   text.SetInsertionPoint(INT32_MAX);
   EXPECT_EQ(text.GetCurrentLine(), 2000);
-  desktop.board.text = fewerLines;
+  board.PutText(fewerLines);
   text.SetFromClipboard();
   text.SetInsertionPoint(INT32_MAX);
   EXPECT_EQ(text.GetCurrentLine(), 1000);

@@ -9,26 +9,47 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "collections/list.h"
-#include "geometry/region.h"
-#include "movie/back_buffer.h"
-#include "platform/matrix.h"
 #include "component_fixture.h"
+#include "geometry/region.h"
+#include "host_doubles.h"
+#include "movie/back_buffer.h"
 #include "movie/vr_atoms.h"
-#include "vr_fakes.h"
+#include "platform/matrix.h"
+#include "player/movie.h"
+#include "player/vr_world.h"
 
 namespace pelo {
 namespace {
 
 using component_testing::Parameter;
 using platform::FourCC;
-using vr_fakes::VariableValue;
+using player::TrackKind;
+using player::VariableValue;
 
 // A global command by its last byte, printable or not.
 constexpr uint32_t Code(char last) { return FourCC("W00\0") | static_cast<uint8_t>(last); }
+
+player::TrackStatement TrackOf(host::TrackID id, TrackKind kind, host::MediaType type = 0) {
+  player::TrackStatement track{id, kind, {}, {}, std::nullopt};
+  track.mediaType = type;
+  return track;
+}
+
+// A VR world of one node, 1, whose hot spots are 4 (over 10,20 to 40,30), 9 and 2, and 5,
+// which is hidden and covers nothing.
+std::vector<player::VRNodeDescription> OneNode() { return {{1, "Room", "", true}}; }
+std::vector<player::VRHotSpotDescription> OneNodesHotSpots() {
+  return {{1, 4, "", "", true, true, platform::Rect{10, 20, 30, 40}, FourCC("link")},
+          {1, 9, "", "", true, true, std::nullopt, FourCC("link")},
+          {1, 2, "", "", true, true, std::nullopt, FourCC("undf")},
+          {1, 5, "", "", false, true, std::nullopt, FourCC("undf")}};
+}
 
 // The stage: 1 the results, 2 a movie track playing a VR movie, 3 a video track, 4 a movie
 // track without a movie, 5 a movie track whose movie has no controller, 6 a movie track
@@ -41,45 +62,76 @@ class VRCommandTest : public component_testing::ComponentFixture {
   static constexpr host::TrackID kVideo = 3;
 
   VRCommandTest() {
-    results = &stage.AddResults(kCallingTrack);
-    stage.AddMovieTrack(kVRTrack, &vrMovie.child, &vrMovie.controller);
-    stage.Add(kVideo).GiveVideo(600);
-    stage.AddMovieTrack(4, nullptr, &vrMovie.controller);
-    stage.AddMovieTrack(5, &vrMovie.child, nullptr);
-    plainChild.Add(1).GiveMedia(FourCC("vide"), 600);
-    stage.AddMovieTrack(6, &plainChild, &plainController);
-    stage.Add(7).GiveMedia(FourCC("moov"), 600);
-    target.movie = &stage;
-    target.defaultTrack = stage.Find(kCallingTrack);
+    PlayVRMovie(OneNode(), OneNodesHotSpots());
+    movie.AddTrack(TrackOf(kVideo, TrackKind::kVideo));
+    movie.AddTrack(TrackOf(4, TrackKind::kMovie));
+    Play(movie.AddTrack(TrackOf(5, TrackKind::kMovie)), VRMovie({}, {}), nullptr);
+    auto plain = std::make_unique<player::PlayerMovie>();
+    plain->AddTrack(TrackOf(1, TrackKind::kVideo));
+    Play(movie.AddTrack(TrackOf(6, TrackKind::kMovie)), std::move(plain), &plainController);
+    movie.AddTrack(TrackOf(7, TrackKind::kOther, FourCC("moov")));
   }
+  // Before the controllers go: the instance may still ask them.
+  ~VRCommandTest() override { Close(); }
 
   void SetUp() override {
     ComponentFixture::SetUp();
     Aim(kVRTrack);
+    vr->Show("calls");  // what describing the world did
+  }
+
+  // A movie whose only track, 1, is a VR track of that world.
+  std::unique_ptr<player::PlayerMovie> VRMovie(const std::vector<player::VRNodeDescription>& nodes,
+                                               const std::vector<player::VRHotSpotDescription>& hotSpots) {
+    auto child = std::make_unique<player::PlayerMovie>();
+    player::VRTrackMedia& world = *child->AddTrack(TrackOf(1, TrackKind::kVR)).VR();
+    for (const player::VRNodeDescription& node : nodes)
+      world.AddNode({1, node.id, node.name, node.comment, node.current});
+    for (const player::VRHotSpotDescription& spot : hotSpots)
+      world.AddHotSpot({1, spot.node, spot.id, spot.name, spot.comment, spot.visible, spot.enabled, spot.region,
+                        spot.type});
+    child->EndDescription(vrOut);
+    return child;
+  }
+  // The movie track plays the movie, with that controller (which may be none).
+  void Play(player::PlayerTrack& movieTrack, std::unique_ptr<player::PlayerMovie> played,
+            player::PlayerController* playing) {
+    if (playing) playing->Attach(played.get(), nullptr);
+    movieTrack.MovieMedia()->Play(std::move(played), playing);
+  }
+  // Track 2, anew, playing a VR movie of that world; `vr` is its instance.
+  void PlayVRMovie(const std::vector<player::VRNodeDescription>& nodes,
+                   const std::vector<player::VRHotSpotDescription>& hotSpots) {
+    movie.RemoveTrack(kVRTrack);
+    player::PlayerTrack& track = movie.AddTrack(TrackOf(kVRTrack, TrackKind::kMovie));
+    Play(track, VRMovie(nodes, hotSpots), &vrController);
+    child = track.MovieMedia()->Child();
+    vr = child->FindTrack(1)->VR()->Instance();
   }
 
   // The Target names that track from now on.
   void Aim(host::TrackID track) { Send(FourCC("W312"), {kTarget, track}); }
-  std::optional<VariableValue> Result(int32_t id) const { return results->Variable(id); }
-  PeloList& List() { return *GetObject<PeloList>(Globals(), kList, &stage); }
+  std::optional<VariableValue> Result(int32_t id) { return Variable(id); }
+  PeloList& List() { return *GetObject<PeloList>(Globals(), kList, &movie); }
   std::vector<float> ListNumbers() {
     std::vector<float> numbers;
     for (int32_t i = 1; i <= List().GetCount(); ++i) numbers.push_back(List().GetNumberAt(i));
     return numbers;
   }
+  std::string Calls() { return *vr->Show("calls"); }
 
-  vr_fakes::StageMovie stage;
-  vr_fakes::ResultSprites* results = nullptr;
-  vr_fakes::VRMovie vrMovie;
-  vr_fakes::StageMovie plainChild;
-  vr_fakes::VRController plainController{plainChild, &vrMovie.vr};
-  vr_fakes::RecordingVR& vr = vrMovie.vr;
+  std::ostringstream vrOut;
+  host_doubles::VRAnsweringController vrController{vrOut};
+  host_doubles::VRAnsweringController plainController{vrOut};
+  player::PlayerMovie* child = nullptr;
+  player::PlayerVRInstance* vr = nullptr;
 };
 
 // ---- which VR instance ----
 
 TEST_F(VRCommandTest, OnlyAMovieTrackPlayingAVRMovieReachesItsInstance) {
-  vr.integers[2] = 77;  // the mouse click timeout
+  ASSERT_TRUE(vr->SetInteractionInteger(2, 77));  // the mouse click timeout
+  vr->Show("calls");
   struct Case {
     const char* label;
     Parameter targetID;
@@ -104,13 +156,14 @@ TEST_F(VRCommandTest, OnlyAMovieTrackPlayingAVRMovieReachesItsInstance) {
     EXPECT_EQ(Result(variable), VariableValue(c.expected)) << c.label;
   }
   // The child's controller was asked about the child's VR track, and only about it.
-  for (host::Track* asked : vrMovie.controller.tracksAsked) EXPECT_EQ(asked, vrMovie.child.Find(1));
+  EXPECT_FALSE(vrController.tracksAsked.empty());
+  for (host::Track* asked : vrController.tracksAsked) EXPECT_EQ(asked, child->FindTrack(1));
   EXPECT_TRUE(plainController.tracksAsked.empty());
-  EXPECT_TRUE(vr.calls.empty());
+  EXPECT_EQ(Calls(), "none");
 }
 
 TEST_F(VRCommandTest, TheInstanceIsFoundAnewForEveryCommand) {
-  vr.integers[3] = 8;
+  ASSERT_TRUE(vr->SetInteractionInteger(3, 8));
   Send(Code('\x81'), {kTarget, 10});
   EXPECT_EQ(Result(10), VariableValue(8.0f));
   // The same Target now names a track without a VR movie: nothing is remembered.
@@ -118,7 +171,7 @@ TEST_F(VRCommandTest, TheInstanceIsFoundAnewForEveryCommand) {
   Send(Code('\x81'), {kTarget, 11});
   EXPECT_EQ(Result(11), VariableValue(5.0f));
   Aim(kVRTrack);
-  stage.Remove(kVRTrack);
+  movie.RemoveTrack(kVRTrack);  // and with it the VR movie
   Send(Code('\x81'), {kTarget, 12});
   EXPECT_EQ(Result(12), VariableValue(5.0f)) << "a disposed track plays nothing";
 }
@@ -140,6 +193,8 @@ constexpr InteractionRow kInteraction[] = {
 };
 
 TEST_F(VRCommandTest, EveryInteractionGetterHasItsFallback) {
+  host_doubles::VRInstanceHolding withoutProperties({}, {}, vrOut);
+  vrController.instead = &withoutProperties;
   int32_t variable = 200;
   for (const InteractionRow& row : kInteraction) {
     // A VR instance that does not have the property answers as no instance does.
@@ -152,7 +207,7 @@ TEST_F(VRCommandTest, EveryInteractionGetterHasItsFallback) {
     // Setting without a VR instance does nothing at all.
     Send(Code(row.setCode), {kTarget, 1});
   }
-  EXPECT_TRUE(vr.calls.empty());
+  EXPECT_EQ(*withoutProperties.Show("calls"), "none");
 }
 
 TEST_F(VRCommandTest, InteractionPropertiesKeepTheirTypes) {
@@ -165,32 +220,33 @@ TEST_F(VRCommandTest, InteractionPropertiesKeepTheirTypes) {
     float readBack;
   };
   const Case cases[] = {
-      {"a 16-bit value keeps its low 16 bits", '|', 70000, "SetInteraction 1 4464", '}', 4464},
-      {"a negative 16-bit value", '|', -3, "SetInteraction 1 -3", '}', -3},
-      {"a 32-bit value", '~', 100000, "SetInteraction 2 100000", '\x7f', 100000},
-      {"the pan and tilt speed", '\x80', 7, "SetInteraction 3 7", '\x81', 7},
-      {"the zoom speed", '\x82', -9, "SetInteraction 4 -9", '\x83', -9},
-      {"a boolean is its low byte", '\x84', 0x100, "SetInteraction 101 0", '\x85', 0},
-      {"any other low byte is true", '\x84', 0x1FE, "SetInteraction 101 1", '\x85', 1},
-      {"a float", '\x86', 2.5f, "SetInteractionFloat 102 2.500000", '\x87', 2.5f},
-      {"the nudge mode", '\x88', 1, "SetInteraction 103 1", '\x89', 1},
+      {"a 16-bit value keeps its low 16 bits", '|', 70000, "SetInteractionProperty(1, 4464)", '}', 4464},
+      {"a negative 16-bit value", '|', -3, "SetInteractionProperty(1, -3)", '}', -3},
+      {"a 32-bit value", '~', 100000, "SetInteractionProperty(2, 100000)", '\x7f', 100000},
+      {"the pan and tilt speed", '\x80', 7, "SetInteractionProperty(3, 7)", '\x81', 7},
+      {"the zoom speed", '\x82', -9, "SetInteractionProperty(4, -9)", '\x83', -9},
+      {"a boolean is its low byte", '\x84', 0x100, "SetInteractionProperty(101, 0)", '\x85', 0},
+      {"any other low byte is true", '\x84', 0x1FE, "SetInteractionProperty(101, 1)", '\x85', 1},
+      {"a float", '\x86', 2.5f, "SetInteractionProperty(102, 2.5)", '\x87', 2.5f},
+      {"the nudge mode", '\x88', 1, "SetInteractionProperty(103, 1)", '\x89', 1},
   };
   int32_t variable = 300;
   for (const Case& c : cases) {
-    vr.calls.clear();
     Send(Code(c.setCode), {kTarget, c.value});
-    EXPECT_EQ(vr.calls, std::vector<std::string>{c.call}) << c.label;
+    EXPECT_EQ(Calls(), c.call) << c.label;
     Send(Code(c.getCode), {kTarget, ++variable});
     EXPECT_EQ(Result(variable), VariableValue(c.readBack)) << c.label;
   }
 }
 
 TEST_F(VRCommandTest, InteractionValuesTheHostHoldsAreReadInTheirTypes) {
-  vr.integers[1] = 0x12345;  // more than 16 bits: the hysteresis is a 16-bit value
-  vr.integers[101] = 5;      // any non-zero boolean reads as true
-  vr.integers[2] = -40;
-  vr.floats[102] = 0.125f;
-  vr.integers[102] = 9;  // an integer under the float's number is not the float
+  host_doubles::VRInstanceHolding holding({}, {}, vrOut);
+  vrController.instead = &holding;
+  holding.integers[1] = 0x12345;  // more than 16 bits: the hysteresis is a 16-bit value
+  holding.integers[101] = 5;      // any non-zero boolean reads as true
+  holding.integers[2] = -40;
+  holding.floats[102] = 0.125f;
+  holding.integers[102] = 9;  // an integer under the float's number is not the float
   Send(Code('}'), {kTarget, 1});
   Send(Code('\x85'), {kTarget, 2});
   Send(Code('\x7f'), {kTarget, 3});
@@ -206,7 +262,7 @@ TEST_F(VRCommandTest, InteractionValuesTheHostHoldsAreReadInTheirTypes) {
 TEST_F(VRCommandTest, ImagingPropertiesGoByModeAndProperty) {
   Send(FourCC("W00Y"), {kTarget, 2, 3, -7});
   Send(FourCC("W00Y"), {kTarget, 1, 3, 12});
-  EXPECT_EQ(vr.calls, (std::vector<std::string>{"SetImagingProperty 2 3 -7", "SetImagingProperty 1 3 12"}));
+  EXPECT_EQ(Calls(), "SetImagingProperty(2, 3, -7), SetImagingProperty(1, 3, 12)");
   Send(FourCC("W00Z"), {kTarget, 2, 3, 20});
   Send(FourCC("W00Z"), {kTarget, 1, 3, 21});
   Send(FourCC("W00Z"), {kTarget, 2, 4, 22});
@@ -221,35 +277,23 @@ TEST_F(VRCommandTest, ImagingPropertiesGoByModeAndProperty) {
 TEST_F(VRCommandTest, ConstraintsAndTransitionPropertiesPassThrough) {
   Send(FourCC("W00`"), {kTarget, 0x10002, -45.5f, 45.25f});
   Send(Code('\x8a'), {kTarget, 2, -3});
-  EXPECT_EQ(vr.calls, (std::vector<std::string>{"SetConstraints 2 -45.500000 45.250000",
-                                                "SetTransitionProperty 1 2 -3"}));
-  vr.calls.clear();
+  EXPECT_EQ(Calls(), "SetConstraints(2, -45.5, 45.25), SetTransitionProperty(1, 2, -3)");
   Aim(kVideo);
   Send(FourCC("W00`"), {kTarget, 1, 0.0f, 1.0f});
   Send(Code('\x8a'), {kTarget, 1, 1});
-  EXPECT_TRUE(vr.calls.empty());
+  EXPECT_EQ(Calls(), "none");
 }
 
 TEST_F(VRCommandTest, ASwingHappensInOneUpdateStreamWithTheTransitionOnForIt) {
   // Direction 4, speed 3, to pan 90.5, tilt -10.25 and a field of view of 45 degrees.
   Send(Code('\x8b'), {kTarget, 4, 3, 90.5f, -10.25f, 45.0f});
-  const std::vector<std::string> expected = {
-      "BeginUpdateStream 1",
-      "EnableTransition 1 on",
-      "SetTransitionProperty 1 1 3",
-      "SetTransitionProperty 1 2 4",
-      "SetPanAngle 90.500000",
-      "SetTiltAngle -10.250000",
-      "SetFieldOfView 45.000000",
-      "EndUpdateStream",
-      "Update 0",
-      "EnableTransition 1 off",
-  };
-  EXPECT_EQ(vr.calls, expected);
-  vr.calls.clear();
+  EXPECT_EQ(Calls(),
+            "BeginUpdateStream(1), EnableTransition(1, 1), SetTransitionProperty(1, 1, 3), "
+            "SetTransitionProperty(1, 2, 4), SetPanAngle(90.5), SetTiltAngle(-10.25), SetFieldOfView(45), "
+            "EndUpdateStream(), Update(0), EnableTransition(1, 0)");
   Aim(kVideo);
   Send(Code('\x8b'), {kTarget, 4, 3, 90.5f, -10.25f, 45.0f});
-  EXPECT_TRUE(vr.calls.empty());
+  EXPECT_EQ(Calls(), "none");
 }
 
 // ---- hot spots ----
@@ -258,14 +302,13 @@ TEST_F(VRCommandTest, HotSpotsAreEnabledByTheLowByteAndTriggeredByID) {
   Send(FourCC("W00x"), {kTarget, 2, 9, 0x100});
   Send(FourCC("W00x"), {kTarget, 3, static_cast<int32_t>(0x87654321), 1});
   Send(FourCC("W00["), {kTarget, 12});
-  EXPECT_EQ(vr.calls, (std::vector<std::string>{"EnableHotSpot 2 9 off", "EnableHotSpot 3 2271560481 on",
-                                                "TriggerHotSpot 12"}));
+  // Selector 3 is none the instance knows, and the node has no hot spot 12.
+  EXPECT_EQ(Calls(), "EnableHotSpot(2, 9, 0), EnableHotSpot(3, 2271560481, 1) refused, TriggerHotSpot(12) refused");
 }
 
 TEST_F(VRCommandTest, VisibleHotSpotsReplaceTheListsItems) {
   List().AddNumberAt(PeloList::kLastPosition, 55);
-  vr.visibleHotSpots = {4, 9, 2};
-  Send(FourCC("W00_"), {kTarget, kList});
+  Send(FourCC("W00_"), {kTarget, kList});  // the current node's hot spots but the hidden 5
   EXPECT_EQ(ListNumbers(), (std::vector<float>{4, 9, 2}));
 
   // Without a VR movie the list is still emptied.
@@ -291,13 +334,13 @@ TEST_F(VRCommandTest, ConversionsWriteBothResultsOrZeros) {
     float expectedFirst;
     float expectedSecond;
   };
-  // The fake turns a window point (h, v) into (h / 2, v / 4) degrees and a panorama
-  // coordinate (x, y) into (x / 10, -y / 10).
+  // The view of 320 x 240 shows 60 degrees across its height around pan 0 and tilt 0; a
+  // panorama coordinate (x, y) lies at pan x / 10 and tilt 90 - y / 10.
   const Case cases[] = {
-      {"a window point, x first", FourCC("W00\\"), 40, -80, 20, -20},
-      {"a panorama coordinate", FourCC("W00]"), 25, 50, 2.5f, -5},
-      {"angles to a coordinate, truncated", FourCC("W00^"), 1.27f, -0.33f, 12, 3},
-      {"truncation goes toward zero", FourCC("W00^"), -1.27f, 0.33f, -12, -3},
+      {"a window point, x first", FourCC("W00\\"), 40, -80, 330, 50},
+      {"a panorama coordinate", FourCC("W00]"), 25, 50, 2.5f, 85},
+      {"angles to a coordinate, truncated", FourCC("W00^"), 1.27f, 89.67f, 12, 3},
+      {"truncation goes toward zero", FourCC("W00^"), 1.27f, 90.33f, 12, -3},
   };
   int32_t variable = 400;
   for (const Case& c : cases) {
@@ -312,7 +355,7 @@ TEST_F(VRCommandTest, ConversionsWriteBothResultsOrZeros) {
   }
   // An instance that cannot convert gives zeros as well.
   Aim(kVRTrack);
-  vr.converts = false;
+  vr->SetViewRect({0, 0, 0, 320});  // a view without height turns no point into angles
   Send(FourCC("W00\\"), {kTarget, 40, -80, 500, 501});
   EXPECT_EQ(Result(500), VariableValue(0.0f));
   EXPECT_EQ(Result(501), VariableValue(0.0f));
@@ -320,19 +363,27 @@ TEST_F(VRCommandTest, ConversionsWriteBothResultsOrZeros) {
 
 // ---- nodes and hot spots from the VR atoms ----
 
+// The Hall (7, current) with hot spots 3 "Door", 9 and 12 "Stairs", and the Garden (11)
+// without any; the instance holds nothing on node 13, which the world does not list.
 class VRNodeTest : public VRCommandTest {
  protected:
-  void SetUp() override {
-    VRCommandTest::SetUp();
-    const vr::NodeDescription hall{
-        7, "Hall", "the way in", {{3, "Door", "to the garden"}, {9, "", "no name"}, {12, "Stairs", ""}}};
-    const vr::NodeDescription garden{11, "Garden", "", {}};
-    vr.world = vr::BuildWorldInformation({hall, garden});
-    vr.nodes[7] = vr::BuildNodeInformation(hall);
-    vr.nodes[11] = vr::BuildNodeInformation(garden);
-    vr.nodes[13] = platform::AtomContainer();  // a node whose information holds nothing
-    vr.currentNode = 7;
+  VRNodeTest() {
+    inTheHall.emptyNodes = {13};
+    vrController.instead = &inTheHall;
   }
+  ~VRNodeTest() override { Close(); }
+
+  static std::vector<player::VRNodeDescription> HallAndGarden(int32_t current) {
+    return {{7, "Hall", "the way in", current == 7}, {11, "Garden", "", current == 11}};
+  }
+  static std::vector<player::VRHotSpotDescription> HallsHotSpots() {
+    return {{7, 3, "Door", "to the garden", true, true, std::nullopt, FourCC("link")},
+            {7, 9, "", "no name", true, true, std::nullopt, FourCC("undf")},
+            {7, 12, "Stairs", "", true, true, std::nullopt, FourCC("link")}};
+  }
+
+  host_doubles::VRInstanceAskedForNodes inTheHall{HallAndGarden(7), HallsHotSpots(), vrOut};
+  host_doubles::VRInstanceAskedForNodes inTheGarden{HallAndGarden(11), HallsHotSpots(), vrOut};
 };
 
 struct NodeQuery {
@@ -388,14 +439,14 @@ TEST_F(VRNodeTest, NodesAndHotSpotsAreReadFromTheAtoms) {
 }
 
 TEST_F(VRNodeTest, HotSpotNamesAndIDsBelongToTheCurrentNode) {
-  vr.nodeIDsAsked.clear();
+  inTheHall.nodeIDsAsked.clear();
   Send(FourCC("W00p"), {kTarget, 12, 1});
   Send(FourCC("W00v"), {kTarget, 1, 2});
   EXPECT_EQ(Result(1), VariableValue(std::string("Stairs")));
   EXPECT_EQ(Result(2), VariableValue(9.0f));
-  EXPECT_EQ(vr.nodeIDsAsked, (std::vector<int32_t>{0, 0}));
+  EXPECT_EQ(inTheHall.nodeIDsAsked, (std::vector<int32_t>{0, 0}));
 
-  vr.currentNode = 11;
+  vrController.instead = &inTheGarden;
   Send(FourCC("W00p"), {kTarget, 12, 3});
   Send(FourCC("W00v"), {kTarget, 0, 4});
   EXPECT_EQ(Result(3), VariableValue(std::string()));
@@ -406,17 +457,17 @@ TEST_F(VRNodeTest, HotSpotNamesAndIDsBelongToTheCurrentNode) {
 
 TEST_F(VRCommandTest, AHotSpotsRegionIsCopiedIntoTheRegion) {
   constexpr int32_t kRegion = 0x19000001;
-  vr.hotSpotRegions[4] = platform::Region(platform::Rect{10, 20, 30, 40});
+  const platform::Region covered(platform::Rect{10, 20, 30, 40});  // hot spot 4's
   Send(FourCC("W00a"), {kTarget, 4, kRegion});
   auto* region = dynamic_cast<PeloRegion*>(Globals().objects.Find(kRegion));
   ASSERT_NE(region, nullptr);
-  EXPECT_TRUE(platform::EqualRgn(region->Shape(), vr.hotSpotRegions[4]));
+  EXPECT_TRUE(platform::EqualRgn(region->Shape(), covered));
 
   // A hot spot without a region, or a track without a VR movie, leaves the region.
   Send(FourCC("W00a"), {kTarget, 5, kRegion});
   Aim(kVideo);
   Send(FourCC("W00a"), {kTarget, 4, kRegion});
-  EXPECT_TRUE(platform::EqualRgn(region->Shape(), vr.hotSpotRegions[4]));
+  EXPECT_TRUE(platform::EqualRgn(region->Shape(), covered));
 }
 
 // ---- back-buffer images through their commands ----
@@ -444,13 +495,13 @@ TEST_F(BackBufferCommandTest, SlotsTakeTheTrackTheRectangleAndTheDrawingMode) {
   EXPECT_TRUE(track.inUse);
   EXPECT_TRUE(track.showTrack);
   EXPECT_EQ(track.pictureTime, -1);
-  EXPECT_EQ(track.track.get(), stage.Find(kVideo));
+  EXPECT_EQ(track.track.get(), movie.FindTrack(kVideo));
   EXPECT_EQ(track.destination, (platform::Rect{6, 5, 16, 25}));
   EXPECT_EQ(track.mode, (host::GraphicsMode{32, 100, 200, 300}));
   const BackBufferImages::Slot& picture = Table()->At(4);
   EXPECT_TRUE(picture.inUse);
   EXPECT_EQ(picture.pictureTime, 120);
-  EXPECT_TRUE(vr.area.has_value()) << "the imaging procedure is installed";
+  EXPECT_NE(vr->Show("backbuffer.area"), "none") << "the imaging procedure is installed";
 
   Send(FourCC("W00d"), {3, kTarget});
   EXPECT_FALSE(Table()->At(3).inUse);
@@ -477,7 +528,7 @@ TEST_F(BackBufferCommandTest, NothingHappensWithoutAllFourObjectsOrAVRMovie) {
       EXPECT_FALSE(Table()->At(1).inUse) << c.label;
     }
   }
-  EXPECT_FALSE(vr.area.has_value());
+  EXPECT_EQ(vr->Show("backbuffer.area"), "none");
 }
 
 TEST_F(BackBufferCommandTest, RemovingBeforeAnySlotWasSetMakesNoTable) {
@@ -492,20 +543,22 @@ TEST_F(VRCommandTest, NewTrackTakesItsSizeAndPlaceFromTheRectangle) {
   Send(FourCC("W111"), {kRectangle, 10, 20, 110, 70});
   Send(FourCC("W00="), {static_cast<int32_t>(FourCC("vide")), kRectangle, 50});
   EXPECT_EQ(Result(50), VariableValue(8.0f)) << "one more than the largest track ID";
-  vr_fakes::StageTrack& made = stage.Track(8);
+  player::PlayerTrack& made = movie.Track(8);
   EXPECT_EQ(made.GetMedia()->Type(), FourCC("vide"));
-  EXPECT_EQ(made.dimensions, (std::pair<host::Fixed, host::Fixed>{100 << 16, 50 << 16}));
+  EXPECT_EQ(made.Dimensions(), (std::pair<host::Fixed, host::Fixed>{100 << 16, 50 << 16}));
   host::MatrixRecord expected;
   platform::TranslateMatrix(expected, 10 << 16, 20 << 16);
-  EXPECT_EQ(made.matrix, expected);
+  EXPECT_EQ(made.Matrix(), expected);
 
   // No Rectangle, or a movie that cannot make the track: 0 and no track.
   Send(FourCC("W00="), {static_cast<int32_t>(FourCC("vide")), kTarget, 51});
   EXPECT_EQ(Result(51), VariableValue(0.0f));
-  stage.refusesNewTracks = true;
+  player::MovieStatement refusing;
+  refusing.refusals = player::refusal::kNewTracks;
+  movie.Describe(refusing);
   Send(FourCC("W00="), {static_cast<int32_t>(FourCC("vide")), kRectangle, 52});
   EXPECT_EQ(Result(52), VariableValue(0.0f));
-  EXPECT_EQ(stage.Find(9), nullptr);
+  EXPECT_EQ(movie.FindTrack(9), nullptr);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ THE MOVIES (before the first action or control statement)
   lists they start with, and the vr tracks their VR instances.
   movie [name="..."] [id=N] [timescale=N] [duration=N] [time=N]
         [in=PATH | external] [window=L,T,R,B | window=none] [box=L,T,R,B]
-        [matrix=A,B,U,C,D,V,X,Y,W]
+        [matrix=A,B,U,C,D,V,X,Y,W] [refuse=new-tracks]
       Without in= or external: the root movie, the one that plays the script,
       once and before any other movie line. With in=PATH: another movie,
       played by that movie track (which plays no other). With external: a
@@ -86,7 +86,8 @@ THE MOVIES (before the first action or control statement)
       their matrices. window= is the window that shows the movie, in global
       coordinates (none: no window); without it a movie that a track plays is
       shown in that movie's window, and any other in a window of its box's
-      size (after its matrix) with its top-left corner at 0,22. Controller
+      size (after its matrix) with its top-left corner at 0,22.
+      refuse=new-tracks: the movie makes no new track when asked. Controller
       actions 90 and 91 answer the name and ID of the movie whose controller
       is asked (the calling track's movie for the script's actions): a movie
       without a name has the empty name, one without an ID has none (the
@@ -95,7 +96,7 @@ THE MOVIES (before the first action or control statement)
   track ID KIND [name="..."] [text="..."] [width=W] [height=H]
         [at=X,Y | matrix=A,B,U,C,D,V,X,Y,W] [duration=N] [timescale=N]
         [samples=N] [usage=N] [printable=0|1] [mode=N] [color=R,G,B]
-        [frame-rate=F] [depth=D]
+        [frame-rate=F] [depth=D] [refuse=WHAT,...]
       KIND and its media type: sprite 'sprt', text 'text', video 'vide',
       sound 'soun', movie 'moov', vr 'qtvr', none (a track without media), or
       a four-character type in single quotes ('musi'). width and height are
@@ -124,11 +125,15 @@ THE MOVIES (before the first action or control statement)
       segment of its edit list: its samples from media time 0 at rate 1, as
       long as duration= says or as its samples last. A track without samples
       but with a duration starts with one empty segment that long.
+      refuse= names host calls that fail for this track, to see how a movie
+      copes: dimensions (its dimensions cannot be read), edits (its media
+      begins no edits), samples (its media takes no new sample).
   sprite TRACK ID [name="..."] [image=N] [at=X,Y | matrix=...] [visible=0|1]
-         [layer=N] [mode=N] [color=R,G,B]
+         [layer=N] [mode=N] [color=R,G,B] [refuse=mode]
       A sprite of a sprite track: IDs 1 to 2147483647, indexes in declaration
       order from 1. Defaults: image 1, the identity matrix, visible, layer 0,
-      mode 64 with colour 0,0,0. At most 32767 sprites in a track, 200000 in
+      mode 64 with colour 0,0,0. refuse=mode: its graphics mode can be set
+      but not read. At most 32767 sprites in a track, 200000 in
       the script.
   image TRACK INDEX [width=W] [height=H] [name="..."] [registration=X,Y]
       A sprite image: indexes from 1 in order, at most 32767 in a track and
@@ -177,7 +182,7 @@ THE MOVIES (before the first action or control statement)
         event blocks stopped: they ran 10000 lines for line N
   host [cpu-mhz=N] [free-bytes=N|none] [name="..."|none] [language=N]
        [now="YYYY-MM-DD HH:MM:SS"] [zone="Area/City"] [locale="ll_CC"]
-       [screen=L,T,R,B | screen=none]
+       [screen=L,T,R,B | screen=none] [refuse=WHAT,...]
       Fixes the host facts: processor speed in MHz, free bytes of the default
       volume (up to 2^63 - 1), host process name, system script language
       code, the local date and time at tick 0 (1904-01-01 00:00:00 to
@@ -189,7 +194,10 @@ THE MOVIES (before the first action or control statement)
       the program's name, the language of LC_ALL, LC_MESSAGES or LANG, the
       local time, the zone of TZ or of the system, the locale of LC_ALL,
       LC_TIME or LANG; the screen is 0,22,1024,768 (1024 by 768 less a menu
-      bar of 22 pixels).
+      bar of 22 pixels). refuse= names what the host then fails to do, to see
+      how a movie copes: offscreens (it makes none: "imaging offscreen
+      refused ..."), track-drawing (no track draws into an offscreen:
+      "imaging track ID does not draw into offscreen N").
   prefs "DIR"
       The preferences folder of this run, unless --prefs gives one; a relative
       DIR is taken from the current directory.
@@ -250,8 +258,8 @@ OUTPUT (standard output, in the order things happen)
                                shortest form that reads back as the same 32-bit
                                float, a string in quotes, or unset
   show text PATH               prints text PATH = "TEXT", the text shown at its
-                               movie's current time (empty when no sample
-                               covers it)
+                               movie's current time through the track's edits
+                               (empty when no sample covers it)
   show clipboard               prints clipboard = "TEXT" or clipboard = none
   show movie [PATH] KEY        prints movie [PATH] KEY = VALUE
   show track PATH KEY          prints track PATH KEY = VALUE
@@ -267,6 +275,17 @@ OUTPUT (standard output, in the order things happen)
                                  edit PATH at=T duration=D media=M rate=R
                                T and D in movie time units, M in media time
                                units (-1: empty), R a decimal number
+  show calls PATH              prints calls PATH = CALLS: the editing calls
+                               made of the track and its media since its
+                               calls were last shown, in order, joined by
+                               ", ": BeginEdits() EndEdits() AddSample(SIZE,
+                               DURATION) MediaTimeOf(T) DeleteSegment(T, D)
+                               InsertMedia(T, MEDIA-TIME, MEDIA-DURATION,
+                               RATE) ScaleSegment(T, D, NEW-DURATION), each
+                               followed by " refused" when it failed; the
+                               latest 256, after "... N earlier" when more
+                               were made; none without any or without the
+                               track
   show cookie-file             prints cookie-file = "TEXT" (the file's bytes),
                                cookie-file = none, or cookie-file = too large
                                (N bytes) for a file no store reads (64 MiB)
@@ -325,6 +344,7 @@ OUTPUT (standard output, in the order things happen)
     imaging offscreen N moved bounds=L,T,R,B
     imaging offscreen N disposed
     imaging track ID draws into offscreen N
+    imaging track ID does not draw into offscreen N   (host refuse=track-drawing)
     imaging track ID stops drawing into offscreen N
     imaging track ID drew into offscreen N
     imaging track ID drew on screen
