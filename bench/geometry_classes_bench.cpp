@@ -105,20 +105,24 @@ void CountPairs(benchmark::State& state, size_t countA, size_t countB, size_t hi
   state.counters["hits"] = static_cast<double>(hits);
 }
 
+// FindOverlappingObjects of two lists of `count` objects, again and again.
+void SearchOverlaps(benchmark::State& state, ObjectContext* context, PeloList& a, PeloList& b, size_t count) {
+  ObjectRef key(new PeloText(context));
+  RectangleList hitsA(context, {});
+  RectangleList hitsB(context, {});
+  for (auto _ : state) {
+    FindOverlappingObjects(&a, &b, As<PeloText>(key.get()), As<PeloText>(key.get()), &hitsA.List(), &hitsB.List());
+    benchmark::DoNotOptimize(hitsA.List().Items().data());
+  }
+  CountPairs(state, count, count, hitsA.List().Items().size());
+}
+
 void FindCollisions(benchmark::State& state, const Scene& scene, size_t count) {
   BenchMovie movie;
   ObjectContext* context = movie.Globals().context.get();
   RectangleList a(context, RandomRectangles(count, scene, kSeed));
   RectangleList b(context, RandomRectangles(count, scene, kSeed + 1));
-  ObjectRef key(new PeloText(context));
-  RectangleList hitsA(context, {});
-  RectangleList hitsB(context, {});
-  for (auto _ : state) {
-    FindOverlappingObjects(&a.List(), &b.List(), As<PeloText>(key.get()), As<PeloText>(key.get()), &hitsA.List(),
-                           &hitsB.List());
-    benchmark::DoNotOptimize(hitsA.List().Items().data());
-  }
-  CountPairs(state, count, count, hitsA.List().Items().size());
+  SearchOverlaps(state, context, a.List(), b.List(), count);
 }
 
 // The same scene as sprites: each sprite's bounds come from its image description and
@@ -128,15 +132,7 @@ void FindSpriteCollisions(benchmark::State& state, const Scene& scene, size_t co
   ObjectContext* context = movie.Globals().context.get();
   SpriteTargetList a(movie, RandomRectangles(count, scene, kSeed), 1);
   SpriteTargetList b(movie, RandomRectangles(count, scene, kSeed + 1), 1 + static_cast<int32_t>(count));
-  ObjectRef key(new PeloText(context));
-  RectangleList hitsA(context, {});
-  RectangleList hitsB(context, {});
-  for (auto _ : state) {
-    FindOverlappingObjects(&a.List(), &b.List(), As<PeloText>(key.get()), As<PeloText>(key.get()), &hitsA.List(),
-                           &hitsB.List());
-    benchmark::DoNotOptimize(hitsA.List().Items().data());
-  }
-  CountPairs(state, count, count, hitsA.List().Items().size());
+  SearchOverlaps(state, context, a.List(), b.List(), count);
 }
 
 // What a movie author would write: every pair tested, hits kept in two arrays.
