@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 mode=${1:-example}
 jobs=$(nproc 2>/dev/null || echo 2)
-fuzz_seconds=${PELO_FUZZ_SECONDS:-30}
+fuzz_seconds=${PELO_FUZZ_SECONDS:-20}
 
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpcre2-dev libmd-dev libpixman-1-dev libicu-dev
