@@ -602,19 +602,10 @@ void PeloList::SetFromSpritesInTrack(PeloTarget* target) {
   host::Media* media = track ? track->GetMedia() : nullptr;
   host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
   const int32_t count = sprites ? sprites->SpriteCount().value_or(0) : 0;
-  if (count <= 0) return;
-  if (!Fits(static_cast<size_t>(count), static_cast<size_t>(count))) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
-  for (int32_t index = 1; index <= count; ++index) {
-    int32_t id = sprites->SpriteIDOfIndex(static_cast<int16_t>(index));
-    ObjectRef copy = target->Clone();
-    copy->SetMovie(Movie());
-    static_cast<PeloTarget&>(*copy).SetSpriteOfID(id);
-    items_.PushBack(std::move(copy));
-  }
-  Recharge();
+  AppendTargetCopies(frame, *target, count, [sprites](PeloTarget& copy, int32_t index) {
+    copy.SetSpriteOfID(sprites->SpriteIDOfIndex(static_cast<int16_t>(index)));
+    return true;
+  });
 }
 
 // One clone of the target per track of its movie, each set to that track's ID.
@@ -628,18 +619,24 @@ void PeloList::SetFromMovie(PeloTarget* target) {
   }
   host::Movie* movie = target->ResolveMovieTarget();
   const int32_t count = movie ? movie->TrackCount() : 0;
+  AppendTargetCopies(frame, *target, count, [movie](PeloTarget& copy, int32_t index) {
+    host::Track* track = movie->TrackAt(index);
+    if (track) copy.SetTrackOfID(track->ID());
+    return track != nullptr;
+  });
+}
+
+void PeloList::AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, int32_t count,
+                                  const std::function<bool(PeloTarget& copy, int32_t index)>& aim) {
   if (count <= 0) return;
   if (!Fits(static_cast<size_t>(count), static_cast<size_t>(count))) {
     frame.Error(kNotEnoughMemory);
     return;
   }
   for (int32_t index = 1; index <= count; ++index) {
-    host::Track* track = movie->TrackAt(index);
-    if (!track) continue;
-    ObjectRef copy = target->Clone();
+    ObjectRef copy = target.Clone();
     copy->SetMovie(Movie());
-    static_cast<PeloTarget&>(*copy).SetTrackOfID(track->ID());
-    items_.PushBack(std::move(copy));
+    if (aim(static_cast<PeloTarget&>(*copy), index)) items_.PushBack(std::move(copy));
   }
   Recharge();
 }

@@ -3,6 +3,7 @@
 // Numbers sit among the objects as PeloNumber items.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -68,6 +69,11 @@ class PeloList final : public PeloObject {
   std::optional<size_t> IndexOfItem(int32_t position) const;
   size_t IndexForInsertion(int32_t position) const;
   void AppendNumber(float value);
+  // The items of SetFromSpritesInTrack and SetFromMovie: one clone of the target for each
+  // index from 1 to `count`, belonging to this list's movie and aimed by `aim` at what
+  // that index names; a clone that `aim` cannot aim is left out.
+  void AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, int32_t count,
+                          const std::function<bool(PeloTarget& copy, int32_t index)>& aim);
 };
 
 }  // namespace pelo
