@@ -9,7 +9,6 @@
 // changes can be shown.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -20,6 +19,7 @@
 #include "host/controller.h"
 #include "host/movie.h"
 #include "platform/atoms.h"
+#include "player/call_record.h"
 #include "player/edit_list.h"
 #include "player/statements.h"
 
@@ -87,28 +87,6 @@ class ActionVariables {
   size_t Home(int32_t variableID) const;
   size_t SlotOf(int32_t variableID) const;
   void Grow();
-};
-
-// The editing calls a track and its media were asked to make, in order, each as
-// "Name(arguments)" and " refused" after one that failed. The record keeps the latest
-// kMaxCalls between two readings and counts the older ones.
-class CallRecord {
- public:
-  static constexpr size_t kMaxCalls = 256;
-
-  void Add(std::string call, bool done);
-  // "none", or the calls joined by ", " after "... N earlier" when some were dropped;
-  // the record starts again.
-  std::string Take();
-  const std::deque<std::string>& List() const { return calls_; }
-  void Clear() {
-    calls_.clear();
-    dropped_ = 0;
-  }
-
- private:
-  std::deque<std::string> calls_;
-  size_t dropped_ = 0;
 };
 
 // What a media shares with its track: the track's record of calls, and the calls the

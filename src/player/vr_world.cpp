@@ -332,26 +332,9 @@ PlayerVRInstance::PlayerVRInstance(std::vector<VRNodeDescription> nodes, std::ve
   for (auto [property, value] : kSwingDefaults) swingProperties_[property] = value;
 }
 
-void PlayerVRInstance::Record(std::string call, bool done) const {
-  if (!done) call += " refused";
-  if (calls_.size() == kMaxRecordedCalls) {
-    calls_.pop_front();
-    ++droppedCalls_;
-  }
-  calls_.push_back(std::move(call));
-}
+void PlayerVRInstance::Record(std::string call, bool done) const { calls_.Add(std::move(call), done); }
 
-std::string PlayerVRInstance::ShowCalls() const {
-  std::string text;
-  if (droppedCalls_ > 0) text = "... " + std::to_string(droppedCalls_) + " earlier";
-  for (const std::string& call : calls_) {
-    if (!text.empty()) text += ", ";
-    text += call;
-  }
-  calls_.clear();
-  droppedCalls_ = 0;
-  return text.empty() ? "none" : text;
-}
+std::string PlayerVRInstance::ShowCalls() const { return calls_.Take(); }
 
 // ---- Interaction and imaging properties ---------------------------------------------
 

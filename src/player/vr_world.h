@@ -32,7 +32,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -42,6 +41,7 @@
 #include <vector>
 
 #include "host/vr.h"
+#include "player/call_record.h"
 #include "platform/atoms.h"
 #include "platform/fourcc.h"
 #include "platform/quickdraw.h"
@@ -73,7 +73,7 @@ class PlayerVRInstance : public host::VRInstance {
   static constexpr size_t kMaxHotSpots = 1024;  // over all nodes
   static constexpr size_t kMaxTextLength = 4096;
   // The VR calls that `calls` keeps between two shows; older ones are counted only.
-  static constexpr size_t kMaxRecordedCalls = 256;
+  static constexpr size_t kMaxRecordedCalls = CallRecord::kMaxCalls;
 
   // The first problem of a world description, as a message for the script's check pass:
   // too many nodes or hot spots, a text too long, node ID 0 (it names the current node),
@@ -168,8 +168,7 @@ class PlayerVRInstance : public host::VRInstance {
   std::optional<host::BackBufferArea> area_;
   host::BackBufferPainter* painter_ = nullptr;
 
-  mutable std::deque<std::string> calls_;
-  mutable size_t droppedCalls_ = 0;
+  mutable CallRecord calls_;
 
   void Record(std::string call, bool done) const;
   int32_t CurrentImagingMode() const;
