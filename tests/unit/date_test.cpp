@@ -16,6 +16,7 @@
 #include "objects/storage_text.h"
 #include "platform/dates.h"
 #include "player/host.h"
+#include "trace_expectation.h"
 
 namespace pelo {
 namespace {
@@ -649,6 +650,7 @@ TEST_F(DateTest, TodayAndNowTakeTheirHalfFromTheHostClock) {
 // ---- commands ----
 
 using component_testing::ComponentFixture;
+using component_testing::ExpectMethodTrace;
 using component_testing::Parameter;
 using component_testing::RecordingCookieStore;
 using platform::FourCC;
@@ -799,19 +801,7 @@ TEST_P(DateTraceTest, AnnouncesItselfAndReportsWhetherItChanged) {
   const std::string before = State();
   Send(c.code, c.parameters);
   const std::string shown = ShownText();
-  if (!c.entry) {
-    EXPECT_EQ(shown, "");
-    return;
-  }
-  const std::string opening = std::string(c.entry) + "\rIn: " + before + "\r";
-  EXPECT_EQ(shown.substr(0, opening.size()), opening);
-  const std::string closing = "Out: " + State() + "\r\r";
-  if (c.changes) {
-    ASSERT_GE(shown.size(), closing.size());
-    EXPECT_EQ(shown.substr(shown.size() - closing.size()), closing);
-  } else {
-    EXPECT_EQ(shown.find("Out: "), std::string::npos) << shown;
-  }
+  ExpectMethodTrace(shown, c.entry, before, State(), c.changes);
 }
 
 const DateTraceCase kDateTraceCases[] = {

@@ -16,10 +16,12 @@
 #include "geometry/region.h"
 #include "geometry/vector.h"
 #include "geometry_test_support.h"
+#include "trace_expectation.h"
 
 namespace pelo::geometry_testing {
 namespace {
 
+using component_testing::ExpectMethodTrace;
 using component_testing::Parameter;
 
 constexpr int32_t kPoint = 0x16000001;
@@ -82,20 +84,7 @@ TEST_P(GeometryTraceTest, AnnouncesItselfAndReportsWhetherItChanged) {
   const std::string before = StorageTextOf(c.object);
   Send(c.code, c.parameters);
   const std::string shown = ShownText();
-  if (!c.entry) {
-    EXPECT_EQ(shown, "");
-    return;
-  }
-  const std::string opening = std::string(c.entry) + "\rIn: " + before + "\r";
-  EXPECT_EQ(shown.substr(0, opening.size()), opening);
-  const std::string closing = "Out: " + StorageTextOf(c.object) + "\r\r";
-  if (c.changes) {
-    ASSERT_GE(shown.size(), closing.size());
-    EXPECT_EQ(shown.substr(shown.size() - closing.size()), closing);
-  } else {
-    EXPECT_EQ(shown.find("Out: "), std::string::npos) << shown;
-    EXPECT_EQ(shown.substr(shown.size() - 1), "\r");
-  }
+  ExpectMethodTrace(shown, c.entry, before, StorageTextOf(c.object), c.changes);
 }
 
 const std::string kApp = "app";

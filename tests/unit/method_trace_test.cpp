@@ -10,6 +10,7 @@
 #include "component/globals.h"
 #include "component_fixture.h"
 #include "objects/pelo_object.h"
+#include "trace_expectation.h"
 
 namespace pelo::component_testing {
 namespace {
@@ -72,20 +73,7 @@ TEST_P(MethodTraceTest, AnnouncesItselfAndReportsWhetherItChanged) {
   const std::string before = StateOf(c.object);
   Send(c.code, c.parameters);
   const std::string shown = ShownText();
-  if (!c.entry) {
-    EXPECT_EQ(shown, "");
-    return;
-  }
-  const std::string opening = std::string(c.entry) + "\rIn: " + before + "\r";
-  EXPECT_EQ(shown.substr(0, opening.size()), opening);
-  const std::string closing = "Out: " + StateOf(c.object) + "\r\r";
-  if (c.changes) {
-    ASSERT_GE(shown.size(), closing.size());
-    EXPECT_EQ(shown.substr(shown.size() - closing.size()), closing);
-  } else {
-    EXPECT_EQ(shown.find("Out: "), std::string::npos) << shown;
-    EXPECT_EQ(shown.substr(shown.size() - 1), "\r");
-  }
+  ExpectMethodTrace(shown, c.entry, before, StateOf(c.object), c.changes);
 }
 
 const TraceCase kListCases[] = {
