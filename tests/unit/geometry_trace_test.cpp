@@ -23,6 +23,7 @@ namespace {
 
 using component_testing::ExpectMethodTrace;
 using component_testing::Parameter;
+using component_testing::TraceCase;
 
 constexpr int32_t kPoint = 0x16000001;
 constexpr int32_t kPoint2 = 0x16000002;
@@ -36,17 +37,6 @@ constexpr int32_t kMatrix = 0x1A000001;
 constexpr int32_t kMode = 0x14000001;
 constexpr int32_t kMode2 = 0x14000002;
 constexpr int32_t kResult = 9;
-
-struct TraceCase {
-  const char* label;
-  uint32_t code;
-  std::vector<Parameter> parameters;
-  int32_t object;     // whose state is traced
-  const char* entry;  // the first line, or null for an operation that traces nothing
-  bool changes;
-};
-
-std::ostream& operator<<(std::ostream& out, const TraceCase& c) { return out << c.label; }
 
 class GeometryTraceTest : public GeometryFixture, public ::testing::WithParamInterface<TraceCase> {
  protected:

@@ -29,17 +29,6 @@ constexpr int32_t kTwo = 3;  // variables holding the numbers the lists hold
 constexpr int32_t kOne = 4;
 constexpr int32_t kResult = 9;
 
-struct TraceCase {
-  const char* label;
-  uint32_t code;
-  std::vector<Parameter> parameters;
-  int32_t object;        // whose state is traced
-  const char* entry;     // the first line, or null for an operation that traces nothing
-  bool changes;
-};
-
-std::ostream& operator<<(std::ostream& out, const TraceCase& c) { return out << c.label; }
-
 class MethodTraceTest : public ComponentFixture, public ::testing::WithParamInterface<TraceCase> {
  protected:
   void SetUp() override {

@@ -5,9 +5,26 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <ostream>
 #include <string>
+#include <vector>
+
+#include "component_fixture.h"
 
 namespace pelo::component_testing {
+
+// One row of a trace table: a command sent at message level 4 and what it must trace.
+struct TraceCase {
+  const char* label;
+  uint32_t code;
+  std::vector<Parameter> parameters;
+  int32_t object;     // whose state is traced
+  const char* entry;  // the first line, or null for an operation that traces nothing
+  bool changes;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const TraceCase& c) { return out << c.label; }
 
 // `entry` is the first line, or null for a command that traces nothing.
 inline void ExpectMethodTrace(const std::string& shown, const char* entry, const std::string& before,
