@@ -25,9 +25,6 @@ constexpr platform::AtomType kHotSpotInfo = FourCC("hsin");
 constexpr platform::AtomType kString = FourCC("vrsg");
 
 constexpr size_t kNodeHeaderSize = 28;
-constexpr size_t kNodeTypeOffset = 4;
-constexpr size_t kNodeIDOffset = 8;
-constexpr uint32_t kPanoramaNode = FourCC("pano");
 constexpr size_t kNodeNameOffset = 12;
 constexpr size_t kNodeCommentOffset = 16;
 constexpr size_t kHotSpotInfoSize = 68;
@@ -121,59 +118,6 @@ std::string HotSpotName(const AtomContainer& node, int32_t hotSpotID) {
 
 std::string HotSpotComment(const AtomContainer& node, int32_t hotSpotID) {
   return HotSpotText(node, hotSpotID, kHotSpotCommentOffset);
-}
-
-namespace {
-
-std::vector<uint8_t> StringData(std::string_view text) {
-  size_t length = std::min<size_t>(text.size(), 0xFFFF);
-  std::vector<uint8_t> data(4 + length, 0);
-  platform::StoreBigEndian16(data.data() + 2, static_cast<uint16_t>(length));
-  std::copy(text.begin(), text.begin() + static_cast<ptrdiff_t>(length), data.begin() + 4);
-  return data;
-}
-
-// Texts get atom IDs from 1 in the order they are written; an empty text gets none (0).
-int32_t AddString(platform::AtomTreeBuilder& builder, platform::AtomTreeBuilder::Node parent, std::string_view text,
-                  int32_t& nextID) {
-  if (text.empty()) return 0;
-  int32_t id = nextID++;
-  builder.AddLeaf(parent, kString, id, StringData(text));
-  return id;
-}
-
-}  // namespace
-
-platform::AtomContainer BuildWorldInformation(const std::vector<NodeDescription>& nodes) {
-  platform::AtomTreeBuilder builder;
-  auto parent = builder.AddChild(platform::AtomTreeBuilder::kRoot, kNodeParent, 1);
-  for (const NodeDescription& node : nodes) builder.AddChild(parent, kNodeIDAtom, node.id);
-  return builder.Build();
-}
-
-platform::AtomContainer BuildNodeInformation(const NodeDescription& node) {
-  platform::AtomTreeBuilder builder;
-  constexpr auto kRoot = platform::AtomTreeBuilder::kRoot;
-  int32_t nextID = 1;
-  std::vector<uint8_t> header(kNodeHeaderSize, 0);
-  platform::StoreBigEndian32(header.data() + kNodeTypeOffset, kPanoramaNode);
-  platform::StoreBigEndian32(header.data() + kNodeIDOffset, static_cast<uint32_t>(node.id));
-  int32_t name = AddString(builder, kRoot, node.name, nextID);
-  int32_t comment = AddString(builder, kRoot, node.comment, nextID);
-  platform::StoreBigEndian32(header.data() + kNodeNameOffset, static_cast<uint32_t>(name));
-  platform::StoreBigEndian32(header.data() + kNodeCommentOffset, static_cast<uint32_t>(comment));
-  builder.AddLeaf(kRoot, kNodeHeader, 1, header);
-  auto parent = builder.AddChild(kRoot, kHotSpotParent, 1);
-  for (const HotSpotDescription& hotSpot : node.hotSpots) {
-    auto atom = builder.AddChild(parent, kHotSpot, hotSpot.id);
-    std::vector<uint8_t> info(kHotSpotInfoSize, 0);
-    int32_t hotSpotName = AddString(builder, atom, hotSpot.name, nextID);
-    int32_t hotSpotComment = AddString(builder, atom, hotSpot.comment, nextID);
-    platform::StoreBigEndian32(info.data() + kHotSpotNameOffset, static_cast<uint32_t>(hotSpotName));
-    platform::StoreBigEndian32(info.data() + kHotSpotCommentOffset, static_cast<uint32_t>(hotSpotComment));
-    builder.AddLeaf(atom, kHotSpotInfo, 1, info);
-  }
-  return builder.Build();
 }
 
 }  // namespace pelo::vr

@@ -34,19 +34,4 @@ std::string NodeComment(const platform::AtomContainer& node);
 std::string HotSpotName(const platform::AtomContainer& node, int32_t hotSpotID);
 std::string HotSpotComment(const platform::AtomContainer& node, int32_t hotSpotID);
 
-// The same containers written out, for hosts that describe their VR worlds this way.
-struct HotSpotDescription {
-  int32_t id = 0;
-  std::string name;     // empty: none
-  std::string comment;
-};
-struct NodeDescription {
-  int32_t id = 0;
-  std::string name;
-  std::string comment;
-  std::vector<HotSpotDescription> hotSpots;
-};
-platform::AtomContainer BuildWorldInformation(const std::vector<NodeDescription>& nodes);
-platform::AtomContainer BuildNodeInformation(const NodeDescription& node);
-
 }  // namespace pelo::vr

@@ -105,6 +105,7 @@ class Strings {
   Strings(AtomTreeBuilder& builder, AtomTreeBuilder::Node parent) : builder_(builder), parent_(parent) {}
   uint32_t Add(std::string_view text) {
     if (text.empty()) return 0;
+    text = text.substr(0, 0xFFFF);  // as much as the 16-bit length counts
     std::vector<uint8_t> data(4 + text.size(), 0);  // usage, length, the bytes
     platform::StoreBigEndian16(data.data() + 2, static_cast<uint16_t>(text.size()));
     std::copy(text.begin(), text.end(), data.begin() + 4);
@@ -118,7 +119,9 @@ class Strings {
   int32_t next_ = 1;
 };
 
-platform::AtomContainer BuildWorld(const std::vector<VRNodeDescription>& nodes, int32_t defaultNode) {
+}  // namespace
+
+platform::AtomContainer BuildWorldInformation(const std::vector<VRNodeDescription>& nodes, int32_t defaultNode) {
   AtomTreeBuilder builder;
   constexpr auto kRoot = AtomTreeBuilder::kRoot;
   builder.AddLeaf(kRoot, kWorldHeader, 1, Record(24).Put32(8, static_cast<uint32_t>(defaultNode)).Bytes());
@@ -130,7 +133,8 @@ platform::AtomContainer BuildWorld(const std::vector<VRNodeDescription>& nodes, 
   return builder.Build();
 }
 
-platform::AtomContainer BuildNode(const VRNodeDescription& node, const std::vector<VRHotSpotDescription>& hotSpots) {
+platform::AtomContainer BuildNodeInformation(const VRNodeDescription& node,
+                                             const std::vector<VRHotSpotDescription>& hotSpots) {
   AtomTreeBuilder builder;
   constexpr auto kRoot = AtomTreeBuilder::kRoot;
   Strings texts(builder, kRoot);
@@ -152,6 +156,8 @@ platform::AtomContainer BuildNode(const VRNodeDescription& node, const std::vect
   }
   return builder.Build();
 }
+
+namespace {
 
 // ---- Which descriptions make the world ------------------------------------------------
 
@@ -322,9 +328,9 @@ PlayerVRInstance::PlayerVRInstance(std::vector<VRNodeDescription> nodes, std::ve
   std::optional<std::string> ignored;
   AdmittedWorld world = Admit(std::move(nodes), std::move(hotSpots), ignored);
   current_ = world.current;
-  world_ = BuildWorld(world.nodes, world.nodes.empty() ? 0 : world.nodes[current_].id);
+  world_ = BuildWorldInformation(world.nodes, world.nodes.empty() ? 0 : world.nodes[current_].id);
   for (size_t i = 0; i < world.nodes.size(); ++i) {
-    platform::AtomContainer information = BuildNode(world.nodes[i], world.hotSpots[i]);
+    platform::AtomContainer information = BuildNodeInformation(world.nodes[i], world.hotSpots[i]);
     nodes_.push_back({std::move(world.nodes[i]), std::move(world.hotSpots[i]), std::move(information)});
   }
   for (auto [property, value] : kInteractionDefaults) interaction_[property] = value;

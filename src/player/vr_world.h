@@ -66,6 +66,13 @@ struct VRHotSpotDescription {
   uint32_t type = platform::FourCC("undf");  // what EnableHotSpot selects by type
 };
 
+// The VR world and node information containers of those descriptions, in the layout of
+// the VR file format (see vr_world.cpp), as the player's VR instances answer with them.
+// A text is cut at 65,535 bytes, what its 16-bit length counts.
+platform::AtomContainer BuildWorldInformation(const std::vector<VRNodeDescription>& nodes, int32_t defaultNode);
+platform::AtomContainer BuildNodeInformation(const VRNodeDescription& node,
+                                             const std::vector<VRHotSpotDescription>& hotSpots);
+
 class PlayerVRInstance : public host::VRInstance {
  public:
   // What one VR world may hold. Names and comments are bytes.

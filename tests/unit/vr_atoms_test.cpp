@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
+#include "player/vr_world.h"
 
 namespace pelo::vr {
 namespace {
@@ -17,20 +19,35 @@ namespace {
 using platform::AtomTreeBuilder;
 using platform::FourCC;
 
-const NodeDescription kHall{7,
-                            "Hall",
-                            "the way in",
-                            {{3, "Door", "to the garden"}, {9, "", "no name"}, {12, "Stairs", ""}}};
+// Written as the player's VR instances write their worlds.
+player::VRNodeDescription Node(int32_t id, std::string name, std::string comment) {
+  player::VRNodeDescription node;
+  node.id = id;
+  node.name = std::move(name);
+  node.comment = std::move(comment);
+  return node;
+}
+player::VRHotSpotDescription HotSpot(int32_t id, std::string name, std::string comment) {
+  player::VRHotSpotDescription hotSpot;
+  hotSpot.id = id;
+  hotSpot.name = std::move(name);
+  hotSpot.comment = std::move(comment);
+  return hotSpot;
+}
+
+const player::VRNodeDescription kHall = Node(7, "Hall", "the way in");
+const std::vector<player::VRHotSpotDescription> kHallSpots{
+    HotSpot(3, "Door", "to the garden"), HotSpot(9, "", "no name"), HotSpot(12, "Stairs", "")};
 
 TEST(VRAtomsTest, WhatIsWrittenReadsBack) {
-  platform::AtomContainer world = BuildWorldInformation({kHall, {11, "Garden", "", {}}});
+  platform::AtomContainer world = player::BuildWorldInformation({kHall, Node(11, "Garden", "")}, kHall.id);
   EXPECT_EQ(NodeCount(world), 2);
   EXPECT_EQ(NodeIDAt(world, 1), 7);
   EXPECT_EQ(NodeIDAt(world, 2), 11);
   EXPECT_EQ(NodeIDAt(world, 3), 0);
   EXPECT_EQ(NodeIDAt(world, 0), 0);
 
-  platform::AtomContainer node = BuildNodeInformation(kHall);
+  platform::AtomContainer node = player::BuildNodeInformation(kHall, kHallSpots);
   EXPECT_EQ(NodeName(node), "Hall");
   EXPECT_EQ(NodeComment(node), "the way in");
   EXPECT_EQ(HotSpotCount(node), 3);
@@ -44,7 +61,7 @@ TEST(VRAtomsTest, WhatIsWrittenReadsBack) {
 }
 
 TEST(VRAtomsTest, TheNodeHeaderHoldsTheNodeTypeThenItsID) {
-  platform::AtomContainer node = BuildNodeInformation(kHall);
+  platform::AtomContainer node = player::BuildNodeInformation(kHall, kHallSpots);
   platform::Atom header = node.FindChildByID(platform::kParentIsContainer, FourCC("ndhd"), 1);
   std::span<const uint8_t> data = node.Data(header);
   ASSERT_EQ(data.size(), 28u);
