@@ -646,8 +646,7 @@ std::optional<std::string> PlayerTrack::TextShownNow() {
     mediaTime = now * text->TimeScale() / movie_.TimeScale();
   }
   if (!mediaTime) return std::string();
-  const auto shownAt = static_cast<int32_t>(std::clamp<int64_t>(*mediaTime, INT32_MIN, INT32_MAX));
-  return text->TextAt(shownAt).value_or(std::string());
+  return text->TextAt(ClampToInt32(*mediaTime)).value_or(std::string());
 }
 
 std::optional<host::TimeValue> PlayerTrack::MediaTimeOf(host::TimeValue trackTime) const {

@@ -4,6 +4,8 @@
 #include <limits>
 #include <ostream>
 
+#include "player/properties.h"
+
 namespace pelo::player {
 
 // What the imaging and its offscreens share: where lines go, the numbering, and which
@@ -68,24 +70,19 @@ void PlayerOffscreen::MoveTo(int16_t left, int16_t top) {
   bounds_ = {top, left, platform::PinToCoordinate(int64_t{top} + height),
              platform::PinToCoordinate(int64_t{left} + width)};
   if (std::shared_ptr<Shared> shared = shared_.lock())
-    shared->out << "imaging offscreen " << number_ << " moved bounds=" << PlayerPort::RectText(bounds_) << '\n';
+    shared->out << "imaging offscreen " << number_ << " moved bounds=" << FormatRect(bounds_) << '\n';
 }
 
 // ---- Ports ----------------------------------------------------------------------------
-
-std::string PlayerPort::RectText(const platform::Rect& rect) {
-  return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
-         std::to_string(rect.bottom);
-}
 
 void PlayerPort::CopyBits(const host::Offscreen& source, const platform::Rect& destination,
                           const host::GraphicsMode& mode) {
   // Offscreens of another imaging are numbered 0.
   const auto* offscreen = dynamic_cast<const PlayerOffscreen*>(&source);
   out_ << "imaging copy offscreen=" << (offscreen ? offscreen->Number() : 0)
-       << " source=" << RectText(source.Bounds()) << " depth=" << source.Depth() << " port=" << name_
-       << " destination=" << RectText(destination)
-       << " mode=" << mode.mode << " color=" << mode.red << "," << mode.green << "," << mode.blue << '\n';
+       << " source=" << FormatRect(source.Bounds()) << " depth=" << source.Depth() << " port=" << name_
+       << " destination=" << FormatRect(destination)
+       << " mode=" << mode.mode << " color=" << FormatColor(mode) << '\n';
 }
 
 // ---- Imaging --------------------------------------------------------------------------
@@ -108,7 +105,7 @@ std::unique_ptr<PlayerOffscreen> PlayerImaging::Make(const platform::Rect& bound
   PlayerOffscreen::Shared& shared = *shared_;
   if ((refusals_ & refusal::kOffscreens) || !AcceptsOffscreen(bounds, depth) ||
       shared.liveOffscreens >= kMaxOffscreens || shared.nextNumber == std::numeric_limits<int32_t>::max()) {
-    shared.out << "imaging offscreen refused bounds=" << PlayerPort::RectText(bounds) << " depth=" << depth << '\n';
+    shared.out << "imaging offscreen refused bounds=" << FormatRect(bounds) << " depth=" << depth << '\n';
     return nullptr;
   }
   return std::unique_ptr<PlayerOffscreen>(new PlayerOffscreen(shared_, shared.nextNumber++, bounds, depth));
@@ -119,7 +116,7 @@ size_t PlayerImaging::LiveOffscreens() const { return shared_->liveOffscreens; }
 std::unique_ptr<host::Offscreen> PlayerImaging::NewOffscreen(const platform::Rect& bounds, int16_t depth) {
   std::unique_ptr<PlayerOffscreen> offscreen = Make(bounds, depth);
   if (offscreen)
-    shared_->out << "imaging offscreen " << offscreen->Number() << " made bounds=" << PlayerPort::RectText(bounds)
+    shared_->out << "imaging offscreen " << offscreen->Number() << " made bounds=" << FormatRect(bounds)
                  << " depth=" << depth << '\n';
   return offscreen;
 }
@@ -173,7 +170,7 @@ std::unique_ptr<host::Offscreen> PlayerImaging::TrackPicture(host::Track& track,
   std::unique_ptr<PlayerOffscreen> offscreen = Make(bounds, depth);
   if (offscreen)
     shared_->out << "imaging offscreen " << offscreen->Number() << " picture track=" << track.ID() << " time=" << time
-                 << " bounds=" << PlayerPort::RectText(bounds) << " depth=" << depth << '\n';
+                 << " bounds=" << FormatRect(bounds) << " depth=" << depth << '\n';
   return offscreen;
 }
 

@@ -67,9 +67,6 @@ class PlayerPort : public host::Port {
  public:
   PlayerPort(std::ostream& out, std::string_view name) : out_(out), name_(name) {}
 
-  // "L,T,R,B", as scripts write rectangles.
-  static std::string RectText(const platform::Rect& rect);
-
   platform::Point Origin() const override { return {}; }
   void CopyBits(const host::Offscreen& source, const platform::Rect& destination,
                 const host::GraphicsMode& mode) override;

@@ -44,10 +44,6 @@ std::string JoinKeys(PropertyOwner owner) {
 
 std::string Fixed16(int64_t value) { return FormatFixedPoint(value, 16); }
 
-std::string FormatColor(const host::GraphicsMode& mode) {
-  return std::to_string(mode.red) + "," + std::to_string(mode.green) + "," + std::to_string(mode.blue);
-}
-
 // The translation of a matrix, X,Y.
 std::string FormatTranslation(const platform::MatrixRecord& matrix) {
   return Fixed16(matrix.matrix[2][0]) + "," + Fixed16(matrix.matrix[2][1]);
@@ -101,6 +97,10 @@ std::string FormatMatrix(const platform::MatrixRecord& matrix) {
     }
   }
   return text;
+}
+
+std::string FormatColor(const host::GraphicsMode& mode) {
+  return std::to_string(mode.red) + "," + std::to_string(mode.green) + "," + std::to_string(mode.blue);
 }
 
 std::string FormatRect(const platform::Rect& rect) {

@@ -34,6 +34,8 @@ std::string FormatFixedPoint(int64_t value, int fractionBits);
 std::string FormatMatrix(const platform::MatrixRecord& matrix);
 // L,T,R,B
 std::string FormatRect(const platform::Rect& rect);
+// The colour of a graphics mode: R,G,B.
+std::string FormatColor(const host::GraphicsMode& mode);
 // A media type or other code as it is written in scripts: 'sprt'.
 std::string FormatFourCharCode(uint32_t code);
 

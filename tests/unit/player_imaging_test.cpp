@@ -17,6 +17,7 @@
 #include "player/host.h"
 #include "player/movie.h"
 #include "player/movie_set.h"
+#include "player/properties.h"
 #include "player/vr_world.h"
 
 namespace pelo::player {
@@ -24,8 +25,6 @@ namespace {
 
 using platform::FourCC;
 using platform::Rect;
-
-std::string RectText(const Rect& rect) { return PlayerPort::RectText(rect); }
 
 // A track laid out at the origin with a size in whole pixels, lasting a second of its
 // movie, drawing with mode 36 and colour 1,2,3. Video is described with depth 16.
@@ -118,14 +117,14 @@ TEST_F(ImagingTest, OffscreensWithinTheBoundsAreMadeAndOthersRefused) {
     ASSERT_EQ(offscreen != nullptr, c.made);
     std::string line = Printed();
     if (!offscreen) {
-      EXPECT_EQ(line, "imaging offscreen refused bounds=" + RectText(c.bounds) + " depth=" + std::to_string(c.depth) +
+      EXPECT_EQ(line, "imaging offscreen refused bounds=" + FormatRect(c.bounds) + " depth=" + std::to_string(c.depth) +
                           "\n");
       continue;
     }
     EXPECT_EQ(offscreen->Bounds(), c.bounds);
     EXPECT_EQ(offscreen->Depth(), c.depth);
     const int32_t number = static_cast<const PlayerOffscreen&>(*offscreen).Number();
-    EXPECT_EQ(line, "imaging offscreen " + std::to_string(number) + " made bounds=" + RectText(c.bounds) +
+    EXPECT_EQ(line, "imaging offscreen " + std::to_string(number) + " made bounds=" + FormatRect(c.bounds) +
                         " depth=" + std::to_string(c.depth) + "\n");
   }
 }
@@ -272,7 +271,7 @@ TEST_F(ImagingTest, ATrackHasAPictureAtTheTimesItCovers) {
     if (picture) {
       EXPECT_EQ(picture->Bounds(), c.bounds);
       EXPECT_EQ(line.substr(line.find(" picture")), " picture track=8 time=" + std::to_string(c.time) +
-                                                        " bounds=" + RectText(c.bounds) + " depth=24\n");
+                                                        " bounds=" + FormatRect(c.bounds) + " depth=24\n");
     } else if (c.bounds.bottom > c.bounds.top) {
       EXPECT_EQ(line, "imaging track 8 has no picture at " + std::to_string(c.time) + "\n");
     } else {
