@@ -629,7 +629,8 @@ void PeloList::SetFromMovie(PeloTarget* target) {
 void PeloList::AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, int32_t count,
                                   const std::function<bool(PeloTarget& copy, int32_t index)>& aim) {
   if (count <= 0) return;
-  if (!Fits(static_cast<size_t>(count), static_cast<size_t>(count))) {
+  const auto items = static_cast<size_t>(count);
+  if (!Fits(items, items * target.ObjectsInCopy())) {
     frame.Error(kNotEnoughMemory);
     return;
   }

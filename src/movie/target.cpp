@@ -106,6 +106,13 @@ ObjectRef PeloTarget::CloneChain(int levels) const {
   return top;
 }
 
+size_t PeloTarget::ObjectsInCopy() const {
+  size_t objects = 1;
+  for (const PeloTarget* level = MovieTarget(); level && objects <= kMaxMovieTargetChain; level = level->MovieTarget())
+    ++objects;
+  return objects;
+}
+
 // The target without its movie target; the caches start empty.
 ObjectRef PeloTarget::CloneLevel() const {
   ObjectRef held;

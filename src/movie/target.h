@@ -5,6 +5,7 @@
 // What it resolves is remembered until a selector changes, and never used once the host
 // has disposed of it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class PeloTarget final : public PeloObject {
   void SetObjectTextFromString(std::string_view text) override;
   void AppendObjectTextFrom(PeloObject* source) override;
   void SetObjectTextFrom(PeloObject* source) override;
+
+  // How many objects Clone makes: the target and the movie targets of its chain.
+  size_t ObjectsInCopy() const;
 
   // Resolution.
   host::Movie* ResolveMovieTarget();

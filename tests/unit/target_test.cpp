@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "collections/list.h"
 #include "component_fixture.h"
 #include "host_doubles.h"
 #include "objects/number.h"
@@ -455,6 +456,35 @@ TEST_F(TargetTest, ChainsOfMovieTargetsOfAnyLengthAreCutAtTheLimit) {
     ++failures;
   EXPECT_EQ(failures, static_cast<size_t>(PeloTarget::kMaxMovieTargetChain));
   held.clear();
+}
+
+// A list of a target's sprites holds one copy of the whole target per sprite: the memory
+// check before it is made counts every level of the chain, not one object per sprite.
+TEST_F(TargetTest, ListsOfCopiesCountEveryLevelOfTheChainAgainstTheBudget) {
+  PeloTarget& movieTrack = NewTarget();
+  movieTrack.SetTrackOfID(4);
+  PeloTarget& target = NewTarget();
+  target.SetMovieTarget(&movieTrack);
+  target.SetTrackOfID(1);  // the child's sprite track, of one sprite
+  ASSERT_EQ(target.ObjectsInCopy(), 2u);
+  auto* list = new PeloList(&context);
+  held.emplace_back(list);
+  list->SetMovie(&root);
+  context.messages.Clear();
+
+  const uint64_t slot = sizeof(PeloObject*);
+  context.memoryBudget = context.MemoryInUse() + slot + ObjectContext::kObjectCost;  // one level fits, not two
+  list->SetFromSpritesInTrack(&target);
+  EXPECT_TRUE(list->Items().empty());
+  EXPECT_EQ(Messages(), "LIST::SetFromSpritesInTrack Error: Not enough memory.\r");
+
+  context.messages.Clear();
+  context.memoryBudget = context.MemoryInUse() + slot + 2 * ObjectContext::kObjectCost;
+  list->SetFromSpritesInTrack(&target);
+  ASSERT_EQ(list->Items().size(), 1u);
+  EXPECT_EQ(Messages(), "");
+  EXPECT_EQ(static_cast<PeloTarget*>(list->Items()[0])->ObjectsInCopy(), 2u);
+  context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
 }
 
 // ---- external movies ----
