@@ -79,9 +79,18 @@ constexpr ClassDescription PeloRegion::kDescription =
 
 // Class operations.
 
+// A copy of the shape spends from the work budget, as a text's bytes do, so that a
+// collection holding one region many times is not copied past it; a copy with no room
+// fails its walk.
 ObjectRef PeloRegion::Clone() const {
   ObjectRef held;
   auto* copy = NewCopy<PeloRegion>(held);
+  const uint64_t bytes = BytesOf(region_);
+  if (!WorkBudget::Spend(bytes)) return held;
+  if (!copy->MemoryFits(bytes)) {
+    WorkBudget::Exhaust();
+    return held;
+  }
   copy->region_ = region_;
   copy->Recharge();
   return held;

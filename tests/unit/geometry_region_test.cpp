@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "collections/list.h"
 #include "geometry/rectangle.h"
 #include "geometry/region.h"
 #include "geometry_test_support.h"
@@ -227,6 +228,34 @@ TEST_F(RegionTextTest, KeepsWithinTheMemoryBudget) {
   EXPECT_TRUE(platform::EqualRgn(region.Shape(), many));
   region.Clear();
   EXPECT_EQ(context.MemoryInUse(), before + ObjectContext::kObjectCost + sizeof(Rect));
+}
+
+// A list that holds one large region many times is copied within the work budget: a
+// copy that would pass it fails whole, as one holding a text many times does.
+TEST_F(RegionTextTest, CopiesOfALargeRegionSpendFromTheWorkBudget) {
+  Region many;
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(platform::UnionRgn(many, Region(LTRB(2 * i, 0, 2 * i + 1, 5)), many));
+  ObjectRef shape(new PeloRegion(&context));
+  ASSERT_TRUE(static_cast<PeloRegion&>(*shape).SetShape(many));
+  ObjectRef source(new PeloList(&context));
+  for (int i = 0; i < 100; ++i) static_cast<PeloList&>(*source).Append(shape);
+  ObjectRef copy(new PeloList(&context));
+  auto& destination = static_cast<PeloList&>(*copy);
+  context.messageReportLevel = 1;
+
+  // Room for the list's slots and objects, and for 60 of the 100 shapes.
+  const uint64_t shapeBytes = uint64_t{2000} * sizeof(Rect);
+  context.memoryBudget = context.MemoryInUse() + 100 * (sizeof(PeloObject*) + ObjectContext::kObjectCost) + 60 * shapeBytes;
+  destination.SetFromObject(source.get());
+  EXPECT_TRUE(destination.Items().empty());
+  EXPECT_EQ(context.messages.Text(), "LIST::SetFromObject Error: Not enough memory.\r");
+
+  context.messages.Clear();
+  context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
+  destination.SetFromObject(source.get());
+  ASSERT_EQ(destination.Items().size(), 100u);
+  EXPECT_TRUE(platform::EqualRgn(static_cast<const PeloRegion*>(destination.Items()[99])->Shape(), many));
+  EXPECT_EQ(context.messages.Text(), "");
 }
 
 }  // namespace
