@@ -248,14 +248,40 @@ PeloObject* ObjectOfElement(PeloObject* element, std::string_view key) {
   return element;
 }
 
+// Whether elements hold the hit list, which must not come to hold itself through one.
+// What a walk that found nothing visited cannot reach the hit list, so no object is
+// walked twice for elements that do not hold it, however many of them share it. A walk
+// that finds the hit list stops partway through what it visited, which is forgotten.
+class HitListHolders {
+ public:
+  explicit HitListHolders(const PeloList& hits) : hits_(hits) {}
+
+  bool Holds(const PeloObject* element) {
+    if (element == &hits_ || holders_.contains(element)) return true;
+    if (cleared_.contains(element)) return false;
+    if (element->HoldsWithin(&hits_, cleared_)) {
+      cleared_.clear();
+      holders_.insert(element);
+      return true;
+    }
+    cleared_.insert(element);
+    return false;
+  }
+
+ private:
+  const PeloList& hits_;
+  ObjectSet cleared_;  // objects that cannot reach the hit list
+  ObjectSet holders_;  // elements that hold it
+};
+
 ElementShapes ShapesOf(std::span<PeloObject* const> elements, const PeloText& key, const PeloList& hits) {
   const std::string_view keyBytes = KeyOfBytes(key.Bytes());
   ElementShapes shapes;
   shapes.boxes.resize(elements.size());
   shapes.exact.resize(elements.size());
+  HitListHolders holders(hits);
   for (size_t i = 0; i < elements.size(); ++i) {
-    // A hit list must not come to hold itself through an element.
-    if (elements[i] == &hits || elements[i]->HoldsObject(&hits)) continue;
+    if (holders.Holds(elements[i])) continue;
     PeloObject* object = ObjectOfElement(elements[i], keyBytes);
     const Region* region = nullptr;
     if (const PeloRegion* held = As<PeloRegion>(object)) {
@@ -276,9 +302,7 @@ ElementShapes ShapesOf(std::span<PeloObject* const> elements, const PeloText& ke
 constexpr uint64_t kBytesPerPair = 2 * sizeof(OverlapPair) + 4 * sizeof(PeloObject*);
 
 size_t MaxPairsWithin(const ObjectContext* context) {
-  uint64_t room = WorkBudget::kMaxWork;
-  if (context) room = context->memoryBudget - std::min(context->MemoryInUse(), context->memoryBudget);
-  return static_cast<size_t>(room / kBytesPerPair);
+  return static_cast<size_t>(WorkBudget::For(context) / kBytesPerPair);
 }
 
 bool ShapesOverlap(const ElementShapes& a, size_t i, const ElementShapes& b, size_t j) {

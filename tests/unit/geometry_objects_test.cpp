@@ -524,6 +524,37 @@ TEST_F(ObjectGeometryTest, AHitListNeverComesToHoldItself) {
   EXPECT_FALSE(hitsA.HoldsObject(&hitsA));
 }
 
+// Elements that share what holds the hit list, or come more than once: each is left out.
+TEST_F(ObjectGeometryTest, ElementsThatShareAHolderOfTheHitListAreAllLeftOut) {
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  PeloList& holder = List();
+  holder.Append(ObjectRef(&hitsA));
+  auto sharing = [&] {
+    PeloDictionary& element = Make<PeloDictionary>();
+    element.SetObjectForKey("shape", &Rectangle(LTRB(0, 0, 10, 10)), false);
+    element.SetObjectForKey("via", &holder, false);
+    return &element;
+  };
+  PeloDictionary* first = sharing();
+  PeloDictionary* second = sharing();
+  PeloDictionary& free = Make<PeloDictionary>();
+  free.SetObjectForKey("shape", &Rectangle(LTRB(0, 0, 10, 10)), false);
+  free.SetObjectForKey("via", &Rectangle(LTRB(0, 0, 1, 1)), false);
+  PeloList& a = List();
+  for (PeloObject* element : {static_cast<PeloObject*>(first), static_cast<PeloObject*>(second),
+                              static_cast<PeloObject*>(&free), static_cast<PeloObject*>(first),
+                              static_cast<PeloObject*>(&free)})
+    a.Append(ObjectRef(element));
+  PeloList& b = List();
+  b.Append(ObjectRef(&Point(1, 1)));
+  PeloText& key = Text("shape");
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  EXPECT_EQ(std::vector<PeloObject*>(hitsA.Items().begin(), hitsA.Items().end()),
+            (std::vector<PeloObject*>{&free, &free}));
+  EXPECT_FALSE(hitsA.HoldsObject(&hitsA));
+}
+
 TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
   PeloList& a = List();
   PeloList& b = List();
