@@ -326,7 +326,8 @@ struct WorkCounter {
   const std::vector<ItemCost>* itemCosts;
 };
 
-// The smallest repeat count written in an item, as "{n" begins it; 0 when there is none.
+// The largest of the least repeat counts written in an item (the n of each "{n"); 0
+// when there is none.
 uint32_t RepeatMinimum(std::string_view item) {
   uint32_t largest = 0;
   for (size_t brace = item.find('{'); brace != std::string_view::npos; brace = item.find('{', brace + 1)) {

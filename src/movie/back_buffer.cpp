@@ -66,10 +66,7 @@ host::VRInstance* BackBufferImages::Prepare(int32_t slot, host::Track* vrTrack) 
   if (slot < 0 || slot >= kSlotCount) return nullptr;
   host::VRInstance* vr = VRInstanceOfTrack(vrTrack);
   if (!vr) return nullptr;
-  if (!initialised_) {
-    for (Slot& each : slots_) each = Slot{};
-    initialised_ = true;
-  }
+  initialised_ = true;  // the slots start empty, and ReleaseAll leaves them so
   Remove(slot, vrTrack);
   return vr;
 }
