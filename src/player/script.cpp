@@ -96,8 +96,6 @@ std::string_view KindWord(TrackKind kind) {
   return "other";
 }
 
-bool IsLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 // "YYYY-MM-DD HH:MM:SS" as local seconds since 1904, or nothing when it is not such a
 // time on the 1904 clock.
 std::optional<uint32_t> LocalSecondsOfText(std::string_view text) {
@@ -114,17 +112,17 @@ std::optional<uint32_t> LocalSecondsOfText(std::string_view text) {
   std::optional<int64_t> year = field(0, 4), month = field(5, 2), day = field(8, 2), hour = field(11, 2),
                          minute = field(14, 2), second = field(17, 2);
   if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
-  static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (*year < 1904 || *month < 1 || *month > 12 || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
-  int64_t monthDays = kDaysInMonth[*month - 1] + (*month == 2 && IsLeapYear(*year) ? 1 : 0);
-  if (*day < 1 || *day > monthDays) return std::nullopt;
-  int64_t days = 0;
-  for (int64_t y = 1904; y < *year; ++y) days += IsLeapYear(y) ? 366 : 365;
-  for (int64_t m = 1; m < *month; ++m) days += kDaysInMonth[m - 1] + (m == 2 && IsLeapYear(*year) ? 1 : 0);
-  days += *day - 1;
-  int64_t seconds = days * platform::kSecondsPerDay + *hour * 3600 + *minute * 60 + *second;
-  if (seconds > kLatestSeconds1904) return std::nullopt;
-  return static_cast<uint32_t>(seconds);
+  platform::LongDateRecord fields;  // four and two digits fit its 16-bit fields
+  fields.year = static_cast<int16_t>(*year);
+  fields.month = static_cast<int16_t>(*month);
+  fields.day = static_cast<int16_t>(*day);
+  fields.hour = static_cast<int16_t>(*hour);
+  fields.minute = static_cast<int16_t>(*minute);
+  fields.second = static_cast<int16_t>(*second);
+  std::optional<platform::LongDateTime> seconds =
+      platform::ValidDate(fields, platform::kDateFields | platform::kTimeFields);
+  if (!seconds || *seconds < 0 || *seconds > kLatestSeconds1904) return std::nullopt;
+  return static_cast<uint32_t>(*seconds);
 }
 
 }  // namespace
