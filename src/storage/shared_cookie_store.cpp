@@ -1,7 +1,6 @@
 #include "storage/shared_cookie_store.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,10 @@
 #include <cstdio>
 #include <iterator>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "storage/cookie_file_lock.h"
 
 namespace pelo {
 
@@ -21,33 +21,8 @@ namespace {
 
 // How long a save waits for another's to end before it gives up until the next save.
 constexpr auto kLockPatience = std::chrono::seconds(5);
-constexpr auto kLongestLockPause = std::chrono::milliseconds(16);
 
 constexpr size_t kReadChunk = 1 << 16;
-
-// The lock file holds the count of saves made under it, as this many decimal digits.
-constexpr size_t kSaveCountDigits = 20;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int Get() const { return descriptor_; }
-  bool IsOpen() const { return descriptor_ >= 0; }
-  // For the writer, which must know whether the last of its data reached the file.
-  bool Close() {
-    const int descriptor = std::exchange(descriptor_, -1);
-    return descriptor >= 0 && ::close(descriptor) == 0;
-  }
-
- private:
-  int descriptor_;
-};
 
 CookieFileStamp StampOf(const struct stat& status) {
   return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
@@ -56,32 +31,6 @@ CookieFileStamp StampOf(const struct stat& status) {
 }
 
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
-
-uint64_t ReadSaveCount(int descriptor) {
-  char digits[kSaveCountDigits];
-  const ssize_t count = ::pread(descriptor, digits, sizeof digits, 0);
-  uint64_t value = 0;
-  for (ssize_t k = 0; k < count && digits[k] >= '0' && digits[k] <= '9'; ++k) {
-    value = value * 10 + static_cast<uint64_t>(digits[k] - '0');
-  }
-  return value;
-}
-
-// Outside a save the count is only a hint, read without the lock.
-uint64_t PeekSaveCount(const std::filesystem::path& lockPath) {
-  const FileDescriptor lock(::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC));
-  return lock.IsOpen() ? ReadSaveCount(lock.Get()) : 0;
-}
-
-bool WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 struct FileContent {
   CookieFileStamp stamp;
@@ -124,43 +73,6 @@ std::optional<FileContent> ReadCookieFile(const std::filesystem::path& path, con
 
 }  // namespace
 
-// An advisory lock on a file beside the cookie file: whoever holds it may reload and
-// replace the cookie file as one step. It is held for as long as the object lives.
-class SharedCookieStore::FileLock {
- public:
-  explicit FileLock(const std::filesystem::path& path)
-      : file_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    if (!file_.IsOpen()) return;
-    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-      if (::flock(file_.Get(), LOCK_EX | LOCK_NB) == 0) {
-        held_ = true;
-        return;
-      }
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) return;
-      std::this_thread::sleep_for(pause);
-      pause = std::min(pause * 2, kLongestLockPause);
-    }
-  }
-
-  bool Held() const { return held_; }
-
-  // Every save adds one, so a version of the file is told apart even when its stamp
-  // repeats an older one's (an inode number reused within one tick of the file clock).
-  uint64_t SaveCount() const { return ReadSaveCount(file_.Get()); }
-  void SetSaveCount(uint64_t count) const {
-    char digits[kSaveCountDigits + 2];
-    const int length = std::snprintf(digits, sizeof digits, "%020llu\n", static_cast<unsigned long long>(count));
-    if (length > 0) (void)!::pwrite(file_.Get(), digits, static_cast<size_t>(length), 0);
-  }
-
- private:
-  FileDescriptor file_;
-  bool held_ = false;
-};
-
 SharedCookieStore::SharedCookieStore(host::Clock& clock, std::filesystem::path folder)
     : clock_(clock), folder_(std::move(folder)), filePath_(folder_ / kFileName) {}
 
@@ -178,7 +90,7 @@ void SharedCookieStore::ReloadIfStale() {
 
 // With the lock held the count of saves is exact and joins the stamp; without it the
 // count is read before the file, so that what was read is never older than the count.
-bool SharedCookieStore::ReloadFile(const FileLock* lock) {
+bool SharedCookieStore::ReloadFile(const CookieFileLock* lock) {
   struct stat status;
   if (::stat(filePath_.c_str(), &status) != 0) return false;
   const bool sameVersion = fileStamp_ == StampOf(status) && (!lock || lock->SaveCount() == seenSaveCount_);
@@ -333,7 +245,7 @@ void SharedCookieStore::Save() {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) return;
-  const FileLock lock(folder_ / kLockFileName);
+  const CookieFileLock lock(folder_ / kLockFileName, kLockPatience);
   if (!lock.Held()) return;
   ReloadFile(&lock);
   std::string document = WriteCookieDocument(nullptr);

@@ -19,6 +19,8 @@
 
 namespace pelo {
 
+class CookieFileLock;
+
 // What tells one version of the cookie file from another: its identity, its size and
 // its modification time to the nanosecond.
 struct CookieFileStamp {
@@ -92,9 +94,7 @@ class SharedCookieStore final : public CookieStore {
     kReplace,   // the incoming container takes the place of the store's
   };
 
-  class FileLock;
-
-  bool ReloadFile(const FileLock* lock);
+  bool ReloadFile(const CookieFileLock* lock);
   bool MergeContainer(SCookieContainer incoming, MergeRule rule);
   bool MergeStoredCookies(HeldContainer& held, const SCookieContainer& incoming);
   // Removes the oldest containers until their IDs and data add up to excess; true when any went.
