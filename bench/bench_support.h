@@ -14,11 +14,11 @@
 
 #include "component/entry.h"
 #include "component/globals.h"
-#include "player/component_instance.h"
-#include "player/controller.h"
-#include "player/host.h"
-#include "player/movie.h"
-#include "player/wired_action.h"
+#include "player/model/movie.h"
+#include "player/run/component_instance.h"
+#include "player/run/controller.h"
+#include "player/run/host.h"
+#include "player/run/wired_action.h"
 
 namespace pelo::bench {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "player/host.h"
+#include "player/run/host.h"
 #include "storage/shared_cookie_store.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/atoms.h"
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
-#include "player/player.h"
-#include "player/script.h"
+#include "player/run/player.h"
+#include "player/script/script.h"
 
 namespace pelo::bench {
 namespace {

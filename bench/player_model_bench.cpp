@@ -11,9 +11,9 @@
 
 #include "bench_support.h"
 #include "platform/fourcc.h"
-#include "player/controller.h"
-#include "player/movie.h"
-#include "player/wired_action.h"
+#include "player/model/movie.h"
+#include "player/run/controller.h"
+#include "player/run/wired_action.h"
 
 namespace pelo::bench {
 namespace {

@@ -18,9 +18,9 @@
 
 #include <stdlib.h>
 
-#include "player/host.h"
-#include "player/player.h"
-#include "player/script.h"
+#include "player/run/host.h"
+#include "player/run/player.h"
+#include "player/script/script.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "player/script.h"
+#include "player/script/script.h"
 
 namespace {
 

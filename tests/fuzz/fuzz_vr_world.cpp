@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "movie/vr_atoms.h"
-#include "player/vr_world.h"
+#include "player/model/vr_world.h"
 
 namespace {
 

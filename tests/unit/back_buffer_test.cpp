@@ -20,10 +20,10 @@
 
 #include "host_doubles.h"
 #include "platform/matrix.h"
-#include "player/host.h"
-#include "player/movie.h"
-#include "player/player_imaging.h"
-#include "player/vr_world.h"
+#include "player/model/imaging.h"
+#include "player/model/movie.h"
+#include "player/model/vr_world.h"
+#include "player/run/host.h"
 
 namespace pelo {
 namespace {

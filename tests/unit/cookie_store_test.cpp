@@ -25,7 +25,7 @@
 #include <tuple>
 #include <vector>
 
-#include "player/host.h"
+#include "player/run/host.h"
 #include "storage/cookie_document.h"
 
 namespace pelo {

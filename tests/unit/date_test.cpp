@@ -15,7 +15,7 @@
 #include "component_fixture.h"
 #include "objects/storage_text.h"
 #include "platform/dates.h"
-#include "player/host.h"
+#include "player/run/host.h"
 #include "trace_expectation.h"
 
 namespace pelo {

@@ -22,8 +22,8 @@
 #include "platform/matrix.h"
 #include "platform/quickdraw.h"
 #include "platform/region.h"
-#include "player/movie.h"
-#include "player/statements.h"
+#include "player/model/movie.h"
+#include "player/script/statements.h"
 
 namespace pelo::platform {
 

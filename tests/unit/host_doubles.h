@@ -14,13 +14,13 @@
 
 #include "host/controller.h"
 #include "host/movie.h"
-#include "player/controller.h"
-#include "player/host.h"
-#include "player/movie.h"
-#include "player/movie_set.h"
-#include "player/player_imaging.h"
-#include "player/statements.h"
-#include "player/vr_world.h"
+#include "player/model/imaging.h"
+#include "player/model/movie.h"
+#include "player/model/vr_world.h"
+#include "player/run/controller.h"
+#include "player/run/host.h"
+#include "player/run/movie_set.h"
+#include "player/script/statements.h"
 
 namespace pelo::host_doubles {
 

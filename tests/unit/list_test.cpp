@@ -18,7 +18,7 @@
 #include "objects/number.h"
 #include "objects/object_factory.h"
 #include "objects/storage_text.h"
-#include "player/movie.h"
+#include "player/model/movie.h"
 
 namespace pelo {
 namespace {

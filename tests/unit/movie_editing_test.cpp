@@ -17,8 +17,8 @@
 
 #include "component_fixture.h"
 #include "host_doubles.h"
-#include "player/movie.h"
-#include "player/movie_set.h"
+#include "player/model/movie.h"
+#include "player/run/movie_set.h"
 
 namespace pelo {
 namespace {

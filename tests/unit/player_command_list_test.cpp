@@ -1,4 +1,4 @@
-#include "player/command_list.h"
+#include "player/script/command_list.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "component/command_table.h"
 #include "platform/fourcc.h"
-#include "player/command_code.h"
+#include "player/script/command_code.h"
 
 namespace pelo::player {
 namespace {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "player/host.h"
-#include "player/player.h"
-#include "player/script.h"
-#include "player/vr_world.h"
+#include "player/model/vr_world.h"
+#include "player/run/host.h"
+#include "player/run/player.h"
+#include "player/script/script.h"
 
 namespace pelo::player {
 namespace {

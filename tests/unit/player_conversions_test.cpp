@@ -1,4 +1,4 @@
-#include "player/conversions.h"
+#include "player/model/conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "player/wired_action.h"
+#include "player/run/wired_action.h"
 
 namespace pelo::player {
 namespace {

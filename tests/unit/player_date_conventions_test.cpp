@@ -1,4 +1,4 @@
-#include "player/date_conventions.h"
+#include "player/run/date_conventions.h"
 
 #include <gtest/gtest.h>
 

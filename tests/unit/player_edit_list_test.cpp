@@ -1,4 +1,4 @@
-#include "player/edit_list.h"
+#include "player/model/edit_list.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "player/movie.h"
-#include "player/player_imaging.h"
-#include "player/player.h"
-#include "player/properties.h"
-#include "player/script.h"
+#include "player/model/imaging.h"
+#include "player/model/movie.h"
+#include "player/model/properties.h"
+#include "player/run/player.h"
+#include "player/script/script.h"
 
 namespace pelo::player {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/host.h"
+#include "player/run/host.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // draws where, and the component's back-buffer images painted through them into the
 // player's VR instance.
 
-#include "player/player_imaging.h"
+#include "player/model/imaging.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@
 
 #include "movie/back_buffer.h"
 #include "platform/fourcc.h"
-#include "player/host.h"
-#include "player/movie.h"
-#include "player/movie_set.h"
-#include "player/properties.h"
-#include "player/vr_world.h"
+#include "player/model/movie.h"
+#include "player/model/properties.h"
+#include "player/model/vr_world.h"
+#include "player/run/host.h"
+#include "player/run/movie_set.h"
 
 namespace pelo::player {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/movie.h"
+#include "player/model/movie.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
-#include "player/script.h"
+#include "player/script/script.h"
 
 namespace pelo::player {
 namespace {

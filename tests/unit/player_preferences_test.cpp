@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "player/cookie_file.h"
-#include "player/host.h"
-#include "player/player.h"
-#include "player/script.h"
+#include "player/run/cookie_file.h"
+#include "player/run/host.h"
+#include "player/run/player.h"
+#include "player/script/script.h"
 #include "storage/shared_cookie_store.h"
 
 namespace pelo::player {

@@ -1,7 +1,7 @@
 // What `show` prints for the properties of movies, tracks, sprites and images, and that
 // `expect` reads back what `show` prints.
 
-#include "player/properties.h"
+#include "player/model/properties.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/fourcc.h"
-#include "player/line_reader.h"
+#include "player/script/line_reader.h"
 
 namespace pelo::player {
 namespace {

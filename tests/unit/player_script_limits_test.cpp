@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "player/script.h"
-#include "player/vr_world.h"
+#include "player/model/vr_world.h"
+#include "player/script/script.h"
 
 namespace pelo::player {
 namespace {

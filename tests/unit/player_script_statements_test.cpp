@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/fourcc.h"
-#include "player/line_reader.h"
-#include "player/script.h"
+#include "player/script/line_reader.h"
+#include "player/script/script.h"
 
 namespace pelo::player {
 namespace {

@@ -1,4 +1,4 @@
-#include "player/script.h"
+#include "player/script/script.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "platform/fourcc.h"
-#include "player/command_code.h"
-#include "player/host.h"
-#include "player/player.h"
+#include "player/run/host.h"
+#include "player/run/player.h"
+#include "player/script/command_code.h"
 
 namespace pelo::player {
 namespace {

@@ -1,7 +1,7 @@
 // The player's VR instance: the world and node atoms it writes, read back by the
 // component's own reader, and the viewer state that the VR commands change.
 
-#include "player/vr_world.h"
+#include "player/model/vr_world.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include "movie/vr_atoms.h"
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
-#include "player/conversions.h"
-#include "player/movie.h"
-#include "player/movie_set.h"
+#include "player/model/conversions.h"
+#include "player/model/movie.h"
+#include "player/run/movie_set.h"
 
 namespace pelo::player {
 namespace {

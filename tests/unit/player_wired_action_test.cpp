@@ -1,4 +1,4 @@
-#include "player/wired_action.h"
+#include "player/run/wired_action.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
-#include "player/controller.h"
+#include "player/run/controller.h"
 
 namespace pelo::player {
 namespace {

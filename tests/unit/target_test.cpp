@@ -17,7 +17,7 @@
 #include "component_fixture.h"
 #include "host_doubles.h"
 #include "objects/number.h"
-#include "player/movie_set.h"
+#include "player/run/movie_set.h"
 
 namespace pelo {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "collections/text.h"
-#include "player/host.h"
+#include "player/run/host.h"
 #include "text_test_support.h"
 
 namespace pelo {

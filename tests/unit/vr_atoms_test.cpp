@@ -11,7 +11,7 @@
 
 #include "platform/big_endian.h"
 #include "platform/fourcc.h"
-#include "player/vr_world.h"
+#include "player/model/vr_world.h"
 
 namespace pelo::vr {
 namespace {

@@ -21,8 +21,8 @@
 #include "movie/back_buffer.h"
 #include "movie/vr_atoms.h"
 #include "platform/matrix.h"
-#include "player/movie.h"
-#include "player/vr_world.h"
+#include "player/model/movie.h"
+#include "player/model/vr_world.h"
 
 namespace pelo {
 namespace {

@@ -17,10 +17,10 @@
 #include <string_view>
 
 #include "help.h"
-#include "player/command_list.h"
-#include "player/host.h"
-#include "player/player.h"
-#include "player/script.h"
+#include "player/run/host.h"
+#include "player/run/player.h"
+#include "player/script/command_list.h"
+#include "player/script/script.h"
 
 namespace {
 

@@ -1,0 +1,84 @@
+#include "player/run/cookie_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "storage/cookie_file_lock.h"
+#include "storage/shared_cookie_store.h"
+
+namespace pelo::player {
+
+namespace {
+
+constexpr auto kLockPatience = std::chrono::seconds(2);
+
+std::string Reason(std::string_view what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+std::optional<std::string> WriteCookieFile(const std::filesystem::path& folder, std::optional<std::string_view> text) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) return "cannot make " + folder.string() + ": " + error.message();
+  const std::filesystem::path file = folder / SharedCookieStore::kFileName;
+  // As a store saves: under the lock, counted as one more save.
+  const CookieFileLock lock(folder / SharedCookieStore::kLockFileName, kLockPatience);
+  if (!lock.Opened()) return Reason("cannot open the cookie lock file");
+  if (!lock.Held()) return "the cookie file stays locked by another process";
+  if (!text) {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) return Reason("cannot delete the cookie file");
+    lock.SetSaveCount(lock.SaveCount() + 1);
+    return std::nullopt;
+  }
+  const std::filesystem::path written = folder / SharedCookieStore::kNewFileName;
+  ::unlink(written.c_str());
+  {
+    FileDescriptor out(::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!out.IsOpen()) return Reason("cannot write the cookie file");
+    if (!WriteAll(out.Get(), *text)) {
+      std::string reason = Reason("cannot write the cookie file");
+      ::unlink(written.c_str());
+      return reason;
+    }
+  }
+  if (::rename(written.c_str(), file.c_str()) != 0) {
+    std::string reason = Reason("cannot write the cookie file");
+    ::unlink(written.c_str());
+    return reason;
+  }
+  lock.SetSaveCount(lock.SaveCount() + 1);
+  return std::nullopt;
+}
+
+std::variant<std::optional<std::string>, CookieFileTooLarge, std::string> ReadCookieFile(
+    const std::filesystem::path& folder) {
+  const std::filesystem::path file = folder / SharedCookieStore::kFileName;
+  FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.IsOpen()) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return Reason("cannot read the cookie file");
+  }
+  struct stat status {};
+  if (::fstat(in.Get(), &status) != 0) return Reason("cannot read the cookie file");
+  if (static_cast<uint64_t>(status.st_size) > SharedCookieStore::kMaxFileSize)
+    return CookieFileTooLarge{static_cast<uint64_t>(status.st_size)};
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t count = ::read(in.Get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return Reason("cannot read the cookie file");
+    if (count == 0) break;
+    bytes.append(buffer, static_cast<size_t>(count));
+    // It grew while being read.
+    if (bytes.size() > SharedCookieStore::kMaxFileSize) return CookieFileTooLarge{bytes.size()};
+  }
+  return std::optional<std::string>(std::move(bytes));
+}
+
+}  // namespace pelo::player

@@ -1,0 +1,584 @@
+#include "player/run/player.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <ostream>
+#include <variant>
+#include <vector>
+
+#include "component/globals.h"
+#include "movie/back_buffer.h"
+#include "player/model/conversions.h"
+#include "player/model/properties.h"
+#include "player/model/vr_world.h"
+#include "player/run/cookie_file.h"
+#include "player/run/wired_action.h"
+#include "player/script/line_reader.h"
+
+namespace pelo::player {
+
+namespace {
+
+// The statements that need the movies described whole: everything but the description
+// itself and what may stand anywhere without looking into the movies.
+bool NeedsDescribedMovies(const Statement& statement) {
+  return std::visit(
+      [](const auto& what) {
+        using T = std::decay_t<decltype(what)>;
+        return !(std::is_same_v<T, MovieStatement> || std::is_same_v<T, TrackStatement> ||
+                 std::is_same_v<T, VarStatement> || std::is_same_v<T, HostStatement> ||
+                 std::is_same_v<T, SampleStatement> || std::is_same_v<T, SpriteStatement> ||
+                 std::is_same_v<T, ImageStatement> || std::is_same_v<T, NodeStatement> ||
+                 std::is_same_v<T, HotSpotStatement> || std::is_same_v<T, PrefsStatement> ||
+                 std::is_same_v<T, OnStatement> || std::is_same_v<T, ClipboardStatement> ||
+                 std::is_same_v<T, ShowVarStatement> || std::is_same_v<T, ShowTextStatement> ||
+                 std::is_same_v<T, ShowClipboardStatement> || std::is_same_v<T, ShowCookieFileStatement> ||
+                 std::is_same_v<T, ExpectVarStatement> || std::is_same_v<T, ExpectTextStatement> ||
+                 std::is_same_v<T, ExpectClipboardStatement> || std::is_same_v<T, ExpectCookieFileStatement>);
+      },
+      statement.what);
+}
+
+// The same words with the same blanks between them, however many.
+bool SameText(std::string_view a, std::string_view b) {
+  auto words = [](std::string_view text) {
+    std::vector<std::string_view> split;
+    size_t position = 0;
+    while (position < text.size()) {
+      size_t start = text.find_first_not_of(" \t", position);
+      if (start == std::string_view::npos) break;
+      size_t end = text.find_first_of(" \t", start);
+      if (end == std::string_view::npos) end = text.size();
+      split.push_back(text.substr(start, end - start));
+      position = end;
+    }
+    return split;
+  };
+  return words(a) == words(b);
+}
+
+std::string FormatDouble(double value) {
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  (void)error;  // 64 characters hold any double
+  return std::string(text, end);
+}
+
+}  // namespace
+
+Player::Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out,
+               std::ostream& err)
+    : fileName_(std::move(fileName)),
+      out_(out),
+      err_(err),
+      host_(std::move(facts), startSeconds1904, out),
+      movies_(out, this),
+      describing_(&movies_.Root()) {}
+
+// Instances still open close before the movies and the host go.
+Player::~Player() { Finish(); }
+
+void Player::SetPreferences(std::optional<std::filesystem::path> commandLine,
+                            std::optional<std::filesystem::path> fallback) {
+  commandLinePreferences_ = std::move(commandLine);
+  host_.SetPreferencesFolder(commandLinePreferences_ ? commandLinePreferences_ : std::move(fallback));
+}
+
+int Player::Play(ScriptSource& source, const ScriptCheck& check, const StatementGate& gate) {
+  if (!check.Passed()) return kBadScript;
+  ScriptParser parser(check.movieTimeScale);
+  Statement statement;
+  int64_t lines = 0;
+  bool changed = false;
+  bool stopped = false;
+  bool read = source.ReadLines([&](int64_t number, std::string_view line) {
+    lines = number;
+    bool parsed = parser.ParseLine(number, line, statement);
+    // The same lines parse the same way; anything else means the file changed.
+    if (number > check.lineCount || !parser.Errors().Empty()) {
+      changed = true;
+      line_ = number;
+      return false;
+    }
+    if (!parsed) return true;
+    if (gate && !gate(statement)) {
+      stopped = true;
+      return false;
+    }
+    Run(statement);
+    return true;
+  });
+  int error = errno;
+  int status = Finish();
+  if (!read) {
+    err_ << fileName_ << ": cannot read the script again: " << std::strerror(error) << '\n';
+    return kBadScript;
+  }
+  if (changed || (lines < check.lineCount && !stopped)) {
+    err_ << fileName_ << ":" << (changed ? line_ : lines + 1) << ": the script changed after it was checked\n";
+    return kBadScript;
+  }
+  return status;
+}
+
+void Player::Run(const Statement& statement) {
+  line_ = scriptLine_ = statement.line;
+  eventLines_ = 0;
+  eventLinesSpent_ = false;
+  if (NeedsDescribedMovies(statement)) EndDescription();
+  std::visit([this](const auto& what) { Run(what); }, statement.what);
+}
+
+void Player::RunHeld(const Statement& statement) {
+  int64_t outer = line_;
+  line_ = statement.line;
+  std::visit([this](const auto& what) { Run(what); }, statement.what);
+  line_ = outer;
+}
+
+int Player::Finish() {
+  while (!instances_.empty()) CloseInstance(instances_.begin()->first);
+  return failed_ ? kExpectationFailed : kRunSucceeded;
+}
+
+void Player::EndDescription() {
+  if (described_) return;
+  described_ = true;
+  movies_.EndDescription();
+}
+
+// ---- the description ----
+
+void Player::Run(const MovieStatement& statement) {
+  PlayerMovie* movie = &movies_.Root();
+  if (statement.in) {
+    PlayerTrack* track = movies_.FindTrack(*statement.in);
+    movie = track ? movies_.AddPlayed(*track) : nullptr;
+  } else if (statement.external) {
+    movie = &movies_.AddExternal(statement.id.value_or(0));
+  }
+  if (!movie) return;  // the parser saw to it that the track plays no other movie
+  movie->Describe(statement);
+  describing_ = movie;
+}
+
+void Player::Run(const TrackStatement& statement) {
+  PlayerTrack& track = describing_->AddTrack(statement);
+  // The root movie's first track calls the actions until 'from' says otherwise.
+  if (!callingTrackChosen_ && describing_ == &movies_.Root()) {
+    callingTrack_ = &track;
+    callingTrackChosen_ = true;
+  }
+}
+
+// The parser has checked every track a description statement names; a script built by
+// other means may still name a track the movie does not have, which then gets nothing.
+PlayerTrack* Player::DescribedTrack(host::TrackID track) { return describing_->FindTrack(track); }
+
+void Player::Run(const VarStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  SpriteTrackMedia* sprite = track ? track->Sprite() : nullptr;
+  if (!sprite) return;
+  if (const auto* number = std::get_if<float>(&statement.value)) {
+    sprite->SetActionVariable(statement.variable, *number);
+  } else {
+    sprite->SetActionVariableToString(statement.variable, std::get<std::string>(statement.value));
+  }
+}
+
+void Player::Run(const HostStatement& statement) {
+  // A new zone shows the clock's instant in its own local time.
+  if (statement.zone) host_.Clock().ZoneWillChange();
+  host_.System().Facts().Apply(statement);
+  host_.Imaging().SetRefusals(statement.refusals);
+  if (statement.now) host_.Clock().SetStartSeconds(*statement.now);
+}
+
+void Player::Run(const SampleStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  if (TextTrackMedia* text = track ? track->Text() : nullptr)
+    text->AddSample(statement.at, statement.duration, statement.text);
+}
+
+void Player::Run(const SpriteStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  SpriteTrackMedia* sprites = track ? track->Sprite() : nullptr;
+  if (!sprites) return;
+  SpriteTrackMedia::Sprite sprite;
+  sprite.id = statement.id;
+  sprite.name = statement.name;
+  sprite.image = statement.image.value_or(1);
+  sprite.matrix = statement.matrix.value_or(platform::MatrixRecord{});
+  sprite.visible = statement.visible.value_or(true);
+  sprite.layer = statement.layer.value_or(0);
+  OpColor color = statement.color.value_or(OpColor{kDefaultGraphicsMode.red, kDefaultGraphicsMode.green,
+                                                   kDefaultGraphicsMode.blue});
+  sprite.mode = {statement.mode.value_or(kDefaultGraphicsMode.mode), color.red, color.green, color.blue};
+  sprite.refusals = statement.refusals;
+  sprites->AddSprite(std::move(sprite));
+}
+
+void Player::Run(const ImageStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  if (SpriteTrackMedia* sprites = track ? track->Sprite() : nullptr)
+    sprites->AddImage({statement.width, statement.height, statement.name, statement.registration});
+}
+
+void Player::Run(const NodeStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  if (VRTrackMedia* vr = track ? track->VR() : nullptr) vr->AddNode(statement);
+}
+
+void Player::Run(const HotSpotStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  if (VRTrackMedia* vr = track ? track->VR() : nullptr) vr->AddHotSpot(statement);
+}
+
+void Player::Run(const PrefsStatement& statement) {
+  if (!commandLinePreferences_) host_.SetPreferencesFolder(std::filesystem::path(statement.folder));
+}
+
+void Player::Run(const OnStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  if (SpriteTrackMedia* sprites = track ? track->Sprite() : nullptr)
+    sprites->SetEventActions(statement.sprite, statement.eventType, statement.body);
+}
+
+// ---- actions and control ----
+
+Player::ActionSource Player::CurrentSource() {
+  if (blockSource_) return *blockSource_;
+  if (PlayerTrack* track = callingTrack_.get()) return {&track->Movie(), track->Movie().Controller(), track};
+  return {&movies_.Root(), &movies_.RootController(), nullptr};
+}
+
+void Player::Run(const ActionStatement& statement) {
+  // An action of an event block goes to the instance whose action set the block off.
+  PlayerInstance* instance = executing_ ? executing_ : OpenInstance(currentInstance_);
+  if (!instance) return;
+  WiredAction action = BuildWiredAction(statement);
+  ActionSource source = CurrentSource();
+  host::TargetRecord target{source.movie, source.controller, source.track};
+  PlayerInstance* outer = executing_;
+  executing_ = instance;
+  instance->Execute(action.container, action.action, target);
+  executing_ = outer;
+  ++actions_;
+}
+
+void Player::RunEventActions(const host::EventActions& actions, host::Track* track, int32_t spriteID) {
+  auto* source = dynamic_cast<PlayerTrack*>(track);
+  SpriteTrackMedia* sprites = source ? source->Sprite() : nullptr;
+  std::shared_ptr<const EventBlock> block = sprites ? sprites->BlockOf(spriteID, actions) : nullptr;
+  if (!block) return;
+  std::string event =
+      "event " + FormatPath(source->Path()) + " " + std::to_string(spriteID) + " " + FormatEventType(block->eventType);
+  if (eventDepth_ == kMaxEventDepth) {
+    out_ << event << " not run: " << kMaxEventDepth << " event blocks are running, one inside the other\n";
+    return;
+  }
+  if (eventLinesSpent_) return;
+  out_ << event << '\n';
+  std::optional<ActionSource> outer = blockSource_;
+  PlayerMovie& movie = source->Movie();
+  blockSource_ = ActionSource{&movie, movie.Controller(), source};
+  ++eventDepth_;
+  for (const Statement& statement : *block->body) {
+    if (eventLines_ == kMaxEventLinesPerStatement) {
+      if (!eventLinesSpent_) {
+        out_ << "event blocks stopped: they ran " << kMaxEventLinesPerStatement << " lines for line " << scriptLine_ << '\n';
+      }
+      eventLinesSpent_ = true;
+      break;
+    }
+    ++eventLines_;
+    RunHeld(statement);
+  }
+  --eventDepth_;
+  blockSource_ = outer;
+}
+
+std::optional<host::Controller::ExternalMovie> Player::FindMovieNamed(std::string_view name) {
+  return movies_.FindNamed(name);
+}
+
+std::optional<host::Controller::ExternalMovie> Player::FindMovieWithID(int32_t id) { return movies_.FindWithID(id); }
+
+void Player::Run(const FromStatement& statement) {
+  callingTrack_ = movies_.FindTrack(statement.track);
+  callingTrackChosen_ = true;
+}
+
+void Player::Run(const InstanceStatement& statement) { currentInstance_ = statement.number; }
+
+void Player::Run(const CloseStatement& statement) { CloseInstance(statement.number); }
+
+void Player::Run(const TickStatement& statement) { host_.Timers().Advance(statement.ticks); }
+
+void Player::Run(const TimeStatement& statement) { movies_.Root().SetCurrentTime(statement.time); }
+
+void Player::Run(const ClipboardStatement& statement) {
+  if (statement.text) {
+    host_.Clipboard().PutText(*statement.text);
+  } else {
+    host_.Clipboard().Clear();
+  }
+}
+
+void Player::Run(const RemoveTrackStatement& statement) {
+  if (PlayerTrack* track = movies_.FindTrack(statement.track)) track->Movie().RemoveTrack(track->ID());
+}
+
+void Player::Run(const RemoveSpriteStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  if (SpriteTrackMedia* sprites = track ? track->Sprite() : nullptr) sprites->RemoveSprite(statement.sprite);
+}
+
+void Player::Run(const CookieFileStatement& statement) {
+  const std::optional<std::filesystem::path>& folder = host_.PreferencesFolderSetting();
+  if (!folder) {
+    Problem("there is no preferences folder for the cookie file");
+    return;
+  }
+  std::optional<std::string_view> text;
+  if (statement.text) text = *statement.text;
+  if (std::optional<std::string> error = WriteCookieFile(*folder, text)) Problem(*error);
+}
+
+void Player::Run(const PaintVRStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  VRTrackMedia* vr = track ? track->VR() : nullptr;
+  if (PlayerVRInstance* instance = vr ? vr->Instance() : nullptr)
+    instance->PaintBackBuffer(statement.visible, statement.refreshed);
+}
+
+void Player::Run(const DrawTrackStatement& statement) {
+  if (PlayerTrack* track = movies_.FindTrack(statement.track)) host_.Imaging().DrawTrack(*track);
+}
+
+// ---- what the movie shows ----
+
+void Player::Run(const ShowVarStatement& statement) {
+  out_ << "var " << FormatPath(statement.track) << ' ' << statement.variable << " = "
+       << FormatVariable(VariableOf(statement.track, statement.variable)) << '\n';
+}
+
+void Player::Run(const ShowTextStatement& statement) {
+  out_ << "text " << FormatPath(statement.track) << " = " << QuoteText(TextShownBy(statement.track)) << '\n';
+}
+
+void Player::Run(const ShowClipboardStatement&) {
+  out_ << "clipboard = " << FormatClipboard(host_.Clipboard().Text()) << '\n';
+}
+
+void Player::Run(const ShowPropertyStatement& statement) {
+  out_ << FormatProperty(statement.property) << " = " << PropertyValue(statement.property).value_or("none") << '\n';
+}
+
+void Player::Run(const ShowSamplesStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  host::Media* media = track ? track->GetMedia() : nullptr;
+  const std::string path = FormatPath(statement.track);
+  if (!media) {
+    out_ << "samples " << path << " = none\n";
+    return;
+  }
+  if (TextTrackMedia* text = track->Text()) {
+    for (const TextTrackMedia::Listed& sample : text->Listing()) {
+      out_ << "sample " << path << " at=" << sample.start << " duration=" << sample.duration << ' '
+           << QuoteText(*sample.text) << '\n';
+    }
+    return;
+  }
+  for (int32_t number = 1; number <= media->SampleCount(); ++number) {
+    std::optional<host::MediaSample> sample = media->ReadSample(*media->SampleTime(number));
+    if (!sample) continue;
+    out_ << "sample " << path << " at=" << sample->mediaTime << " duration=" << sample->duration
+         << " size=" << sample->data.size() << '\n';
+  }
+}
+
+void Player::Run(const ShowEditsStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  const std::string path = FormatPath(statement.track);
+  if (!track) {
+    out_ << "edits " << path << " = none\n";
+    return;
+  }
+  int64_t at = 0;
+  for (const EditSegment& segment : track->Edits().Segments()) {
+    out_ << "edit " << path << " at=" << at << " duration=" << segment.duration << " media=" << segment.mediaTime
+         << " rate=" << FormatFixedPoint(segment.rate, 16) << '\n';
+    at += segment.duration;
+  }
+}
+
+void Player::Run(const ShowCallsStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  out_ << "calls " << FormatPath(statement.track) << " = " << (track ? track->Calls().Take() : "none") << '\n';
+}
+
+void Player::Run(const ShowCookieFileStatement&) { out_ << "cookie-file = " << CookieFileText() << '\n'; }
+
+void Player::Run(const ExpectVarStatement& statement) {
+  std::optional<VariableValue> got = VariableOf(statement.track, statement.variable);
+  const std::optional<VariableValue>& expected = statement.value;
+  bool held = got.has_value() == expected.has_value();
+  if (held && got) {
+    const auto* gotNumber = std::get_if<float>(&*got);
+    const auto* expectedNumber = std::get_if<float>(&*expected);
+    if (gotNumber && expectedNumber) {
+      held = *gotNumber == *expectedNumber || (std::isnan(*gotNumber) && std::isnan(*expectedNumber));
+    } else {
+      held = *got == *expected;
+    }
+  }
+  Expect(held,
+         "var " + FormatPath(statement.track) + " " + std::to_string(statement.variable) + " = " +
+             FormatVariable(expected),
+         FormatVariable(got));
+}
+
+void Player::Run(const ExpectTextStatement& statement) {
+  std::string got = TextShownBy(statement.track);
+  Expect(got == statement.text, "text " + FormatPath(statement.track) + " = " + QuoteText(statement.text),
+         QuoteText(got));
+}
+
+void Player::Run(const ExpectClipboardStatement& statement) {
+  std::optional<std::string> got = host_.Clipboard().Text();
+  Expect(got == statement.text, "clipboard = " + FormatClipboard(statement.text), FormatClipboard(got));
+}
+
+void Player::Run(const ExpectPropertyStatement& statement) {
+  std::string got = PropertyValue(statement.property).value_or("none");
+  std::optional<ValueItems> items = ReadValueItems(got);
+  bool asText = !statement.text.empty() && (statement.value.empty() || !items);
+  bool held = asText ? SameText(got, statement.text) : items && SameValue(*items, statement.value);
+  Expect(held,
+         FormatProperty(statement.property) + " = " + (asText ? statement.text : FormatValueItems(statement.value)),
+         got);
+}
+
+void Player::Run(const ExpectCookieFileStatement& statement) {
+  std::string got = CookieFileText();
+  std::string expected = statement.text ? QuoteText(*statement.text) : "none";
+  Expect(got == expected, "cookie-file = " + expected, got);
+}
+
+// ---- helpers ----
+
+PlayerInstance* Player::OpenInstance(int32_t number) {
+  auto found = instances_.find(number);
+  if (found != instances_.end()) return found->second.get();
+  auto instance = std::make_unique<PlayerInstance>(host_);
+  if (ComponentResult result = instance->Open(); result != result::kNoError) {
+    err_ << fileName_ << ":" << line_ << ": instance " << number << " could not be opened (result " << result
+         << ")\n";
+    failed_ = true;
+    return nullptr;
+  }
+  return instances_.emplace(number, std::move(instance)).first->second.get();
+}
+
+void Player::CloseInstance(int32_t number) {
+  auto found = instances_.find(number);
+  if (found == instances_.end()) return;
+  // The instance's back-buffer imaging goes with it: no VR instance may call it later.
+  auto* globals = static_cast<PeloGlobals*>(found->second->Storage());
+  auto* painter = globals ? dynamic_cast<BackBufferImages*>(globals->backBufferImages.get()) : nullptr;
+  if (painter) movies_.ForEachVRInstance([&](PlayerVRInstance& vr) { vr.ForgetPainter(painter); });
+  found->second->Close();
+  instances_.erase(found);
+}
+
+SpriteTrackMedia* Player::SpriteOf(const TrackPath& track) {
+  PlayerTrack* found = movies_.FindTrack(track);
+  return found ? found->Sprite() : nullptr;
+}
+
+std::optional<VariableValue> Player::VariableOf(const TrackPath& track, int32_t variable) {
+  SpriteTrackMedia* sprite = SpriteOf(track);
+  return sprite ? sprite->Variable(variable) : std::nullopt;
+}
+
+std::string Player::TextShownBy(const TrackPath& path) {
+  PlayerTrack* track = movies_.FindTrack(path);
+  return track ? track->TextShownNow().value_or("") : "";
+}
+
+std::optional<std::string> Player::PropertyValue(const PropertyRef& property) {
+  if (property.owner == PropertyOwner::kMovie) {
+    PlayerMovie* movie = movies_.FindMovie(property.path);
+    return movie ? MovieProperty(*movie, property.key) : std::nullopt;
+  }
+  PlayerTrack* track = property.path ? movies_.FindTrack(*property.path) : nullptr;
+  if (!track) return std::nullopt;
+  switch (property.owner) {
+    case PropertyOwner::kTrack: return TrackProperty(*track, property.key);
+    case PropertyOwner::kSprite:
+    case PropertyOwner::kImage: {
+      SpriteTrackMedia* sprites = track->Sprite();
+      if (!sprites) return std::nullopt;
+      return property.owner == PropertyOwner::kSprite ? SpriteProperty(*sprites, property.item, property.key)
+                                                      : ImageProperty(*sprites, property.item, property.key);
+    }
+    case PropertyOwner::kVR: {
+      VRTrackMedia* vr = track->VR();
+      PlayerVRInstance* instance = vr ? vr->Instance() : nullptr;
+      return instance ? instance->Show(property.key) : std::nullopt;
+    }
+    case PropertyOwner::kMovie: break;
+  }
+  return std::nullopt;
+}
+
+std::string Player::CookieFileText() {
+  const std::optional<std::filesystem::path>& folder = host_.PreferencesFolderSetting();
+  if (!folder) return "none";
+  auto read = ReadCookieFile(*folder);
+  if (auto* text = std::get_if<std::optional<std::string>>(&read)) return *text ? QuoteText(**text) : "none";
+  if (auto* large = std::get_if<CookieFileTooLarge>(&read)) return "too large (" + std::to_string(large->size) + " bytes)";
+  Problem(std::get<std::string>(read));
+  return "none";
+}
+
+void Player::Expect(bool held, const std::string& expected, const std::string& got) {
+  if (held) return;
+  err_ << fileName_ << ":" << line_ << ": expected " << expected << ", got " << got << '\n';
+  failed_ = true;
+}
+
+void Player::Problem(const std::string& message) {
+  err_ << fileName_ << ":" << line_ << ": " << message << '\n';
+  failed_ = true;
+}
+
+std::string FormatVariable(const std::optional<VariableValue>& value) {
+  if (!value) return "unset";
+  if (const auto* number = std::get_if<float>(&*value)) return FormatFloat(*number);
+  return QuoteText(std::get<std::string>(*value));
+}
+
+std::string FormatClipboard(const std::optional<std::string>& text) { return text ? QuoteText(*text) : "none"; }
+
+std::string FormatValueItems(const ValueItems& items) {
+  std::string text;
+  for (const ValueItem& item : items) {
+    if (!text.empty()) text += ',';
+    if (const auto* number = std::get_if<double>(&item)) {
+      text += FormatDouble(*number);
+    } else if (const auto* quoted = std::get_if<std::string>(&item)) {
+      text += QuoteText(*quoted);
+    } else {
+      text += std::get<ValueWord>(item).word;
+    }
+  }
+  return text;
+}
+
+}  // namespace pelo::player
