@@ -1,8 +1,11 @@
 #pragma once
 
+#include <string>
+
 namespace pelo_play {
 
 extern const char* const kUsage;
-extern const char* const kHelp;  // the usage and the script format
+// The usage and the script format, with every statement of the statement table.
+std::string Help();
 
 }  // namespace pelo_play

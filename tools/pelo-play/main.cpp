@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
       if (argument == "--commands") {
         WriteCommandList(std::cout);
       } else {
-        std::cout << pelo_play::kHelp;
+        std::cout << pelo_play::Help();
       }
       return 0;
     }

@@ -107,14 +107,19 @@ std::string FormatRect(const platform::Rect& rect) {
   return Number(rect.left) + "," + Number(rect.top) + "," + Number(rect.right) + "," + Number(rect.bottom);
 }
 
-std::string FormatFourCharCode(uint32_t code) {
+std::optional<std::string> QuotedFourCharCode(uint32_t code) {
   std::string text = "'";
   for (int shift = 24; shift >= 0; shift -= 8) {
     char c = static_cast<char>(code >> shift);
-    if (c < 0x20 || c > 0x7E || c == '\'') return std::to_string(code);
+    if (c < 0x20 || c > 0x7E || c == '\'') return std::nullopt;
     text += c;
   }
   return text + "'";
+}
+
+std::string FormatFourCharCode(uint32_t code) {
+  if (std::optional<std::string> quoted = QuotedFourCharCode(code)) return *quoted;
+  return std::to_string(code);
 }
 
 std::optional<std::string> MovieProperty(PlayerMovie& movie, std::string_view key) {

@@ -36,7 +36,10 @@ std::string FormatMatrix(const platform::MatrixRecord& matrix);
 std::string FormatRect(const platform::Rect& rect);
 // The colour of a graphics mode: R,G,B.
 std::string FormatColor(const host::GraphicsMode& mode);
-// A media type or other code as it is written in scripts: 'sprt'.
+// A media type or other code as it is written in scripts: 'sprt'; as a decimal number
+// when one of its four bytes is not printable or is a single quote.
 std::string FormatFourCharCode(uint32_t code);
+// The same in single quotes, or nothing when it prints as a number.
+std::optional<std::string> QuotedFourCharCode(uint32_t code);
 
 }  // namespace pelo::player

@@ -61,7 +61,9 @@ struct SampleTimes {
 };
 
 // Reads a script one line after the other, from the first: what a line means depends on
-// the lines before it (the tracks they declare, whether an action came yet).
+// the lines before it (the tracks they declare, whether an action came yet). A line's
+// first word finds its statement in the statement table (statement_table.h), whose
+// parse function, one of a statement family's (statement_parsers.h), reads the rest.
 //
 // A sample's default times depend on the movie's time scale, which the description may
 // state after the samples. A parser that reads a script for the first time resolves the

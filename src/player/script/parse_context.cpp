@@ -1,0 +1,112 @@
+#include "player/script/parse_context.h"
+
+#include <utility>
+#include <variant>
+
+namespace pelo::player {
+
+namespace {
+
+struct KindName {
+  std::string_view word;
+  TrackKind kind;
+};
+
+constexpr KindName kKindNames[] = {
+    {"sprite", TrackKind::kSprite}, {"text", TrackKind::kText}, {"video", TrackKind::kVideo},
+    {"sound", TrackKind::kSound},   {"movie", TrackKind::kMovie}, {"vr", TrackKind::kVR},
+    {"none", TrackKind::kNone},
+};
+
+}  // namespace
+
+std::string_view KindWord(TrackKind kind) {
+  for (const KindName& name : kKindNames)
+    if (name.kind == kind) return name.word;
+  return "other";
+}
+
+std::optional<TrackKind> KindOfWord(std::string_view word) {
+  for (const KindName& name : kKindNames)
+    if (name.word == word) return name.kind;
+  return std::nullopt;
+}
+
+DeclaredMovies::Track* ParseContext::DescribedTrack(LineReader& reader, std::optional<TrackKind> kind,
+                                                    host::TrackID* id) {
+  std::optional<int32_t> read = reader.Int32("track ID");
+  if (!read) return nullptr;
+  auto& tracks = movies.MovieAt(describing).tracks;
+  auto found = tracks.find(*read);
+  if (found == tracks.end()) {
+    reader.Fail("no track " + std::to_string(*read));
+    return nullptr;
+  }
+  if (kind && found->second.kind != *kind) {
+    reader.Fail("track " + std::to_string(*read) + " is not a " + std::string(KindWord(*kind)) + " track");
+    return nullptr;
+  }
+  if (id) *id = *read;
+  return &found->second;
+}
+
+std::optional<TrackPath> ParseContext::NamedTrack(LineReader& reader, std::optional<TrackKind> kind) {
+  std::optional<TrackPath> path = reader.Path("track ID");
+  if (!path) return std::nullopt;
+  std::variant<DeclaredMovies::FoundTrack, std::string> found = movies.FindTrack(*path);
+  if (auto* error = std::get_if<std::string>(&found)) {
+    reader.Fail(std::move(*error));
+    return std::nullopt;
+  }
+  if (kind && std::get<DeclaredMovies::FoundTrack>(found).track->kind != *kind) {
+    reader.Fail("track " + FormatPath(*path) + " is not a " + std::string(KindWord(*kind)) + " track");
+    return std::nullopt;
+  }
+  return path;
+}
+
+VariableValue ToVariableValue(Literal literal) {
+  if (auto* text = std::get_if<std::string>(&literal)) return std::move(*text);
+  if (auto* integer = std::get_if<int32_t>(&literal)) return static_cast<float>(*integer);
+  return std::get<float>(literal);
+}
+
+void Equals(LineReader& reader) {
+  if (!reader.Failed() && !reader.Symbol('=')) reader.Fail("missing \"=\"");
+}
+
+std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::string_view what) {
+  if (reader.Keyword("none")) return std::optional<std::string>();
+  std::optional<std::string> text = reader.String(what);
+  if (!text) return std::nullopt;
+  return text;
+}
+
+std::optional<bool> Truth(LineReader& reader, std::string_view what) {
+  std::optional<int64_t> value = reader.Integer(what, 0, 1);
+  if (!value) return std::nullopt;
+  return *value == 1;
+}
+
+uint32_t ReadRefusals(LineReader& reader, std::initializer_list<RefusalName> allowed) {
+  std::string_view words = reader.Word();
+  std::string choices;
+  for (const RefusalName& name : allowed) choices += (choices.empty() ? "" : ", ") + std::string(name.word);
+  uint32_t refusals = 0;
+  for (size_t start = 0; start != std::string_view::npos;) {
+    const size_t comma = words.find(',', start);
+    std::string_view word = words.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    start = comma == std::string_view::npos ? comma : comma + 1;
+    const RefusalName* found = nullptr;
+    for (const RefusalName& name : allowed)
+      if (name.word == word) found = &name;
+    if (!found) {
+      reader.Fail("unknown refusal " + QuoteWord(word) + " (" + choices + ")");
+      return 0;
+    }
+    refusals |= found->bit;
+  }
+  return refusals;
+}
+
+}  // namespace pelo::player

@@ -1,0 +1,117 @@
+#pragma once
+// What the parse functions of every statement family share while a script is read: the
+// movies its lines have declared so far, what those lines have settled (the movie being
+// described, whether the description has ended, the on block being read), and the few
+// readings that many statements make alike. A parse function writes the statement of
+// the rest of its line; it returns false, or fails the reader, for a malformed line.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "player/script/declared_movies.h"
+#include "player/script/line_reader.h"
+#include "player/script/statements.h"
+
+namespace pelo::player {
+
+// A sample as written, before its defaults are known.
+struct PendingSample {
+  int64_t line = 0;
+  size_t movie = 0;
+  host::TrackID track = 0;
+  std::optional<int32_t> at;
+  std::optional<int32_t> duration;
+};
+
+// An on block while its lines are read.
+struct OpenBlock {
+  int64_t line = 0;
+  OnStatement statement;
+  std::shared_ptr<std::vector<Statement>> body;
+  size_t bytes = 0;
+  bool failed = false;    // one of its lines is malformed
+  bool tooLarge = false;  // reported once
+};
+
+struct ParseContext {
+  std::string_view keyword;  // of the statement being parsed, as its messages name it
+  DeclaredMovies movies;
+  size_t describing = 0;  // the movie that description lines describe
+  int32_t timeScale = 600;  // the root movie's, as stated so far
+  bool sawRootMovie = false;
+  bool sawOtherMovie = false;
+  bool sawHost = false;
+  bool sawPrefs = false;
+  bool sawAction = false;  // the description has ended
+  bool inBlock = false;    // parsing a line of an on block
+  std::optional<PendingSample> pendingSample;  // of the line being read
+  std::optional<OpenBlock> block;
+  size_t heldBlockBytes = 0;
+
+  // What looks into the movies ends their description, unless an event block holds it.
+  void EndDescription() {
+    if (!inBlock) sawAction = true;
+  }
+
+  // A track of the movie being described, of the kind asked for when there is one.
+  DeclaredMovies::Track* DescribedTrack(LineReader& reader, std::optional<TrackKind> kind,
+                                        host::TrackID* id = nullptr);
+  // A track that a path names from the root, of the kind asked for when there is one.
+  std::optional<TrackPath> NamedTrack(LineReader& reader, std::optional<TrackKind> kind);
+
+  // key=value pairs up to the end or a string, and the flag words given; `take` reads
+  // the value of a key (or takes a flag) it knows and returns false for any other.
+  template <class Take>
+  void ReadOptions(LineReader& reader, Take take, std::initializer_list<std::string_view> flags = {}) const {
+    // An unknown key ends the line, so only the few known keys can pile up here.
+    std::vector<std::string_view> seen;
+    while (!reader.Failed() && !reader.AtEnd() && !reader.AtString()) {
+      std::optional<std::string_view> key;
+      for (std::string_view flag : flags) {
+        if (reader.Keyword(flag)) key = flag;
+      }
+      bool isFlag = key.has_value();
+      if (!key) key = reader.Key();
+      if (!key) return;
+      if (std::find(seen.begin(), seen.end(), *key) != seen.end()) {
+        reader.Fail(Excerpt(*key) + " is given twice");
+        return;
+      }
+      seen.push_back(*key);
+      if (!isFlag && !reader.ValueFollows()) {
+        reader.Fail("missing value of " + Excerpt(*key));
+        return;
+      }
+      if (!take(*key)) reader.Fail("unknown key " + QuoteWord(*key) + " for " + std::string(keyword));
+    }
+  }
+};
+
+// The word of a track kind as scripts write it ("sprite"); "other" for a kind of its
+// own four-character type. And back: the kind of a word, or nothing.
+std::string_view KindWord(TrackKind kind);
+std::optional<TrackKind> KindOfWord(std::string_view word);
+
+VariableValue ToVariableValue(Literal literal);
+
+void Equals(LineReader& reader);
+// A string, or `none` for no text at all.
+std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::string_view what);
+// A 0 or 1.
+std::optional<bool> Truth(LineReader& reader, std::string_view what);
+
+// The words of a refuse= list, joined by commas, each one of `allowed`; as their bits.
+struct RefusalName {
+  std::string_view word;
+  uint32_t bit;
+};
+uint32_t ReadRefusals(LineReader& reader, std::initializer_list<RefusalName> allowed);
+
+}  // namespace pelo::player

@@ -1,0 +1,167 @@
+// The statements of actions and control: wired actions, the on blocks that hold a
+// sprite's actions, and from, instance, close, tick, time, clipboard, remove, paint and
+// draw lines.
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "player/script/parse_context.h"
+#include "player/script/script.h"
+#include "player/script/statement_parsers.h"
+
+namespace pelo::player {
+
+using namespace script_limits;
+
+bool ParseOn(ParseContext& context, LineReader& reader, StatementWhat&) {
+  OnStatement on;
+  DeclaredMovies::Track* track = context.DescribedTrack(reader, TrackKind::kSprite, &on.track);
+  std::optional<int64_t> sprite = reader.Integer("sprite ID", 1, kInt32Max);
+  std::optional<int32_t> event = reader.CodeOrInt32("event type");
+  if (!track || !sprite || !event) return false;
+  on.sprite = static_cast<int32_t>(*sprite);
+  on.eventType = *event;
+  if (!track->sprites.count(on.sprite)) {
+    reader.Fail("track " + std::to_string(on.track) + " has no sprite " + std::to_string(on.sprite));
+    return false;
+  }
+  reader.End();
+  if (reader.Failed()) return false;
+  if (!track->eventBlocks.emplace(on.sprite, on.eventType).second) {
+    reader.Fail("sprite " + std::to_string(on.sprite) + " of track " + std::to_string(on.track) +
+                " has actions for " + FormatEventType(on.eventType) + " already");
+    return false;
+  }
+  // Each block counts toward the bound of all blocks, its lines or not.
+  context.heldBlockBytes += kBlockRecordBytes;
+  if (context.heldBlockBytes > kMaxHeldBlockBytes) {
+    reader.Fail("the on blocks of a script hold at most " + std::to_string(kMaxHeldBlockBytes) + " bytes of lines");
+    return false;
+  }
+  context.block = OpenBlock{0, std::move(on), std::make_shared<std::vector<Statement>>(), 0, false, false};
+  return true;
+}
+
+bool ParseEnd(ParseContext&, LineReader& reader, StatementWhat&) {
+  reader.Fail("end without on");
+  return false;
+}
+
+// The statement's argument list is reused from the action before, so that a run of
+// actions does not allocate one per line.
+bool ParseAction(uint32_t code, LineReader& reader, StatementWhat& what) {
+  auto* action = std::get_if<ActionStatement>(&what);
+  if (!action) action = &what.emplace<ActionStatement>();
+  action->code = code;
+  action->arguments.clear();
+  while (!reader.Failed() && !reader.AtEnd()) {
+    std::optional<Literal> value = reader.ReadLiteral("argument");
+    if (!value) return false;
+    Argument& argument = action->arguments.emplace_back(Argument{std::move(*value), std::nullopt});
+    if (reader.Symbol('@')) {
+      argument.target = reader.Int32("track ID after @");
+      if (!argument.target) return false;
+    }
+  }
+  return true;
+}
+
+bool ParseFrom(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  std::optional<TrackPath> track = context.NamedTrack(reader, std::nullopt);
+  if (!track) return false;
+  what = FromStatement{std::move(*track)};
+  return true;
+}
+
+bool ParseInstance(ParseContext&, LineReader& reader, StatementWhat& what) {
+  std::optional<int64_t> number = reader.Integer("instance number", 1, kInt32Max);
+  if (!number) return false;
+  what = InstanceStatement{static_cast<int32_t>(*number)};
+  return true;
+}
+
+bool ParseClose(ParseContext&, LineReader& reader, StatementWhat& what) {
+  std::optional<int64_t> number = reader.Integer("instance number", 1, kInt32Max);
+  if (!number) return false;
+  what = CloseStatement{static_cast<int32_t>(*number)};
+  return true;
+}
+
+bool ParseTick(ParseContext&, LineReader& reader, StatementWhat& what) {
+  std::optional<int64_t> ticks = reader.Integer("tick count", 0, kScriptIntegerMax);
+  if (!ticks) return false;
+  what = TickStatement{static_cast<uint32_t>(*ticks)};
+  return true;
+}
+
+bool ParseTime(ParseContext&, LineReader& reader, StatementWhat& what) {
+  std::optional<int64_t> time = reader.Integer("time", 0, kInt32Max);
+  if (!time) return false;
+  what = TimeStatement{static_cast<int32_t>(*time)};
+  return true;
+}
+
+bool ParseClipboard(ParseContext&, LineReader& reader, StatementWhat& what) {
+  std::optional<std::optional<std::string>> text = TextOrNone(reader, "clipboard text or none");
+  if (!text) return false;
+  what = ClipboardStatement{std::move(*text)};
+  return true;
+}
+
+bool ParseRemove(ParseContext&, LineReader& reader, StatementWhat& what) {
+  if (reader.Keyword("track")) {
+    std::optional<TrackPath> track = reader.Path("track ID");
+    if (!track) return false;
+    what = RemoveTrackStatement{std::move(*track)};
+    return true;
+  }
+  if (reader.Keyword("sprite")) {
+    std::optional<TrackPath> track = reader.Path("track ID");
+    std::optional<int64_t> sprite = reader.Integer("sprite ID", 1, kInt32Max);
+    if (!track || !sprite) return false;
+    what = RemoveSpriteStatement{std::move(*track), static_cast<int32_t>(*sprite)};
+    return true;
+  }
+  reader.Fail("remove what? (track or sprite)");
+  return false;
+}
+
+bool ParsePaint(ParseContext&, LineReader& reader, StatementWhat& what) {
+  if (!reader.Keyword("vr")) {
+    reader.Fail("paint what? (vr)");
+    return false;
+  }
+  PaintVRStatement paint;
+  std::optional<TrackPath> track = reader.Path("track ID");
+  if (!track) return false;
+  paint.track = std::move(*track);
+  while (!reader.AtEnd()) {
+    bool* flag = reader.Keyword("visible") ? &paint.visible : reader.Keyword("refreshed") ? &paint.refreshed : nullptr;
+    if (!flag) {
+      reader.Fail("paint vr takes visible and refreshed, got " + QuoteWord(reader.Word()));
+      return false;
+    }
+    if (*flag) {
+      reader.Fail("a paint flag is given twice");
+      return false;
+    }
+    *flag = true;
+  }
+  what = std::move(paint);
+  return true;
+}
+
+bool ParseDraw(ParseContext&, LineReader& reader, StatementWhat& what) {
+  if (!reader.Keyword("track")) {
+    reader.Fail("draw what? (track)");
+    return false;
+  }
+  std::optional<TrackPath> track = reader.Path("track ID");
+  if (!track) return false;
+  what = DrawTrackStatement{std::move(*track)};
+  return true;
+}
+
+}  // namespace pelo::player

@@ -1,0 +1,103 @@
+#include "player/script/script.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace pelo::player {
+
+// ---- where the lines come from ----
+
+bool ScriptText::ReadLines(const LineVisitor& visit) {
+  ForEachLine(text_, visit);
+  return true;
+}
+
+namespace {
+
+// Bytes that grow without copying what they hold where the allocator can help (a large
+// block is moved by remapping its pages), and without touching what is not yet used.
+class LineBuffer {
+ public:
+  explicit LineBuffer(size_t size) : bytes_(static_cast<char*>(std::malloc(size))), size_(bytes_ ? size : 0) {}
+  ~LineBuffer() { std::free(bytes_); }
+  LineBuffer(const LineBuffer&) = delete;
+  LineBuffer& operator=(const LineBuffer&) = delete;
+
+  char* Data() { return bytes_; }
+  size_t Size() const { return size_; }
+  bool Grow(size_t size) {
+    void* grown = std::realloc(bytes_, size);
+    if (!grown) return false;
+    bytes_ = static_cast<char*>(grown);
+    size_ = size;
+    return true;
+  }
+
+ private:
+  char* bytes_;
+  size_t size_;
+};
+
+}  // namespace
+
+bool ScriptFile::ReadLines(const LineVisitor& visit) {
+  if (std::fseek(file_, 0, SEEK_SET) != 0) return false;
+  LineBuffer buffer(pieceSize_);
+  if (buffer.Size() == 0) {
+    errno = ENOMEM;
+    return false;
+  }
+  // The bytes of the file not read yet, as far as its size tells.
+  uint64_t unread = 0;
+  struct stat status {};
+  if (fstat(fileno(file_), &status) == 0 && status.st_size > 0) unread = static_cast<uint64_t>(status.st_size);
+  int64_t number = 0;
+  size_t held = 0;  // bytes of lines not yet visited, at the start of the buffer
+  for (;;) {
+    if (held == buffer.Size()) {
+      // A line fills the buffer: half as much room again, but no more than the rest of
+      // the file and a piece, so that a line as long as the file is held about once.
+      size_t most = std::numeric_limits<size_t>::max();
+      if (buffer.Size() > most / 2) {
+        errno = ENOMEM;
+        return false;
+      }
+      size_t grown = buffer.Size() + buffer.Size() / 2 + 1;
+      if (unread < most - held - pieceSize_) grown = std::min<size_t>(grown, held + unread + pieceSize_);
+      if (!buffer.Grow(grown)) {
+        errno = ENOMEM;
+        return false;
+      }
+    }
+    size_t read = std::fread(buffer.Data() + held, 1, buffer.Size() - held, file_);
+    if (read == 0 && std::ferror(file_)) return false;
+    unread -= std::min<uint64_t>(unread, read);
+    bool atEnd = read == 0;
+    size_t filled = held + read;
+    size_t start = 0;
+    // Only the bytes just read can hold the line end of the line held so far.
+    size_t searchFrom = held;
+    while (const void* found = std::memchr(buffer.Data() + searchFrom, '\n', filled - searchFrom)) {
+      size_t end = static_cast<size_t>(static_cast<const char*>(found) - buffer.Data());
+      std::string_view line(buffer.Data() + start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!visit(++number, line)) return true;
+      start = searchFrom = end + 1;
+    }
+    held = filled - start;
+    if (atEnd) {
+      if (held == 0) return true;
+      std::string_view line(buffer.Data() + start, held);
+      if (line.back() == '\r') line.remove_suffix(1);
+      visit(++number, line);
+      return true;
+    }
+    if (start > 0) std::memmove(buffer.Data(), buffer.Data() + start, held);
+  }
+}
+
+}  // namespace pelo::player

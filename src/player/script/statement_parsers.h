@@ -1,0 +1,54 @@
+#pragma once
+// The parse function of every statement, by family; the statement table names each one
+// beside its keyword. Each writes the statement of the rest of its line into `what`; false,
+// or a failed reader, for a malformed line.
+
+#include <cstdint>
+
+#include "player/script/line_reader.h"
+#include "player/script/statements.h"
+
+namespace pelo::player {
+
+struct ParseContext;
+
+// Movies and tracks (parse_movies.cpp).
+bool ParseMovie(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseTrack(ParseContext& context, LineReader& reader, StatementWhat& what);
+
+// Sprites, their images and variables, and text samples (parse_sprites.cpp).
+bool ParseSprite(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseImage(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseVar(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseSample(ParseContext& context, LineReader& reader, StatementWhat& what);
+
+// VR nodes and hot spots (parse_vr.cpp).
+bool ParseNode(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseHotSpot(ParseContext& context, LineReader& reader, StatementWhat& what);
+
+// The host, the preferences folder and the cookie file (parse_host.cpp).
+bool ParseHost(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseCookieFile(ParseContext& context, LineReader& reader, StatementWhat& what);
+
+// Actions, on blocks and control (parse_control.cpp). An action is no row of the table:
+// its first word is a command code. An on line opens a block that its end line closes;
+// an end line outside a block is an error.
+bool ParseAction(uint32_t code, LineReader& reader, StatementWhat& what);
+bool ParseOn(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseEnd(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseFrom(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseInstance(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseClose(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseTick(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseTime(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseClipboard(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseRemove(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParsePaint(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseDraw(ParseContext& context, LineReader& reader, StatementWhat& what);
+
+// What the movie shows (parse_show.cpp).
+bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseExpect(ParseContext& context, LineReader& reader, StatementWhat& what);
+
+}  // namespace pelo::player
