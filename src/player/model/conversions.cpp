@@ -1,5 +1,6 @@
 #include "player/model/conversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +50,11 @@ int32_t TruncateToInt32(double value) {
   if (value >= 2147483648.0) return std::numeric_limits<int32_t>::max();
   if (value <= -2147483649.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
+}
+
+int32_t ClampToInt32(int64_t value) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
 float NarrowToFloat(double value) {

@@ -21,6 +21,8 @@ double LeadingNumber(std::string_view text);
 
 // Toward zero; values beyond the 32-bit range saturate, NaN gives 0.
 int32_t TruncateToInt32(double value);
+// Values beyond the 32-bit range saturate.
+int32_t ClampToInt32(int64_t value);
 
 // Rounded to the nearest float; magnitudes beyond the float range become infinities.
 float NarrowToFloat(double value);
