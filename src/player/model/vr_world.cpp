@@ -167,67 +167,80 @@ struct AdmittedWorld {
   size_t current = 0;
 };
 
-// The descriptions within the bounds, and the first that is not: a check and the
-// constructor answer alike.
-AdmittedWorld Admit(std::vector<VRNodeDescription> nodes, std::vector<VRHotSpotDescription> hotSpots,
-                    std::optional<std::string>& problem) {
-  auto refuse = [&](std::string message) {
-    if (!problem) problem = std::move(message);
-  };
-  auto cut = [&](std::string& text, std::string_view what) {
-    if (text.size() <= PlayerVRInstance::kMaxTextLength) return;
-    refuse(std::string(what) + " has more than " + std::to_string(PlayerVRInstance::kMaxTextLength) + " bytes");
-    text.resize(PlayerVRInstance::kMaxTextLength);
-  };
-  AdmittedWorld world;
+// Keeps the first problem of a world.
+void Refuse(std::optional<std::string>& problem, std::string message) {
+  if (!problem) problem = std::move(message);
+}
+
+// A name or comment within what an instance keeps.
+void Cut(std::optional<std::string>& problem, std::string& text, std::string_view what) {
+  if (text.size() <= PlayerVRInstance::kMaxTextLength) return;
+  Refuse(problem, std::string(what) + " has more than " + std::to_string(PlayerVRInstance::kMaxTextLength) + " bytes");
+  text.resize(PlayerVRInstance::kMaxTextLength);
+}
+
+void AdmitNodes(std::vector<VRNodeDescription> nodes, AdmittedWorld& world, std::optional<std::string>& problem) {
   std::optional<size_t> current;
   for (VRNodeDescription& node : nodes) {
     std::string label = "node " + std::to_string(node.id);
     if (world.nodes.size() == PlayerVRInstance::kMaxNodes) {
-      refuse("a vr track has at most " + std::to_string(PlayerVRInstance::kMaxNodes) + " nodes");
+      Refuse(problem, "a vr track has at most " + std::to_string(PlayerVRInstance::kMaxNodes) + " nodes");
       break;
     }
     if (node.id == 0) {
-      refuse("node ID 0 stands for the current node");
+      Refuse(problem, "node ID 0 stands for the current node");
       continue;
     }
     if (std::any_of(world.nodes.begin(), world.nodes.end(), [&](const auto& other) { return other.id == node.id; })) {
-      refuse(label + " is described twice");
+      Refuse(problem, label + " is described twice");
       continue;
     }
-    cut(node.name, "the name of " + label);
-    cut(node.comment, "the comment of " + label);
+    Cut(problem, node.name, "the name of " + label);
+    Cut(problem, node.comment, "the comment of " + label);
     if (node.current) {
-      if (current) refuse("more than one node is current");
+      if (current) Refuse(problem, "more than one node is current");
       else current = world.nodes.size();
     }
     world.nodes.push_back(std::move(node));
   }
   world.current = current.value_or(0);
   world.hotSpots.resize(world.nodes.size());
+}
+
+void AdmitHotSpots(std::vector<VRHotSpotDescription> hotSpots, AdmittedWorld& world,
+                   std::optional<std::string>& problem) {
   size_t admitted = 0;
   std::set<std::pair<int32_t, int32_t>> taken;  // node, hot spot
   for (VRHotSpotDescription& hotSpot : hotSpots) {
     std::string label = "hot spot " + std::to_string(hotSpot.id) + " of node " + std::to_string(hotSpot.node);
     if (admitted == PlayerVRInstance::kMaxHotSpots) {
-      refuse("a vr track has at most " + std::to_string(PlayerVRInstance::kMaxHotSpots) + " hot spots");
+      Refuse(problem, "a vr track has at most " + std::to_string(PlayerVRInstance::kMaxHotSpots) + " hot spots");
       break;
     }
     auto node = std::find_if(world.nodes.begin(), world.nodes.end(),
                              [&](const auto& each) { return each.id == hotSpot.node; });
     if (node == world.nodes.end()) {
-      refuse(label + ": the track has no such node");
+      Refuse(problem, label + ": the track has no such node");
       continue;
     }
     if (!taken.emplace(hotSpot.node, hotSpot.id).second) {
-      refuse(label + " is described twice");
+      Refuse(problem, label + " is described twice");
       continue;
     }
-    cut(hotSpot.name, "the name of " + label);
-    cut(hotSpot.comment, "the comment of " + label);
+    Cut(problem, hotSpot.name, "the name of " + label);
+    Cut(problem, hotSpot.comment, "the comment of " + label);
     world.hotSpots[static_cast<size_t>(node - world.nodes.begin())].push_back(std::move(hotSpot));
     ++admitted;
   }
+}
+
+// The descriptions within the bounds, and the first that is not: a check and the
+// constructor answer alike.
+AdmittedWorld Admit(std::vector<VRNodeDescription> nodes, std::vector<VRHotSpotDescription> hotSpots,
+                    std::optional<std::string>& problem) {
+  AdmittedWorld world;
+  AdmitNodes(std::move(nodes), world, problem);
+  AdmitHotSpots(std::move(hotSpots), world, problem);
   return world;
 }
 
