@@ -38,7 +38,7 @@ TEST(StatementTable, EveryKeywordParsesAsItsStatement) {
 
 TEST(StatementTable, EveryHelpIsWholeLinesThatStartWithItsSynopsis) {
   for (const StatementRule& rule : StatementRules()) {
-    EXPECT_TRUE(rule.help.starts_with("  %")) << rule.keyword;
+    EXPECT_TRUE(rule.help.starts_with("\n  %")) << rule.keyword;
     EXPECT_TRUE(rule.help.ends_with('\n')) << rule.keyword;
   }
 }

@@ -34,6 +34,18 @@ std::optional<host::GraphicsMode> GraphicsModeOf(const TrackStatement& track) {
 
 int16_t WholePixels(host::Fixed value) { return platform::PinToCoordinate(platform::RoundFixedToWhole(value)); }
 
+// Where a track's dimensions lie through its matrix; nothing for a track that takes no
+// room: one without dimensions, or one that refuses them.
+std::optional<platform::Rect> PlacedBounds(const PlayerTrack& track) {
+  std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track.Dimensions();
+  if (!dimensions) return std::nullopt;
+  auto [width, height] = *dimensions;
+  if (width <= 0 || height <= 0) return std::nullopt;
+  platform::Rect bounds{0, 0, WholePixels(height), WholePixels(width)};
+  platform::TransformRect(*track.Matrix(), bounds);
+  return bounds;
+}
+
 }  // namespace
 
 // ---- tracks ----
@@ -283,16 +295,12 @@ void PlayerMovie::EndDescription(std::ostream& out) {
     if (!child) continue;
     child->EndDescription(out);
     // A VR movie's view fills the place of the track that plays it, when it has one.
-    std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track->Dimensions();
-    if (!dimensions) continue;  // a track that refuses them takes no room
-    auto [width, height] = *dimensions;
-    if (width <= 0 || height <= 0) continue;
-    platform::Rect view{0, 0, WholePixels(height), WholePixels(width)};
-    platform::TransformRect(*track->Matrix(), view);
-    platform::TransformRect(matrix_, view);
+    std::optional<platform::Rect> view = PlacedBounds(*track);
+    if (!view) continue;
+    platform::TransformRect(matrix_, *view);
     for (const auto& inner : child->tracks_) {
       VRTrackMedia* vr = inner->VR();
-      if (PlayerVRInstance* instance = vr ? vr->Instance() : nullptr) instance->SetViewRect(view);
+      if (PlayerVRInstance* instance = vr ? vr->Instance() : nullptr) instance->SetViewRect(*view);
     }
   }
 }
@@ -333,14 +341,10 @@ std::optional<platform::Rect> PlayerMovie::NaturalBox() const {
   if (box_) return box_;
   std::optional<platform::Rect> box;
   for (const auto& track : tracks_) {
-    std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track->Dimensions();
-    if (!dimensions) continue;  // a track that refuses them takes no room
-    auto [width, height] = *dimensions;
-    if (width <= 0 || height <= 0) continue;
-    platform::Rect bounds{0, 0, WholePixels(height), WholePixels(width)};
-    platform::TransformRect(*track->Matrix(), bounds);
+    std::optional<platform::Rect> bounds = PlacedBounds(*track);
+    if (!bounds) continue;
     if (box) {
-      platform::UnionRect(*box, bounds, *box);
+      platform::UnionRect(*box, *bounds, *box);
     } else {
       box = bounds;
     }

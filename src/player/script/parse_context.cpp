@@ -82,6 +82,17 @@ std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::st
   return text;
 }
 
+std::optional<platform::Rect> RectangleOrNone(LineReader& reader, std::string_view what) {
+  if (reader.Keyword("none")) return std::nullopt;
+  return reader.Rectangle(what);
+}
+
+bool Passes(LineReader& reader, std::optional<std::string> error) {
+  if (!error) return true;
+  reader.Fail(std::move(*error));
+  return false;
+}
+
 std::optional<bool> Truth(LineReader& reader, std::string_view what) {
   std::optional<int64_t> value = reader.Integer(what, 0, 1);
   if (!value) return std::nullopt;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "player/script/declared_movies.h"
@@ -104,6 +105,29 @@ VariableValue ToVariableValue(Literal literal);
 void Equals(LineReader& reader);
 // A string, or `none` for no text at all.
 std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::string_view what);
+// L,T,R,B, or `none` for no rectangle at all.
+std::optional<platform::Rect> RectangleOrNone(LineReader& reader, std::string_view what);
+// True when a declaration passes; else false, with the reader failed with its error.
+bool Passes(LineReader& reader, std::optional<std::string> error);
+
+// A statement of nothing but a string or `none`.
+template <class Parsed>
+bool ParseTextOrNone(LineReader& reader, StatementWhat& what, std::string_view description) {
+  std::optional<std::optional<std::string>> text = TextOrNone(reader, description);
+  if (!text) return false;
+  what = Parsed{std::move(*text)};
+  return true;
+}
+
+// A statement of nothing but an integer from `least` to `most`, of the field's type.
+template <class Parsed, class Field>
+bool ParseOneInteger(LineReader& reader, StatementWhat& what, std::string_view description, int64_t least,
+                     int64_t most) {
+  std::optional<int64_t> value = reader.Integer(description, least, most);
+  if (!value) return false;
+  what = Parsed{static_cast<Field>(*value)};
+  return true;
+}
 // A 0 or 1.
 std::optional<bool> Truth(LineReader& reader, std::string_view what);
 

@@ -76,38 +76,23 @@ bool ParseFrom(ParseContext& context, LineReader& reader, StatementWhat& what) {
 }
 
 bool ParseInstance(ParseContext&, LineReader& reader, StatementWhat& what) {
-  std::optional<int64_t> number = reader.Integer("instance number", 1, kInt32Max);
-  if (!number) return false;
-  what = InstanceStatement{static_cast<int32_t>(*number)};
-  return true;
+  return ParseOneInteger<InstanceStatement, int32_t>(reader, what, "instance number", 1, kInt32Max);
 }
 
 bool ParseClose(ParseContext&, LineReader& reader, StatementWhat& what) {
-  std::optional<int64_t> number = reader.Integer("instance number", 1, kInt32Max);
-  if (!number) return false;
-  what = CloseStatement{static_cast<int32_t>(*number)};
-  return true;
+  return ParseOneInteger<CloseStatement, int32_t>(reader, what, "instance number", 1, kInt32Max);
 }
 
 bool ParseTick(ParseContext&, LineReader& reader, StatementWhat& what) {
-  std::optional<int64_t> ticks = reader.Integer("tick count", 0, kScriptIntegerMax);
-  if (!ticks) return false;
-  what = TickStatement{static_cast<uint32_t>(*ticks)};
-  return true;
+  return ParseOneInteger<TickStatement, uint32_t>(reader, what, "tick count", 0, kScriptIntegerMax);
 }
 
 bool ParseTime(ParseContext&, LineReader& reader, StatementWhat& what) {
-  std::optional<int64_t> time = reader.Integer("time", 0, kInt32Max);
-  if (!time) return false;
-  what = TimeStatement{static_cast<int32_t>(*time)};
-  return true;
+  return ParseOneInteger<TimeStatement, int32_t>(reader, what, "time", 0, kInt32Max);
 }
 
 bool ParseClipboard(ParseContext&, LineReader& reader, StatementWhat& what) {
-  std::optional<std::optional<std::string>> text = TextOrNone(reader, "clipboard text or none");
-  if (!text) return false;
-  what = ClipboardStatement{std::move(*text)};
-  return true;
+  return ParseTextOrNone<ClipboardStatement>(reader, what, "clipboard text or none");
 }
 
 bool ParseRemove(ParseContext&, LineReader& reader, StatementWhat& what) {

@@ -84,11 +84,7 @@ bool TakeHostKey(LineReader& reader, HostStatement& host, std::string_view key) 
     if (host.locale && (host.locale->empty() || host.locale->size() > kMaxZoneOrLocale))
       reader.Fail("a locale is a name such as \"de_DE\", got " + QuoteWord(*host.locale));
   } else if (key == "screen") {
-    if (reader.Keyword("none")) {
-      host.screen = std::optional<platform::Rect>();
-    } else {
-      host.screen = std::optional<platform::Rect>(reader.Rectangle("screen"));
-    }
+    host.screen = RectangleOrNone(reader, "screen");
   } else if (key == "refuse") {
     host.refusals = ReadRefusals(reader, {{"offscreens", refusal::kOffscreens},
                                           {"track-drawing", refusal::kTrackDrawing}});
@@ -129,10 +125,7 @@ bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what) 
 }
 
 bool ParseCookieFile(ParseContext&, LineReader& reader, StatementWhat& what) {
-  std::optional<std::optional<std::string>> text = TextOrNone(reader, "cookie file text or none");
-  if (!text) return false;
-  what = CookieFileStatement{std::move(*text)};
-  return true;
+  return ParseTextOrNone<CookieFileStatement>(reader, what, "cookie file text or none");
 }
 
 }  // namespace pelo::player

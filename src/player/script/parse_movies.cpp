@@ -32,11 +32,7 @@ bool TakeMovieKey(LineReader& reader, MovieStatement& movie, std::string_view ke
   } else if (key == "external") {
     movie.external = true;
   } else if (key == "window") {
-    if (reader.Keyword("none")) {
-      movie.window = std::optional<platform::Rect>();
-    } else {
-      movie.window = std::optional<platform::Rect>(reader.Rectangle("window"));
-    }
+    movie.window = RectangleOrNone(reader, "window");
   } else if (key == "box") {
     movie.box = reader.Rectangle("box");
   } else if (key == "matrix") {
@@ -186,12 +182,7 @@ bool ParseMovie(ParseContext& context, LineReader& reader, StatementWhat& what) 
     reader.Fail("a movie is played by a track (in=) or external, not both");
     return false;
   }
-  if (movie.id) {
-    if (std::optional<std::string> error = context.movies.CheckMovieID(*movie.id)) {
-      reader.Fail(std::move(*error));
-      return false;
-    }
-  }
+  if (movie.id && !Passes(reader, context.movies.CheckMovieID(*movie.id))) return false;
   if (!DeclareMovie(context, reader, movie)) return false;
   if (movie.id) context.movies.SetMovieID(context.describing, *movie.id);
   what = std::move(movie);
@@ -216,12 +207,8 @@ bool ParseTrack(ParseContext& context, LineReader& reader, StatementWhat& what) 
   }
   DeclaredMovies::Track& declared = *std::get<DeclaredMovies::Track*>(added);
   declared.timeScale = track.mediaTimeScale;
-  if (track.sampleCount) {
-    if (std::optional<std::string> error = context.movies.AddSamples(declared, static_cast<size_t>(*track.sampleCount))) {
-      reader.Fail(std::move(*error));
-      return false;
-    }
-  }
+  if (track.sampleCount && !Passes(reader, context.movies.AddSamples(declared, static_cast<size_t>(*track.sampleCount))))
+    return false;
   what = std::move(track);
   return true;
 }

@@ -151,17 +151,11 @@ bool ParseExpect(ParseContext& context, LineReader& reader, StatementWhat& what)
   }
   if (reader.Keyword("clipboard")) {
     Equals(reader);
-    std::optional<std::optional<std::string>> text = TextOrNone(reader, "expected clipboard text or none");
-    if (!text) return false;
-    what = ExpectClipboardStatement{std::move(*text)};
-    return true;
+    return ParseTextOrNone<ExpectClipboardStatement>(reader, what, "expected clipboard text or none");
   }
   if (reader.Keyword("cookie-file")) {
     Equals(reader);
-    std::optional<std::optional<std::string>> text = TextOrNone(reader, "expected cookie file text or none");
-    if (!text) return false;
-    what = ExpectCookieFileStatement{std::move(*text)};
-    return true;
+    return ParseTextOrNone<ExpectCookieFileStatement>(reader, what, "expected cookie file text or none");
   }
   if (std::optional<PropertyOwner> owner = OwnerWord(reader)) return ExpectProperty(context, reader, *owner, what);
   reader.Fail("expect what? (var, text, clipboard, movie, track, sprite, image, vr or cookie-file)");

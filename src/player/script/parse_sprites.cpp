@@ -42,10 +42,7 @@ bool ParseSprite(ParseContext& context, LineReader& reader, StatementWhat& what)
     return true;
   });
   if (reader.Failed()) return false;
-  if (std::optional<std::string> error = context.movies.AddSprite(*track, sprite.track, sprite.id)) {
-    reader.Fail(std::move(*error));
-    return false;
-  }
+  if (!Passes(reader, context.movies.AddSprite(*track, sprite.track, sprite.id))) return false;
   what = std::move(sprite);
   return true;
 }
@@ -71,10 +68,7 @@ bool ParseImage(ParseContext& context, LineReader& reader, StatementWhat& what) 
     return true;
   });
   if (reader.Failed()) return false;
-  if (std::optional<std::string> error = context.movies.AddImage(*track, image.track, image.index)) {
-    reader.Fail(std::move(*error));
-    return false;
-  }
+  if (!Passes(reader, context.movies.AddImage(*track, image.track, image.index))) return false;
   what = std::move(image);
   return true;
 }
@@ -110,10 +104,7 @@ bool ParseSample(ParseContext& context, LineReader& reader, StatementWhat& what)
     reader.Fail("a text sample holds at most " + std::to_string(kMaxTextSampleBytes) + " bytes");
     return false;
   }
-  if (std::optional<std::string> error = context.movies.AddSamples(*track, 1)) {
-    reader.Fail(std::move(*error));
-    return false;
-  }
+  if (!Passes(reader, context.movies.AddSamples(*track, 1))) return false;
   context.pendingSample = pending;
   what = SampleStatement{pending.track, 0, 0, std::move(*text)};
   return true;

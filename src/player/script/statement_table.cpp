@@ -9,245 +9,269 @@ namespace {
 // The block that an on line opens is described at its end line, where the help shows
 // the block whole.
 constexpr StatementRule kStatements[] = {
-    {"movie", Place::kDescription, BlockRole::kNone, &ParseMovie, HelpSection::kMovies,
-      "  % [name=\"...\"] [id=N] [timescale=N] [duration=N] [time=N]\n"
-      "        [in=PATH | external] [window=L,T,R,B | window=none] [box=L,T,R,B]\n"
-      "        [matrix=A,B,U,C,D,V,X,Y,W] [refuse=new-tracks]\n"
-      "      Without in= or external: the root movie, the one that plays the script,\n"
-      "      once and before any other movie line. With in=PATH: another movie,\n"
-      "      played by that movie track (which plays no other). With external: a\n"
-      "      movie the host finds by its exact name (byte for byte) or its ID\n"
-      "      (controller action 70); it needs id=, by which paths name it. IDs are 1\n"
-      "      to 2147483647, each given once. Defaults: timescale 600, duration 0 (as\n"
-      "      long as its longest track), time 0, the identity matrix. box= is the\n"
-      "      natural box; without it, the bounds of the tracks' dimensions through\n"
-      "      their matrices. window= is the window that shows the movie, in global\n"
-      "      coordinates (none: no window); without it a movie that a track plays is\n"
-      "      shown in that movie's window, and any other in a window of its box's\n"
-      "      size (after its matrix) with its top-left corner at 0,22.\n"
-      "      refuse=new-tracks: the movie makes no new track when asked. Controller\n"
-      "      actions 90 and 91 answer the name and ID of the movie whose controller\n"
-      "      is asked (the calling track's movie for the script's actions): a movie\n"
-      "      without a name has the empty name, one without an ID has none (the\n"
-      "      action fails). Action 70 looks through every movie of the script that\n"
-      "      lives, in the order they were described.\n"},
-    {"track", Place::kDescription, BlockRole::kNone, &ParseTrack, HelpSection::kMovies,
-      "  % ID KIND [name=\"...\"] [text=\"...\"] [width=W] [height=H]\n"
-      "        [at=X,Y | matrix=A,B,U,C,D,V,X,Y,W] [duration=N] [timescale=N]\n"
-      "        [samples=N] [usage=N] [printable=0|1] [mode=N] [color=R,G,B]\n"
-      "        [frame-rate=F] [depth=D] [refuse=WHAT,...]\n"
-      "      KIND and its media type: sprite 'sprt', text 'text', video 'vide',\n"
-      "      sound 'soun', movie 'moov', vr 'qtvr', none (a track without media), or\n"
-      "      a four-character type in single quotes ('musi'). width and height are\n"
-      "      its dimensions (0 to 32767, fractions kept in 16.16); the matrix is the\n"
-      "      nine elements as the matrix means them (the identity is 1,0,0,0,1,0,0,0,1;\n"
-      "      A B C D X Y in 16.16 and U V W in 2.30), at=X,Y a translation. duration\n"
-      "      is in the movie's time units, timescale the media's (the movie's without\n"
-      "      it). samples=N gives a media other than text N samples (N up to 100000)\n"
-      "      of equal length: the duration shared among them (the last takes what\n"
-      "      does not divide), or one second of media time each without a duration;\n"
-      "      each sample holds 4 bytes, its number. usage is the track usage flags;\n"
-      "      printable the first byte of its 'Prnt' user data (none without it).\n"
-      "      mode and color are its media's graphics mode (default: mode 64, dither\n"
-      "      copy, colour 0,0,0; sound and other types have none unless they give\n"
-      "      one). frame-rate is what its video statistics report (none without\n"
-      "      it); depth the depth its video's samples are described with, 1, 2, 4,\n"
-      "      8, 16, 24, 32, 34, 36 or 40 (24 without it): the depth of its first\n"
-      "      sample description, or this depth before it has samples; both for\n"
-      "      video only. A video sample's description is the 86-byte image\n"
-      "      description of the track's dimensions. text= is what a text track\n"
-      "      shows while it has no samples: at any time, though its listing and the\n"
-      "      editing commands find it at 0, as long as the track's duration (one\n"
-      "      second without one). The root movie's first track is the calling track\n"
-      "      until 'from' says otherwise.\n"
-      "      A track with samples (a text track always has one) starts with one\n"
-      "      segment of its edit list: its samples from media time 0 at rate 1, as\n"
-      "      long as duration= says or as its samples last. A track without samples\n"
-      "      but with a duration starts with one empty segment that long.\n"
-      "      refuse= names host calls that fail for this track, to see how a movie\n"
-      "      copes: dimensions (its dimensions cannot be read), edits (its media\n"
-      "      begins no edits), samples (its media takes no new sample).\n"},
-    {"sprite", Place::kDescription, BlockRole::kNone, &ParseSprite, HelpSection::kMovies,
-      "  % TRACK ID [name=\"...\"] [image=N] [at=X,Y | matrix=...] [visible=0|1]\n"
-      "         [layer=N] [mode=N] [color=R,G,B] [refuse=mode]\n"
-      "      A sprite of a sprite track: IDs 1 to 2147483647, indexes in declaration\n"
-      "      order from 1. Defaults: image 1, the identity matrix, visible, layer 0,\n"
-      "      mode 64 with colour 0,0,0. refuse=mode: its graphics mode can be set\n"
-      "      but not read. At most 32767 sprites in a track, 200000 in\n"
-      "      the script.\n"},
-    {"image", Place::kDescription, BlockRole::kNone, &ParseImage, HelpSection::kMovies,
-      "  % TRACK INDEX [width=W] [height=H] [name=\"...\"] [registration=X,Y]\n"
-      "      A sprite image: indexes from 1 in order, at most 32767 in a track and\n"
-      "      200000 in the script; width and height 0 to 32767 (whole pixels); the\n"
-      "      registration point in pixels (16.16). A sprite's image description is\n"
-      "      the classic 86-byte record of its image: codec 'raw ', width at byte 32\n"
-      "      and height at 34 (big-endian 16 bits), depth 32 at 82, the name.\n"},
-    {"var", Place::kDescription, BlockRole::kNone, &ParseVar, HelpSection::kMovies,
-      "  % TRACK ID = VALUE\n"
-      "      Presets an action variable of a sprite track: a number (kept as a 32-bit\n"
-      "      float) or a string.\n"},
-    {"sample", Place::kDescription, BlockRole::kNone, &ParseSample, HelpSection::kMovies,
-      "  % TRACK [at=T] [duration=D] \"TEXT\"\n"
-      "      A text sample covering media time T up to T+D. 'at' defaults to the end\n"
-      "      of the track's previous sample (0 for the first), 'duration' to one\n"
-      "      second (the media's time scale). Samples of a track come in time order\n"
-      "      and do not overlap, and hold at most 65535 bytes. The first sample\n"
-      "      replaces the text= sample, which covers all time. At most 100000 samples\n"
-      "      in a track and 1000000 in the script.\n"},
-    {"node", Place::kDescription, BlockRole::kNone, &ParseNode, HelpSection::kMovies,
-      "  % TRACK ID [name=\"...\"] [comment=\"...\"] [current]\n"},
-    {"hotspot", Place::kDescription, BlockRole::kNone, &ParseHotSpot, HelpSection::kMovies,
-      "  % TRACK NODE ID [name=\"...\"] [comment=\"...\"] [visible=0|1]\n"
-      "          [enabled=0|1] [region=L,T,R,B] [type='xxxx']\n"
-      "      The nodes and hot spots of a vr track, which the VR instance of the\n"
-      "      track is made of once the movies are described (the first node is\n"
-      "      current unless another says current). IDs from 1, each node once, each\n"
-      "      hot spot once in its node; at most 256 nodes and 1024 hot spots in a\n"
-      "      track, names and comments of at most 4096 bytes. A hot spot's type is\n"
-      "      what EnableHotSpot selects by type ('undf' without it).\n"},
-    {"on", Place::kDescription, BlockRole::kOpens, &ParseOn, HelpSection::kMovies,
-      "  % TRACK SPRITE EVENT\n"
-      "  ... lines ...\n"},
-    {"end", Place::kAnywhere, BlockRole::kCloses, &ParseEnd, HelpSection::kMovies,
-      "  %\n"
-      "      The sprite's actions for the QuickTime event type EVENT (a number, or\n"
-      "      four characters in single quotes: 'clik'). The lines between are\n"
-      "      actions, show and expect lines, held whole: at most 256 statements and\n"
-      "      65536 bytes of lines in one block, 4194304 in all the blocks of the\n"
-      "      script (each block counting 64 bytes besides its lines); the lines of a\n"
-      "      block whose on line is wrong are passed over up to its end. When the\n"
-      "      host runs them (controller action 63, as TriggerEvent and running\n"
-      "      events do) it prints \"event PATH SPRITE EVENT\" (EVENT in\n"
-      "      quotes when its four bytes are printable, else decimal) and runs the\n"
-      "      lines then: the actions come from that sprite's track, in its movie with\n"
-      "      its movie's controller, and go to the instance whose action set the\n"
-      "      block off (the current instance for a timer). A block that starts while\n"
-      "      16 run, one inside the other, is not run:\n"
-      "        event PATH SPRITE EVENT not run: 16 event blocks are running, one inside the other\n"
-      "      and the blocks that one line of the script sets off run 10000 lines in\n"
-      "      all at most, then\n"
-      "        event blocks stopped: they ran 10000 lines for line N\n"},
-    {"host", Place::kDescription, BlockRole::kNone, &ParseHost, HelpSection::kMovies,
-      "  % [cpu-mhz=N] [free-bytes=N|none] [name=\"...\"|none] [language=N]\n"
-      "       [now=\"YYYY-MM-DD HH:MM:SS\"] [zone=\"Area/City\"] [locale=\"ll_CC\"]\n"
-      "       [screen=L,T,R,B | screen=none] [refuse=WHAT,...]\n"
-      "      Fixes the host facts: processor speed in MHz, free bytes of the default\n"
-      "      volume (up to 2^63 - 1), host process name, system script language\n"
-      "      code, the local date and time at tick 0 (1904-01-01 00:00:00 to\n"
-      "      2040-02-06 06:28:15; the clock then advances with tick), the time zone\n"
-      "      (one the zone rules know), the date and time conventions, and the main\n"
-      "      screen's area for windows (none: the query fails). 'none' makes that\n"
-      "      query fail. Otherwise they are this machine's: the first \"cpu MHz\" of\n"
-      "      /proc/cpuinfo, the free bytes of the current directory's file system,\n"
-      "      the program's name, the language of LC_ALL, LC_MESSAGES or LANG, the\n"
-      "      local time, the zone of TZ or of the system, the locale of LC_ALL,\n"
-      "      LC_TIME or LANG; the screen is 0,22,1024,768 (1024 by 768 less a menu\n"
-      "      bar of 22 pixels). refuse= names what the host then fails to do, to see\n"
-      "      how a movie copes: offscreens (it makes none: \"imaging offscreen\n"
-      "      refused ...\"), track-drawing (no track draws into an offscreen:\n"
-      "      \"imaging track ID does not draw into offscreen N\").\n"},
-    {"prefs", Place::kDescription, BlockRole::kNone, &ParsePrefs, HelpSection::kMovies,
-      "  % \"DIR\"\n"
-      "      The preferences folder of this run, unless --prefs gives one; a relative\n"
-      "      DIR is taken from the current directory.\n"},
-    {"from", Place::kControl, BlockRole::kNone, &ParseFrom, HelpSection::kControl,
-      "  % PATH        the calling track (whose wired action runs) from now on; its\n"
-      "                   movie and that movie's controller run the actions\n"},
-    {"instance", Place::kControl, BlockRole::kNone, &ParseInstance, HelpSection::kControl,
-      "  % N       following actions go to instance N, opened when first used;\n"
-      "                   instance 1 is the current one at the start\n"},
-    {"close", Place::kControl, BlockRole::kNone, &ParseClose, HelpSection::kControl,
-      "  % N          closes instance N (nothing when it is not open); a later\n"
-      "                   action sent to it opens a fresh instance. Open instances are\n"
-      "                   closed in ascending order at the end of the script.\n"},
-    {"tick", Place::kControl, BlockRole::kNone, &ParseTick, HelpSection::kControl,
-      "  % N           advances the virtual clock by N ticks (1/60 s) one at a time;\n"
-      "                   a timer of the component fires every whole second after it\n"
-      "                   was installed. The clock starts at 0; seconds since 1904 start\n"
-      "                   at this machine's local time, or at host now=, and are local\n"
-      "                   time in the host's zone: they jump where the zone changes its\n"
-      "                   clocks (01:59:59 is followed by 03:00:00 on a spring night in\n"
-      "                   New York). host now= is read in the zone of the same statement\n"
-      "                   or the one before; a later zone= shows the same instant in the\n"
-      "                   new zone's local time.\n"},
-    {"time", Place::kControl, BlockRole::kNone, &ParseTime, HelpSection::kControl,
-      "  % N           sets the root movie's current time\n"},
-    {"clipboard", Place::kAnywhere, BlockRole::kNone, &ParseClipboard, HelpSection::kControl,
-      "  % \"TEXT\" | % none\n"
-      "                   puts text on the clipboard or empties it (empty at the start)\n"},
-    {"remove", Place::kControl, BlockRole::kNone, &ParseRemove, HelpSection::kControl,
-      "  % track PATH\n"
-      "  % sprite PATH ID\n"
-      "                   the host disposes of the track (with the movie it plays, and\n"
-      "                   that movie's tracks) or the sprite now: nothing finds it by\n"
-      "                   ID or index any more, and what the component remembered of\n"
-      "                   it is gone; the sprites after a removed sprite move up one\n"
-      "                   index\n"},
-    {"cookie-file", Place::kControl, BlockRole::kNone, &ParseCookieFile, HelpSection::kControl,
-      "  % \"TEXT\" | % none\n"
-      "                   as another process would, writes the cookie file\n"
-      "                   PREFS/KRO_TAVE_Cookies.txt now with exactly these bytes\n"
-      "                   (making the preferences folder when needed), or deletes it;\n"
-      "                   under the lock beside it, whole, and counted as a save\n"},
-    {"paint", Place::kControl, BlockRole::kNone, &ParsePaint, HelpSection::kControl,
-      "  % vr PATH [visible] [refreshed]\n"
-      "                   the host draws the back-buffer area of the vr track's VR\n"
-      "                   instance now, with those flags\n"},
-    {"draw", Place::kControl, BlockRole::kNone, &ParseDraw, HelpSection::kControl,
-      "  % track PATH  the track draws once (into the offscreen it draws into, if\n"
-      "                   it was given one)\n"},
-    {"show", Place::kAnywhere, BlockRole::kHeld, &ParseShow, HelpSection::kOutput,
-      "  % var PATH ID             prints var PATH ID = VALUE: a number in the\n"
-      "                               shortest form that reads back as the same 32-bit\n"
-      "                               float, a string in quotes, or unset\n"
-      "  % text PATH               prints text PATH = \"TEXT\", the text shown at its\n"
-      "                               movie's current time through the track's edits\n"
-      "                               (empty when no sample covers it)\n"
-      "  % clipboard               prints clipboard = \"TEXT\" or clipboard = none\n"
-      "  % movie [PATH] KEY        prints movie [PATH] KEY = VALUE\n"
-      "  % track PATH KEY          prints track PATH KEY = VALUE\n"
-      "  % sprite PATH ID KEY      prints sprite PATH ID KEY = VALUE\n"
-      "  % image PATH INDEX KEY    prints image PATH INDEX KEY = VALUE\n"
-      "  % vr PATH KEY             prints vr PATH KEY = VALUE\n"
-      "  % samples PATH            one line per media sample:\n"
-      "                                 sample PATH at=T duration=D \"TEXT\"  (text)\n"
-      "                                 sample PATH at=T duration=D size=N  (others)\n"
-      "                               T and D in media time units; samples PATH = none\n"
-      "                               for a track without media\n"
-      "  % edits PATH              the edit list, one line per segment:\n"
-      "                                 edit PATH at=T duration=D media=M rate=R\n"
-      "                               T and D in movie time units, M in media time\n"
-      "                               units (-1: empty), R a decimal number\n"
-      "  % calls PATH              prints calls PATH = CALLS: the editing calls\n"
-      "                               made of the track and its media since its\n"
-      "                               calls were last shown, in order, joined by\n"
-      "                               \", \": BeginEdits() EndEdits() AddSample(SIZE,\n"
-      "                               DURATION) MediaTimeOf(T) DeleteSegment(T, D)\n"
-      "                               InsertMedia(T, MEDIA-TIME, MEDIA-DURATION,\n"
-      "                               RATE) ScaleSegment(T, D, NEW-DURATION), each\n"
-      "                               followed by \" refused\" when it failed; the\n"
-      "                               latest 256, after \"... N earlier\" when more\n"
-      "                               were made; none without any or without the\n"
-      "                               track\n"
-      "  % cookie-file             prints cookie-file = \"TEXT\" (the file's bytes),\n"
-      "                               cookie-file = none, or cookie-file = too large\n"
-      "                               (N bytes) for a file no store reads (64 MiB)\n"},
-    {"expect", Place::kAnywhere, BlockRole::kHeld, &ParseExpect, HelpSection::kOutput,
-      "  % var PATH ID = VALUE|unset\n"
-      "  % text PATH = \"TEXT\"\n"
-      "  % clipboard = \"TEXT\"|none\n"
-      "  % movie [PATH] KEY = VALUE\n"
-      "  % track PATH KEY = VALUE\n"
-      "  % sprite PATH ID KEY = VALUE\n"
-      "  % image PATH INDEX KEY = VALUE\n"
-      "  % vr PATH KEY = VALUE\n"
-      "  % cookie-file = \"TEXT\"|none\n"
-      "                               silent when they hold; otherwise\n"
-      "                               \"FILE:LINE: expected ..., got ...\" on standard\n"
-      "                               error. Numbers compare as 32-bit floats for var,\n"
-      "                               as the values written otherwise (1 and 1.0 are\n"
-      "                               the same); a VR value that is no list compares\n"
-      "                               as text, word by word.\n"},
+    {"movie", Place::kDescription, BlockRole::kNone, &ParseMovie, HelpSection::kMovies, R"(
+  % [name="..."] [id=N] [timescale=N] [duration=N] [time=N]
+        [in=PATH | external] [window=L,T,R,B | window=none] [box=L,T,R,B]
+        [matrix=A,B,U,C,D,V,X,Y,W] [refuse=new-tracks]
+      Without in= or external: the root movie, the one that plays the script,
+      once and before any other movie line. With in=PATH: another movie,
+      played by that movie track (which plays no other). With external: a
+      movie the host finds by its exact name (byte for byte) or its ID
+      (controller action 70); it needs id=, by which paths name it. IDs are 1
+      to 2147483647, each given once. Defaults: timescale 600, duration 0 (as
+      long as its longest track), time 0, the identity matrix. box= is the
+      natural box; without it, the bounds of the tracks' dimensions through
+      their matrices. window= is the window that shows the movie, in global
+      coordinates (none: no window); without it a movie that a track plays is
+      shown in that movie's window, and any other in a window of its box's
+      size (after its matrix) with its top-left corner at 0,22.
+      refuse=new-tracks: the movie makes no new track when asked. Controller
+      actions 90 and 91 answer the name and ID of the movie whose controller
+      is asked (the calling track's movie for the script's actions): a movie
+      without a name has the empty name, one without an ID has none (the
+      action fails). Action 70 looks through every movie of the script that
+      lives, in the order they were described.
+)"},
+    {"track", Place::kDescription, BlockRole::kNone, &ParseTrack, HelpSection::kMovies, R"(
+  % ID KIND [name="..."] [text="..."] [width=W] [height=H]
+        [at=X,Y | matrix=A,B,U,C,D,V,X,Y,W] [duration=N] [timescale=N]
+        [samples=N] [usage=N] [printable=0|1] [mode=N] [color=R,G,B]
+        [frame-rate=F] [depth=D] [refuse=WHAT,...]
+      KIND and its media type: sprite 'sprt', text 'text', video 'vide',
+      sound 'soun', movie 'moov', vr 'qtvr', none (a track without media), or
+      a four-character type in single quotes ('musi'). width and height are
+      its dimensions (0 to 32767, fractions kept in 16.16); the matrix is the
+      nine elements as the matrix means them (the identity is 1,0,0,0,1,0,0,0,1;
+      A B C D X Y in 16.16 and U V W in 2.30), at=X,Y a translation. duration
+      is in the movie's time units, timescale the media's (the movie's without
+      it). samples=N gives a media other than text N samples (N up to 100000)
+      of equal length: the duration shared among them (the last takes what
+      does not divide), or one second of media time each without a duration;
+      each sample holds 4 bytes, its number. usage is the track usage flags;
+      printable the first byte of its 'Prnt' user data (none without it).
+      mode and color are its media's graphics mode (default: mode 64, dither
+      copy, colour 0,0,0; sound and other types have none unless they give
+      one). frame-rate is what its video statistics report (none without
+      it); depth the depth its video's samples are described with, 1, 2, 4,
+      8, 16, 24, 32, 34, 36 or 40 (24 without it): the depth of its first
+      sample description, or this depth before it has samples; both for
+      video only. A video sample's description is the 86-byte image
+      description of the track's dimensions. text= is what a text track
+      shows while it has no samples: at any time, though its listing and the
+      editing commands find it at 0, as long as the track's duration (one
+      second without one). The root movie's first track is the calling track
+      until 'from' says otherwise.
+      A track with samples (a text track always has one) starts with one
+      segment of its edit list: its samples from media time 0 at rate 1, as
+      long as duration= says or as its samples last. A track without samples
+      but with a duration starts with one empty segment that long.
+      refuse= names host calls that fail for this track, to see how a movie
+      copes: dimensions (its dimensions cannot be read), edits (its media
+      begins no edits), samples (its media takes no new sample).
+)"},
+    {"sprite", Place::kDescription, BlockRole::kNone, &ParseSprite, HelpSection::kMovies, R"(
+  % TRACK ID [name="..."] [image=N] [at=X,Y | matrix=...] [visible=0|1]
+         [layer=N] [mode=N] [color=R,G,B] [refuse=mode]
+      A sprite of a sprite track: IDs 1 to 2147483647, indexes in declaration
+      order from 1. Defaults: image 1, the identity matrix, visible, layer 0,
+      mode 64 with colour 0,0,0. refuse=mode: its graphics mode can be set
+      but not read. At most 32767 sprites in a track, 200000 in
+      the script.
+)"},
+    {"image", Place::kDescription, BlockRole::kNone, &ParseImage, HelpSection::kMovies, R"(
+  % TRACK INDEX [width=W] [height=H] [name="..."] [registration=X,Y]
+      A sprite image: indexes from 1 in order, at most 32767 in a track and
+      200000 in the script; width and height 0 to 32767 (whole pixels); the
+      registration point in pixels (16.16). A sprite's image description is
+      the classic 86-byte record of its image: codec 'raw ', width at byte 32
+      and height at 34 (big-endian 16 bits), depth 32 at 82, the name.
+)"},
+    {"var", Place::kDescription, BlockRole::kNone, &ParseVar, HelpSection::kMovies, R"(
+  % TRACK ID = VALUE
+      Presets an action variable of a sprite track: a number (kept as a 32-bit
+      float) or a string.
+)"},
+    {"sample", Place::kDescription, BlockRole::kNone, &ParseSample, HelpSection::kMovies, R"(
+  % TRACK [at=T] [duration=D] "TEXT"
+      A text sample covering media time T up to T+D. 'at' defaults to the end
+      of the track's previous sample (0 for the first), 'duration' to one
+      second (the media's time scale). Samples of a track come in time order
+      and do not overlap, and hold at most 65535 bytes. The first sample
+      replaces the text= sample, which covers all time. At most 100000 samples
+      in a track and 1000000 in the script.
+)"},
+    {"node", Place::kDescription, BlockRole::kNone, &ParseNode, HelpSection::kMovies, R"(
+  % TRACK ID [name="..."] [comment="..."] [current]
+)"},
+    {"hotspot", Place::kDescription, BlockRole::kNone, &ParseHotSpot, HelpSection::kMovies, R"(
+  % TRACK NODE ID [name="..."] [comment="..."] [visible=0|1]
+          [enabled=0|1] [region=L,T,R,B] [type='xxxx']
+      The nodes and hot spots of a vr track, which the VR instance of the
+      track is made of once the movies are described (the first node is
+      current unless another says current). IDs from 1, each node once, each
+      hot spot once in its node; at most 256 nodes and 1024 hot spots in a
+      track, names and comments of at most 4096 bytes. A hot spot's type is
+      what EnableHotSpot selects by type ('undf' without it).
+)"},
+    {"on", Place::kDescription, BlockRole::kOpens, &ParseOn, HelpSection::kMovies, R"(
+  % TRACK SPRITE EVENT
+  ... lines ...
+)"},
+    {"end", Place::kAnywhere, BlockRole::kCloses, &ParseEnd, HelpSection::kMovies, R"(
+  %
+      The sprite's actions for the QuickTime event type EVENT (a number, or
+      four characters in single quotes: 'clik'). The lines between are
+      actions, show and expect lines, held whole: at most 256 statements and
+      65536 bytes of lines in one block, 4194304 in all the blocks of the
+      script (each block counting 64 bytes besides its lines); the lines of a
+      block whose on line is wrong are passed over up to its end. When the
+      host runs them (controller action 63, as TriggerEvent and running
+      events do) it prints "event PATH SPRITE EVENT" (EVENT in
+      quotes when its four bytes are printable, else decimal) and runs the
+      lines then: the actions come from that sprite's track, in its movie with
+      its movie's controller, and go to the instance whose action set the
+      block off (the current instance for a timer). A block that starts while
+      16 run, one inside the other, is not run:
+        event PATH SPRITE EVENT not run: 16 event blocks are running, one inside the other
+      and the blocks that one line of the script sets off run 10000 lines in
+      all at most, then
+        event blocks stopped: they ran 10000 lines for line N
+)"},
+    {"host", Place::kDescription, BlockRole::kNone, &ParseHost, HelpSection::kMovies, R"(
+  % [cpu-mhz=N] [free-bytes=N|none] [name="..."|none] [language=N]
+       [now="YYYY-MM-DD HH:MM:SS"] [zone="Area/City"] [locale="ll_CC"]
+       [screen=L,T,R,B | screen=none] [refuse=WHAT,...]
+      Fixes the host facts: processor speed in MHz, free bytes of the default
+      volume (up to 2^63 - 1), host process name, system script language
+      code, the local date and time at tick 0 (1904-01-01 00:00:00 to
+      2040-02-06 06:28:15; the clock then advances with tick), the time zone
+      (one the zone rules know), the date and time conventions, and the main
+      screen's area for windows (none: the query fails). 'none' makes that
+      query fail. Otherwise they are this machine's: the first "cpu MHz" of
+      /proc/cpuinfo, the free bytes of the current directory's file system,
+      the program's name, the language of LC_ALL, LC_MESSAGES or LANG, the
+      local time, the zone of TZ or of the system, the locale of LC_ALL,
+      LC_TIME or LANG; the screen is 0,22,1024,768 (1024 by 768 less a menu
+      bar of 22 pixels). refuse= names what the host then fails to do, to see
+      how a movie copes: offscreens (it makes none: "imaging offscreen
+      refused ..."), track-drawing (no track draws into an offscreen:
+      "imaging track ID does not draw into offscreen N").
+)"},
+    {"prefs", Place::kDescription, BlockRole::kNone, &ParsePrefs, HelpSection::kMovies, R"(
+  % "DIR"
+      The preferences folder of this run, unless --prefs gives one; a relative
+      DIR is taken from the current directory.
+)"},
+    {"from", Place::kControl, BlockRole::kNone, &ParseFrom, HelpSection::kControl, R"(
+  % PATH        the calling track (whose wired action runs) from now on; its
+                   movie and that movie's controller run the actions
+)"},
+    {"instance", Place::kControl, BlockRole::kNone, &ParseInstance, HelpSection::kControl, R"(
+  % N       following actions go to instance N, opened when first used;
+                   instance 1 is the current one at the start
+)"},
+    {"close", Place::kControl, BlockRole::kNone, &ParseClose, HelpSection::kControl, R"(
+  % N          closes instance N (nothing when it is not open); a later
+                   action sent to it opens a fresh instance. Open instances are
+                   closed in ascending order at the end of the script.
+)"},
+    {"tick", Place::kControl, BlockRole::kNone, &ParseTick, HelpSection::kControl, R"(
+  % N           advances the virtual clock by N ticks (1/60 s) one at a time;
+                   a timer of the component fires every whole second after it
+                   was installed. The clock starts at 0; seconds since 1904 start
+                   at this machine's local time, or at host now=, and are local
+                   time in the host's zone: they jump where the zone changes its
+                   clocks (01:59:59 is followed by 03:00:00 on a spring night in
+                   New York). host now= is read in the zone of the same statement
+                   or the one before; a later zone= shows the same instant in the
+                   new zone's local time.
+)"},
+    {"time", Place::kControl, BlockRole::kNone, &ParseTime, HelpSection::kControl, R"(
+  % N           sets the root movie's current time
+)"},
+    {"clipboard", Place::kAnywhere, BlockRole::kNone, &ParseClipboard, HelpSection::kControl, R"(
+  % "TEXT" | % none
+                   puts text on the clipboard or empties it (empty at the start)
+)"},
+    {"remove", Place::kControl, BlockRole::kNone, &ParseRemove, HelpSection::kControl, R"(
+  % track PATH
+  % sprite PATH ID
+                   the host disposes of the track (with the movie it plays, and
+                   that movie's tracks) or the sprite now: nothing finds it by
+                   ID or index any more, and what the component remembered of
+                   it is gone; the sprites after a removed sprite move up one
+                   index
+)"},
+    {"cookie-file", Place::kControl, BlockRole::kNone, &ParseCookieFile, HelpSection::kControl, R"(
+  % "TEXT" | % none
+                   as another process would, writes the cookie file
+                   PREFS/KRO_TAVE_Cookies.txt now with exactly these bytes
+                   (making the preferences folder when needed), or deletes it;
+                   under the lock beside it, whole, and counted as a save
+)"},
+    {"paint", Place::kControl, BlockRole::kNone, &ParsePaint, HelpSection::kControl, R"(
+  % vr PATH [visible] [refreshed]
+                   the host draws the back-buffer area of the vr track's VR
+                   instance now, with those flags
+)"},
+    {"draw", Place::kControl, BlockRole::kNone, &ParseDraw, HelpSection::kControl, R"(
+  % track PATH  the track draws once (into the offscreen it draws into, if
+                   it was given one)
+)"},
+    {"show", Place::kAnywhere, BlockRole::kHeld, &ParseShow, HelpSection::kOutput, R"(
+  % var PATH ID             prints var PATH ID = VALUE: a number in the
+                               shortest form that reads back as the same 32-bit
+                               float, a string in quotes, or unset
+  % text PATH               prints text PATH = "TEXT", the text shown at its
+                               movie's current time through the track's edits
+                               (empty when no sample covers it)
+  % clipboard               prints clipboard = "TEXT" or clipboard = none
+  % movie [PATH] KEY        prints movie [PATH] KEY = VALUE
+  % track PATH KEY          prints track PATH KEY = VALUE
+  % sprite PATH ID KEY      prints sprite PATH ID KEY = VALUE
+  % image PATH INDEX KEY    prints image PATH INDEX KEY = VALUE
+  % vr PATH KEY             prints vr PATH KEY = VALUE
+  % samples PATH            one line per media sample:
+                                 sample PATH at=T duration=D "TEXT"  (text)
+                                 sample PATH at=T duration=D size=N  (others)
+                               T and D in media time units; samples PATH = none
+                               for a track without media
+  % edits PATH              the edit list, one line per segment:
+                                 edit PATH at=T duration=D media=M rate=R
+                               T and D in movie time units, M in media time
+                               units (-1: empty), R a decimal number
+  % calls PATH              prints calls PATH = CALLS: the editing calls
+                               made of the track and its media since its
+                               calls were last shown, in order, joined by
+                               ", ": BeginEdits() EndEdits() AddSample(SIZE,
+                               DURATION) MediaTimeOf(T) DeleteSegment(T, D)
+                               InsertMedia(T, MEDIA-TIME, MEDIA-DURATION,
+                               RATE) ScaleSegment(T, D, NEW-DURATION), each
+                               followed by " refused" when it failed; the
+                               latest 256, after "... N earlier" when more
+                               were made; none without any or without the
+                               track
+  % cookie-file             prints cookie-file = "TEXT" (the file's bytes),
+                               cookie-file = none, or cookie-file = too large
+                               (N bytes) for a file no store reads (64 MiB)
+)"},
+    {"expect", Place::kAnywhere, BlockRole::kHeld, &ParseExpect, HelpSection::kOutput, R"(
+  % var PATH ID = VALUE|unset
+  % text PATH = "TEXT"
+  % clipboard = "TEXT"|none
+  % movie [PATH] KEY = VALUE
+  % track PATH KEY = VALUE
+  % sprite PATH ID KEY = VALUE
+  % image PATH INDEX KEY = VALUE
+  % vr PATH KEY = VALUE
+  % cookie-file = "TEXT"|none
+                               silent when they hold; otherwise
+                               "FILE:LINE: expected ..., got ..." on standard
+                               error. Numbers compare as 32-bit floats for var,
+                               as the values written otherwise (1 and 1.0 are
+                               the same); a VR value that is no list compares
+                               as text, word by word.
+)"},
 };
 
 }  // namespace
@@ -267,7 +291,9 @@ std::string StatementHelp(HelpSection section) {
   std::string text;
   for (const StatementRule& rule : kStatements) {
     if (rule.section != section) continue;
-    for (char c : rule.help) {
+    std::string_view lines = rule.help;
+    if (lines.starts_with('\n')) lines.remove_prefix(1);
+    for (char c : lines) {
       if (c == '%') {
         text += rule.keyword;
       } else {

@@ -35,7 +35,8 @@ struct StatementRule {
   BlockRole block;
   StatementParse parse;
   HelpSection section;
-  // Its lines in the help, where '%' stands for the keyword.
+  // Its lines in the help after a first line break (the table's rows show them as they
+  // are printed), where '%' stands for the keyword.
   std::string_view help;
 };
 
