@@ -65,16 +65,6 @@ std::optional<TrackPath> ParseContext::NamedTrack(LineReader& reader, std::optio
   return path;
 }
 
-VariableValue ToVariableValue(Literal literal) {
-  if (auto* text = std::get_if<std::string>(&literal)) return std::move(*text);
-  if (auto* integer = std::get_if<int32_t>(&literal)) return static_cast<float>(*integer);
-  return std::get<float>(literal);
-}
-
-void Equals(LineReader& reader) {
-  if (!reader.Failed() && !reader.Symbol('=')) reader.Fail("missing \"=\"");
-}
-
 std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::string_view what) {
   if (reader.Keyword("none")) return std::optional<std::string>();
   std::optional<std::string> text = reader.String(what);

@@ -100,9 +100,15 @@ struct ParseContext {
 std::string_view KindWord(TrackKind kind);
 std::optional<TrackKind> KindOfWord(std::string_view word);
 
-VariableValue ToVariableValue(Literal literal);
+inline VariableValue ToVariableValue(Literal literal) {
+  if (auto* text = std::get_if<std::string>(&literal)) return std::move(*text);
+  if (auto* integer = std::get_if<int32_t>(&literal)) return static_cast<float>(*integer);
+  return std::get<float>(literal);
+}
 
-void Equals(LineReader& reader);
+inline void Equals(LineReader& reader) {
+  if (!reader.Failed() && !reader.Symbol('=')) reader.Fail("missing \"=\"");
+}
 // A string, or `none` for no text at all.
 std::optional<std::optional<std::string>> TextOrNone(LineReader& reader, std::string_view what);
 // L,T,R,B, or `none` for no rectangle at all.

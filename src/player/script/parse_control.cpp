@@ -1,6 +1,5 @@
-// The statements of actions and control: wired actions, the on blocks that hold a
-// sprite's actions, and from, instance, close, tick, time, clipboard, remove, paint and
-// draw lines.
+// The statements of on blocks, which hold a sprite's actions, and of control: from,
+// instance, close, tick, time, clipboard, remove, paint and draw lines.
 
 #include <memory>
 #include <string>
@@ -47,25 +46,6 @@ bool ParseOn(ParseContext& context, LineReader& reader, StatementWhat&) {
 bool ParseEnd(ParseContext&, LineReader& reader, StatementWhat&) {
   reader.Fail("end without on");
   return false;
-}
-
-// The statement's argument list is reused from the action before, so that a run of
-// actions does not allocate one per line.
-bool ParseAction(uint32_t code, LineReader& reader, StatementWhat& what) {
-  auto* action = std::get_if<ActionStatement>(&what);
-  if (!action) action = &what.emplace<ActionStatement>();
-  action->code = code;
-  action->arguments.clear();
-  while (!reader.Failed() && !reader.AtEnd()) {
-    std::optional<Literal> value = reader.ReadLiteral("argument");
-    if (!value) return false;
-    Argument& argument = action->arguments.emplace_back(Argument{std::move(*value), std::nullopt});
-    if (reader.Symbol('@')) {
-      argument.target = reader.Int32("track ID after @");
-      if (!argument.target) return false;
-    }
-  }
-  return true;
 }
 
 bool ParseFrom(ParseContext& context, LineReader& reader, StatementWhat& what) {

@@ -47,6 +47,25 @@ class SampleLayout {
   std::unordered_map<uint64_t, int64_t> trackEnds_;  // by movie and track
 };
 
+// An action: a command code and its arguments. The statement's argument list is reused
+// from the action before, so that a run of actions does not allocate one per line.
+bool ParseAction(uint32_t code, LineReader& reader, StatementWhat& what) {
+  auto* action = std::get_if<ActionStatement>(&what);
+  if (!action) action = &what.emplace<ActionStatement>();
+  action->code = code;
+  action->arguments.clear();
+  while (!reader.Failed() && !reader.AtEnd()) {
+    std::optional<Literal> value = reader.ReadLiteral("argument");
+    if (!value) return false;
+    Argument& argument = action->arguments.emplace_back(Argument{std::move(*value), std::nullopt});
+    if (reader.Symbol('@')) {
+      argument.target = reader.Int32("track ID after @");
+      if (!argument.target) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- the errors ----

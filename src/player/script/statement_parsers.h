@@ -3,8 +3,6 @@
 // beside its keyword. Each writes the statement of the rest of its line into `what`; false,
 // or a failed reader, for a malformed line.
 
-#include <cstdint>
-
 #include "player/script/line_reader.h"
 #include "player/script/statements.h"
 
@@ -31,10 +29,9 @@ bool ParseHost(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseCookieFile(ParseContext& context, LineReader& reader, StatementWhat& what);
 
-// Actions, on blocks and control (parse_control.cpp). An action is no row of the table:
-// its first word is a command code. An on line opens a block that its end line closes;
-// an end line outside a block is an error.
-bool ParseAction(uint32_t code, LineReader& reader, StatementWhat& what);
+// On blocks and control (parse_control.cpp). An on line opens a block that its end line
+// closes; an end line outside a block is an error. An action is no row of the table: its
+// first word is a command code, and the line dispatcher reads it (script.cpp).
 bool ParseOn(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseEnd(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseFrom(ParseContext& context, LineReader& reader, StatementWhat& what);

@@ -1,5 +1,9 @@
 #include "player/script/statement_table.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "player/script/statement_parsers.h"
 
 namespace pelo::player {
@@ -274,15 +278,32 @@ constexpr StatementRule kStatements[] = {
 )"},
 };
 
+// The rows of each first letter, so that finding a line's statement compares its word
+// with a few keywords only. A keyword that starts with no lower-case letter, or a fifth
+// keyword of one letter, makes this fail to compile.
+struct RowsOfLetter {
+  uint8_t count = 0;
+  uint8_t rows[4] = {};
+};
+
+constexpr std::array<RowsOfLetter, 26> kRowsByLetter = [] {
+  std::array<RowsOfLetter, 26> index{};
+  for (size_t row = 0; row < std::size(kStatements); ++row) {
+    RowsOfLetter& letter = index.at(static_cast<size_t>(kStatements[row].keyword[0] - 'a'));
+    letter.rows[letter.count++] = static_cast<uint8_t>(row);
+  }
+  return index;
+}();
+
 }  // namespace
 
 std::span<const StatementRule> StatementRules() { return kStatements; }
 
-const StatementRule* FindStatement(std::string_view word) {
-  // Every statement word is lower case; a command code starts with a capital.
-  if (word.empty() || word[0] < 'a' || word[0] > 'z') return nullptr;
-  for (const StatementRule& rule : kStatements) {
-    if (rule.keyword[0] == word[0] && rule.keyword == word) return &rule;
+const StatementRule* FindLowerCaseStatement(std::string_view word) {
+  const RowsOfLetter& letter = kRowsByLetter[static_cast<size_t>(word[0] - 'a')];
+  for (uint8_t k = 0; k < letter.count; ++k) {
+    const StatementRule& rule = kStatements[letter.rows[k]];
+    if (rule.keyword == word) return &rule;
   }
   return nullptr;
 }

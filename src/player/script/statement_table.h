@@ -43,9 +43,16 @@ struct StatementRule {
 // In the order the help lists them.
 std::span<const StatementRule> StatementRules();
 
-// The statement of a line's first word; null for a word that is none (a command code,
-// say).
-const StatementRule* FindStatement(std::string_view word);
+// The statement of a word whose first letter is lower case, as every keyword's is; null
+// for none.
+const StatementRule* FindLowerCaseStatement(std::string_view word);
+
+// The statement of a line's first word; null for a word that is none. Most lines are
+// actions, whose command code starts with a capital: they are told at once.
+inline const StatementRule* FindStatement(std::string_view word) {
+  if (word.empty() || word[0] < 'a' || word[0] > 'z') return nullptr;
+  return FindLowerCaseStatement(word);
+}
 
 // The help of the statements of a section, in order, their keywords written out.
 std::string StatementHelp(HelpSection section);
