@@ -10,8 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "component/globals.h"
-#include "movie/back_buffer.h"
 #include "player/conversions.h"
 #include "player/cookie_file.h"
 #include "player/line_reader.h"
@@ -488,10 +486,6 @@ PlayerInstance* Player::OpenInstance(int32_t number) {
 void Player::CloseInstance(int32_t number) {
   auto found = instances_.find(number);
   if (found == instances_.end()) return;
-  // The instance's back-buffer imaging goes with it: no VR instance may call it later.
-  auto* globals = static_cast<PeloGlobals*>(found->second->Storage());
-  auto* painter = globals ? dynamic_cast<BackBufferImages*>(globals->backBufferImages.get()) : nullptr;
-  if (painter) movies_.ForEachVRInstance([&](PlayerVRInstance& vr) { vr.ForgetPainter(painter); });
   found->second->Close();
   instances_.erase(found);
 }

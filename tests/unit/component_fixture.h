@@ -243,7 +243,7 @@ class ComponentFixture : public ::testing::Test {
   ComponentResult Open() { return instance.Open(); }
   void Close() { instance.Close(); }
 
-  PeloGlobals& Globals() { return *static_cast<PeloGlobals*>(instance.Storage()); }
+  PeloGlobals& Globals() { return *static_cast<PeloGlobals*>(instance.Globals()); }
   ObjectContext& Context() { return *Globals().context; }
 
   // Sends one wired action through the entry point.

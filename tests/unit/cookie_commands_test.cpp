@@ -94,7 +94,7 @@ class CookieCommandTest : public testing::Test {
   std::optional<VariableValue> Variable(int32_t id) { return movie.Sprite(kCallingTrack).Variable(id); }
   static std::optional<VariableValue> Number(float value) { return VariableValue(value); }
   CookieStore* Store(player::PlayerInstance& instance) {
-    return static_cast<PeloGlobals*>(instance.Storage())->context->cookieStore;
+    return static_cast<PeloGlobals*>(instance.Globals())->context->cookieStore;
   }
   fs::path CookieFile() const { return *host.PreferencesFolderSetting() / SharedCookieStore::kFileName; }
   // In place of the editable track there was.
