@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "component/entry.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "player/component_instance.h"
 #include "player/controller.h"
 #include "player/host.h"

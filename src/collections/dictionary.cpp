@@ -6,9 +6,9 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/command.h"
-#include "component/text_output.h"
+#include "objects/text_output.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
+#include "component/object_factory.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
 

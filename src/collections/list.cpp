@@ -9,7 +9,7 @@
 #include "host/movie.h"
 #include "movie/target.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
+#include "component/object_factory.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
 

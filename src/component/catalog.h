@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "component/class_description.h"
+#include "objects/class_description.h"
 #include "host/system.h"
 #include "objects/cookie_store.h"
 

@@ -4,7 +4,7 @@
 
 #include "component/catalog.h"
 #include "component/dispatcher.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "objects/cookie_store.h"
 
 namespace pelo {

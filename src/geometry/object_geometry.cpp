@@ -10,7 +10,7 @@
 #include "collections/dictionary.h"
 #include "collections/list.h"
 #include "collections/text.h"
-#include "component/globals.h"
+#include "objects/object_context.h"
 #include "geometry/drawing_mode.h"
 #include "geometry/matrix.h"
 #include "geometry/overlaps.h"

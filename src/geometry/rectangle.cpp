@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "component/command.h"
-#include "component/globals.h"
+#include "objects/object_context.h"
 #include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
 #include "host/system.h"

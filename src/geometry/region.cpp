@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "component/command.h"
-#include "component/globals.h"
+#include "objects/object_context.h"
 #include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
 #include "objects/storage_text.h"

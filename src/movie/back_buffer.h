@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "host/imaging.h"
 #include "host/movie.h"
 #include "host/system.h"

@@ -11,7 +11,7 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/command.h"
-#include "component/text_output.h"
+#include "objects/text_output.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
 #include "movie/back_buffer.h"

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "component/class_description.h"
+#include "objects/class_description.h"
 
 namespace pelo {
 

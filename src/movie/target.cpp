@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "component/command.h"
-#include "component/globals.h"
-#include "component/text_output.h"
+#include "objects/object_context.h"
+#include "objects/text_output.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "component/globals.h"
-#include "component/text_output.h"
+#include "objects/object_context.h"
+#include "objects/text_output.h"
 #include "objects/cookie_store.h"
 #include "objects/storage_text.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "component/command.h"
-#include "component/globals.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/date_text.h"
 #include "platform/fourcc.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "component/entry.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "host/controller.h"
 #include "host/movie.h"
 #include "objects/cookie_store.h"

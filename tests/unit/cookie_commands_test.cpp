@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "component/entry.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 #include "storage/cookie_track.h"
 #include "storage/shared_cookie_store.h"

@@ -15,7 +15,7 @@
 #include "geometry/region.h"
 #include "geometry/vector.h"
 #include "geometry_test_support.h"
-#include "objects/object_factory.h"
+#include "component/object_factory.h"
 
 namespace pelo::geometry_testing {
 namespace {
