@@ -17,7 +17,7 @@
 
 #include "bench_support.h"
 #include "player/host.h"
-#include "storage/shared_cookie_store.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace {
 

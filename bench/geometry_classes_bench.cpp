@@ -18,7 +18,7 @@
 #include "collections/text.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "platform/fixed_point.h"
 #include "platform/matrix.h"
 #include "platform/quickdraw.h"

@@ -20,11 +20,11 @@
 #include "media/event_commands.h"
 #include "media/tween_commands.h"
 #include "movie/global_commands.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "net/url_commands.h"
 #include "objects/number.h"
-#include "storage/date.h"
-#include "storage/shared_cookie_store.h"
+#include "time/date.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace pelo {
 

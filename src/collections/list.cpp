@@ -7,7 +7,7 @@
 #include "collections/text.h"
 #include "component/command.h"
 #include "host/movie.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "objects/number.h"
 #include "component/object_factory.h"
 #include "objects/storage_text.h"

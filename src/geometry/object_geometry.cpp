@@ -18,7 +18,7 @@
 #include "geometry/rectangle.h"
 #include "geometry/region.h"
 #include "geometry/vector.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "platform/big_endian.h"
 #include "platform/fixed_point.h"
 #include "platform/fourcc.h"

@@ -8,7 +8,7 @@
 #include "geometry/drawing_mode.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "movie/vr_commands.h"
 #include "platform/fixed_point.h"
 #include "platform/matrix.h"

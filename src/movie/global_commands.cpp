@@ -17,7 +17,7 @@
 #include "movie/back_buffer.h"
 #include "movie/global_commands.h"
 #include "movie/movie_editing.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "movie/vr_commands.h"
 #include "net/url_commands.h"
 #include "objects/pelo_object.h"
@@ -25,7 +25,7 @@
 #include "platform/fixed_point.h"
 #include "platform/fourcc.h"
 #include "platform/matrix.h"
-#include "storage/cookie_track.h"
+#include "cookies/cookie_track.h"
 
 namespace pelo {
 

@@ -1,7 +1,7 @@
 #include "movie/movie_editing.h"
 
 #include "component/command.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "platform/fixed_point.h"
 
 namespace pelo {

@@ -7,7 +7,7 @@
 #include "collections/list.h"
 #include "component/command.h"
 #include "geometry/region.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "movie/vr_atoms.h"
 #include "platform/fourcc.h"
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "storage/cookie_file_lock.h"
-#include "storage/shared_cookie_store.h"
+#include "cookies/cookie_file_lock.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace pelo::player {
 

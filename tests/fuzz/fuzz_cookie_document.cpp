@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "storage/cookie_document.h"
-#include "storage/shared_cookie_store.h"
+#include "cookies/cookie_document.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace {
 

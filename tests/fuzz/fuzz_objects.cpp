@@ -12,7 +12,7 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/instance_globals.h"
-#include "movie/target.h"
+#include "targets/target.h"
 #include "objects/number.h"
 #include "component/object_factory.h"
 

@@ -19,8 +19,8 @@
 #include "component/entry.h"
 #include "component/instance_globals.h"
 #include "component_fixture.h"
-#include "storage/cookie_track.h"
-#include "storage/shared_cookie_store.h"
+#include "cookies/cookie_track.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace pelo {
 namespace {

@@ -1,4 +1,4 @@
-#include "storage/shared_cookie_store.h"
+#include "cookies/shared_cookie_store.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "player/host.h"
-#include "storage/cookie_document.h"
+#include "cookies/cookie_document.h"
 
 namespace pelo {
 namespace {

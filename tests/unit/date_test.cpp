@@ -1,4 +1,4 @@
-#include "storage/date.h"
+#include "time/date.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "player/host.h"
 #include "player/player.h"
 #include "player/script.h"
-#include "storage/shared_cookie_store.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace pelo::player {
 namespace {

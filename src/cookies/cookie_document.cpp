@@ -1,4 +1,4 @@
-#include "storage/cookie_document.h"
+#include "cookies/cookie_document.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "storage/cookie_file_lock.h"
+#include "cookies/cookie_file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

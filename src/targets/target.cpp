@@ -1,4 +1,4 @@
-#include "movie/target.h"
+#include "targets/target.h"
 
 #include <algorithm>
 

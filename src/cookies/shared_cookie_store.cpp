@@ -1,4 +1,4 @@
-#include "storage/shared_cookie_store.h"
+#include "cookies/shared_cookie_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "storage/cookie_file_lock.h"
+#include "cookies/cookie_file_lock.h"
 
 namespace pelo {
 

@@ -15,7 +15,7 @@
 
 #include "host/system.h"
 #include "objects/cookie_store.h"
-#include "storage/cookie_document.h"
+#include "cookies/cookie_document.h"
 
 namespace pelo {
 
