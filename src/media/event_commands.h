@@ -5,5 +5,7 @@
 namespace pelo {
 
 extern const ClassDescription kEventClass;
+// Starting and stopping events, and the running ones.
+extern const GlobalCommandTable kEventGlobalCommands;
 
 }  // namespace pelo

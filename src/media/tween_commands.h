@@ -5,5 +5,7 @@
 namespace pelo {
 
 extern const ClassDescription kTweenClass;
+// Stepping every tween at once.
+extern const GlobalCommandTable kTweenGlobalCommands;
 
 }  // namespace pelo

@@ -5,5 +5,7 @@
 namespace pelo {
 
 extern const ClassDescription kURLClass;
+// The command that makes a Target and a URL and does nothing else.
+extern const GlobalCommandTable kURLGlobalCommands;
 
 }  // namespace pelo
