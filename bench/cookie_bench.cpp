@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "player/host.h"
 #include "cookies/shared_cookie_store.h"
+#include "player/host.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/command.h"
-#include "objects/text_output.h"
-#include "objects/number.h"
 #include "component/object_factory.h"
+#include "objects/number.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 #include "platform/fourcc.h"
 
 namespace pelo {

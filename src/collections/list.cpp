@@ -6,12 +6,12 @@
 #include "collections/equal_items.h"
 #include "collections/text.h"
 #include "component/command.h"
-#include "host/movie.h"
-#include "targets/target.h"
-#include "objects/number.h"
 #include "component/object_factory.h"
+#include "host/movie.h"
+#include "objects/number.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
+#include "targets/target.h"
 
 namespace pelo {
 

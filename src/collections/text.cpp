@@ -9,8 +9,8 @@
 #include "collections/text_scan.h"
 #include "component/command.h"
 #include "objects/object_context.h"
-#include "objects/text_output.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 
 namespace pelo {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <span>
 
-#include "objects/class_description.h"
 #include "host/system.h"
+#include "objects/class_description.h"
 #include "objects/cookie_store.h"
 
 namespace pelo {

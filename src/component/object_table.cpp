@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "component/instance_globals.h"
 #include "component/catalog.h"
+#include "component/instance_globals.h"
 #include "component/object_factory.h"
 #include "objects/pelo_object.h"
 

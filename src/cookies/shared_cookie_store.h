@@ -13,9 +13,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "cookies/cookie_document.h"
 #include "host/system.h"
 #include "objects/cookie_store.h"
-#include "cookies/cookie_document.h"
 
 namespace pelo {
 

@@ -8,11 +8,11 @@
 #include "geometry/drawing_mode.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
-#include "targets/target.h"
 #include "movie/vr_commands.h"
 #include "platform/fixed_point.h"
 #include "platform/fourcc.h"
 #include "platform/matrix.h"
+#include "targets/target.h"
 
 namespace pelo {
 

@@ -7,9 +7,9 @@
 #include "collections/list.h"
 #include "component/command.h"
 #include "geometry/region.h"
-#include "targets/target.h"
 #include "movie/vr_atoms.h"
 #include "platform/fourcc.h"
+#include "targets/target.h"
 
 namespace pelo {
 

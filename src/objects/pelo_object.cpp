@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "objects/object_context.h"
-#include "objects/text_output.h"
 #include "objects/cookie_store.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 
 namespace pelo {
 

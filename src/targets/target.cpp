@@ -4,8 +4,8 @@
 
 #include "component/command.h"
 #include "objects/object_context.h"
-#include "objects/text_output.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 #include "platform/fourcc.h"
 
 namespace pelo {

@@ -12,9 +12,9 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/instance_globals.h"
-#include "targets/target.h"
-#include "objects/number.h"
 #include "component/object_factory.h"
+#include "objects/number.h"
+#include "targets/target.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <tuple>
 #include <vector>
 
-#include "player/host.h"
 #include "cookies/cookie_document.h"
+#include "player/host.h"
 
 namespace pelo {
 namespace {

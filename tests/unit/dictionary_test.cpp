@@ -14,8 +14,8 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/instance_globals.h"
-#include "objects/number.h"
 #include "component/object_factory.h"
+#include "objects/number.h"
 #include "objects/storage_text.h"
 
 namespace pelo {

@@ -14,9 +14,9 @@
 #include "collections/dictionary.h"
 #include "collections/text.h"
 #include "component/instance_globals.h"
+#include "component/object_factory.h"
 #include "host/movie.h"
 #include "objects/number.h"
-#include "component/object_factory.h"
 #include "objects/storage_text.h"
 #include "player/movie.h"
 

@@ -12,8 +12,8 @@
 
 #include "collections/text.h"
 #include "component/instance_globals.h"
-#include "objects/message_buffer.h"
 #include "component_fixture.h"
+#include "objects/message_buffer.h"
 
 namespace pelo::component_testing {
 namespace {

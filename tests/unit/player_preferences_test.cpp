@@ -11,11 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "cookies/shared_cookie_store.h"
 #include "player/cookie_file.h"
 #include "player/host.h"
 #include "player/player.h"
 #include "player/script.h"
-#include "cookies/shared_cookie_store.h"
 
 namespace pelo::player {
 namespace {

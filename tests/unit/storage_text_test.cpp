@@ -18,8 +18,8 @@
 #include "collections/dictionary.h"
 #include "collections/list.h"
 #include "component/instance_globals.h"
-#include "objects/number.h"
 #include "component/object_factory.h"
+#include "objects/number.h"
 
 namespace pelo {
 namespace {
