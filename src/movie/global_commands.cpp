@@ -1,6 +1,7 @@
 // The global commands, class letter '0': host queries, message output, bit arithmetic
-// on 16-bit values, string helpers and the digest. No global command reports an error
-// of its own; one that cannot act changes nothing or writes its fallback value.
+// on 16-bit values, string helpers and the digest. No global command but the cookie
+// commands reports an error of its own; one that cannot act changes nothing or writes its
+// fallback value.
 
 #include <md5.h>
 
@@ -246,8 +247,23 @@ void GetMD5(Command& command) {
 // saves, loads and stores nothing, and reads every cookie as 0.
 CookieStore* Cookies(Command& command) { return command.Context().cookieStore; }
 
+// A cookie refused, or a save that kept its cookies for the next one, is reported at
+// message level 1 in the form objects report their errors, under the store's own prefix.
+constexpr std::string_view kCookiesMessagePrefix = "COOKIES::";
+
+void ReportCookieError(Command& command, std::string_view method, CookieError error) {
+  ObjectContext& context = command.Context();
+  if (error == CookieError::kNone || context.messageReportLevel < message_level::kError) return;
+  std::string report(kCookiesMessagePrefix);
+  report += method;
+  report += " Error: ";
+  report += CookieErrorText(error);
+  report += ".\r";
+  context.messages.Append(report);
+}
+
 void SaveCookies(Command& command) {
-  if (CookieStore* cookies = Cookies(command)) cookies->Save();
+  if (CookieStore* cookies = Cookies(command)) ReportCookieError(command, "SaveCookies", cookies->Save());
 }
 
 void LoadCookies(Command& command) {
@@ -258,7 +274,8 @@ void LoadCookies(Command& command) {
 void SetCookie(Command& command) {
   CookieStore* cookies = Cookies(command);
   if (!cookies || !command.String(0) || !command.String(1)) return;
-  cookies->StoreCookie(command.String(0), command.String(1), std::to_string(command.Integer(2)));
+  ReportCookieError(command, "SetCookie",
+                    cookies->StoreCookie(command.String(0), command.String(1), std::to_string(command.Integer(2))));
 }
 
 // The cookie's leading decimal number, read as "%d" reads it but saturating; 0 when

@@ -38,7 +38,7 @@ std::optional<std::string> WriteCookieFile(const std::filesystem::path& folder, 
   const std::filesystem::path written = folder / SharedCookieStore::kNewFileName;
   ::unlink(written.c_str());
   {
-    FileDescriptor out(::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    FileDescriptor out(::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!out.IsOpen()) return Reason("cannot write the cookie file");
     if (!WriteAll(out.Get(), *text)) {
       std::string reason = Reason("cannot write the cookie file");
@@ -58,13 +58,15 @@ std::optional<std::string> WriteCookieFile(const std::filesystem::path& folder, 
 std::variant<std::optional<std::string>, CookieFileTooLarge, std::string> ReadCookieFile(
     const std::filesystem::path& folder) {
   const std::filesystem::path file = folder / SharedCookieStore::kFileName;
-  FileDescriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking: a pipe put there must not stop the run.
+  FileDescriptor in(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!in.IsOpen()) {
     if (errno == ENOENT) return std::optional<std::string>();
     return Reason("cannot read the cookie file");
   }
   struct stat status {};
   if (::fstat(in.Get(), &status) != 0) return Reason("cannot read the cookie file");
+  if (!S_ISREG(status.st_mode)) return std::string("the cookie file is not a plain file");
   if (static_cast<uint64_t>(status.st_size) > SharedCookieStore::kMaxFileSize)
     return CookieFileTooLarge{static_cast<uint64_t>(status.st_size)};
   std::string bytes;
