@@ -643,6 +643,8 @@ struct LargeFileCase {
   size_t dataSize;
 };
 
+void PrintTo(const LargeFileCase& c, std::ostream* out) { *out << c.label; }
+
 class LargeFileTest : public CookieStoreTest, public testing::WithParamInterface<LargeFileCase> {};
 
 TEST_P(LargeFileTest, LosesItsOldestContainersUntilItFitsAndIsRewritten) {
@@ -681,7 +683,7 @@ TEST_P(LargeFileTest, LosesItsOldestContainersUntilItFitsAndIsRewritten) {
 
 const LargeFileCase kLargeFileCases[] = {
     {"LargeContainers", 1100, 900},
-    {"ManySmallContainers", 4600, 96},
+    {"ManySmallContainers", 4500, 28},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, LargeFileTest, testing::ValuesIn(kLargeFileCases),
@@ -953,11 +955,12 @@ class ChildChecks {
   int count_ = 0;
 };
 
+// A file that another host wrote, with no lock file beside it: the count of saves says
+// nothing, and only what the store learnt at its first look tells the versions apart.
+const std::string kTheirs = DocumentText(ContainerText("Other", 5, 5, {{"a", "theirs", 5}}));
+
 TEST_F(CookieStoreTest, AFileThatCannotBeOpenedAtTheFirstLookIsReadAtTheSave) {
-  {
-    auto other = NewStore();
-    other->StoreCookie("Other", "a", "theirs");
-  }
+  WriteFile(kTheirs);
   const int status = RunInChild([&] {
     ChildChecks check;
     StoreClock childClock;
@@ -978,10 +981,7 @@ TEST_F(CookieStoreTest, AFileThatCannotBeOpenedAtTheFirstLookIsReadAtTheSave) {
 }
 
 TEST_F(CookieStoreTest, ASaveThatCannotReadTheFileLeavesItAndKeepsItsCookies) {
-  {
-    auto other = NewStore();
-    other->StoreCookie("Other", "a", "theirs");
-  }
+  WriteFile(kTheirs);
   const std::string before = FileText();
   const int status = RunInChild([&] {
     ChildChecks check;
@@ -1065,6 +1065,8 @@ const LockFileCase kLockFileCases[] = {
      CookieError::kNone},
     {"Folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, CookieError::kFileUnwritable},
 };
+
+void PrintTo(const LockFileCase& c, std::ostream* out) { *out << c.label; }
 
 class LockFileTest : public CookieStoreTest, public testing::WithParamInterface<LockFileCase> {};
 
