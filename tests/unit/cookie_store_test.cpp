@@ -955,55 +955,50 @@ class ChildChecks {
   int count_ = 0;
 };
 
-// A file that another host wrote, with no lock file beside it: the count of saves says
-// nothing, and only what the store learnt at its first look tells the versions apart.
-const std::string kTheirs = DocumentText(ContainerText("Other", 5, 5, {{"a", "theirs", 5}}));
+// The file cannot be opened at the store's first look, as in a host with no descriptors
+// left; it is another host's, with no lock file beside it, so that the count of saves
+// tells nothing and only what the store made of that look tells versions apart. The save
+// reads it again: when it can, it merges; when it still cannot, it leaves the file as it
+// is and keeps its cookies. Nothing is set aside either way.
+struct PassingFailureCase {
+  const char* label;
+  std::optional<int> spareAtTheSave;  // descriptors left for the first save; nothing: no limit
+  CookieError firstSave;
+};
 
-TEST_F(CookieStoreTest, AFileThatCannotBeOpenedAtTheFirstLookIsReadAtTheSave) {
-  WriteFile(kTheirs);
-  const int status = RunInChild([&] {
-    ChildChecks check;
-    StoreClock childClock;
-    SharedCookieStore store(childClock, folder);
-    {
-      const DescriptorLimit none(0);
-      check(store.StoreCookie("Game", "score", "1") == CookieError::kNone);
-      check(store.ReadCookie("Other", "a") == std::nullopt);  // not read, and not taken for damaged
-    }
-    check(store.Save() == CookieError::kNone);
-    check(store.ReadCookie("Other", "a") == "theirs");
-    return check.Status();
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadFresh("Other", "a"), "theirs");
-  EXPECT_EQ(ReadFresh("Game", "score"), "1");
-  EXPECT_FALSE(fs::exists(AsidePath()));
-}
-
-TEST_F(CookieStoreTest, ASaveThatCannotReadTheFileLeavesItAndKeepsItsCookies) {
-  WriteFile(kTheirs);
-  const std::string before = FileText();
-  const int status = RunInChild([&] {
-    ChildChecks check;
-    StoreClock childClock;
-    SharedCookieStore store(childClock, folder);
-    {
-      const DescriptorLimit none(0);
-      store.StoreCookie("Game", "score", "1");
-    }
-    {
-      const DescriptorLimit lockOnly(1);
-      check(store.Save() == CookieError::kFileUnreadable);
-      check(store.Save() == CookieError::kFileUnreadable);
-    }
-    check(ReadBytes(FilePath()) == before);
-    check(store.Save() == CookieError::kNone);
-    return check.Status();
-  });
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(ReadFresh("Other", "a"), "theirs");
-  EXPECT_EQ(ReadFresh("Game", "score"), "1");
-  EXPECT_FALSE(fs::exists(AsidePath()));
+TEST_F(CookieStoreTest, AFileThatCannotBeReadNowIsReadAgainAtTheSave) {
+  const PassingFailureCase cases[] = {
+      {"ReadAtTheSave", std::nullopt, CookieError::kNone},
+      {"StillUnreadableAtTheSave", 1, CookieError::kFileUnreadable},  // the lock, and no more
+  };
+  const std::string theirs = DocumentText(ContainerText("Other", 5, 5, {{"a", "theirs", 5}}));
+  for (const PassingFailureCase& c : cases) {
+    fs::remove_all(folder);
+    WriteFile(theirs);
+    const int status = RunInChild([&] {
+      ChildChecks check;
+      StoreClock childClock;
+      SharedCookieStore store(childClock, folder);
+      {
+        const DescriptorLimit none(0);
+        check(store.StoreCookie("Game", "score", "1") == CookieError::kNone);
+        check(store.ReadCookie("Other", "a") == std::nullopt);
+      }
+      {
+        std::optional<DescriptorLimit> limit;
+        if (c.spareAtTheSave) limit.emplace(*c.spareAtTheSave);
+        check(store.Save() == c.firstSave);
+      }
+      if (c.firstSave != CookieError::kNone) check(ReadBytes(FilePath()) == theirs);
+      check(store.Save() == CookieError::kNone);
+      check(store.ReadCookie("Other", "a") == "theirs");
+      return check.Status();
+    });
+    EXPECT_EQ(status, 0) << c.label;
+    EXPECT_EQ(ReadFresh("Other", "a"), "theirs") << c.label;
+    EXPECT_EQ(ReadFresh("Game", "score"), "1") << c.label;
+    EXPECT_FALSE(fs::exists(AsidePath())) << c.label;
+  }
 }
 
 // No damaged file is written over: each is kept under the next number, and at the bound
