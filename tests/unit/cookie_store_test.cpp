@@ -923,22 +923,39 @@ TEST_F(CookieStoreTest, FullDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(FileText(), before);
 }
 
-// Leaves only `spare` file descriptors to open for as long as it lives, as a busy host
-// may; in a child process, since it holds for the whole process.
-class DescriptorLimit {
+// The cookie file cannot be opened for as long as this lives, as when a host runs out of
+// descriptors or access for a moment. The superuser opens anything, so a child process
+// of the superuser takes another user's identity for the while; anyone else takes the
+// file's permissions away.
+class ReadDenied {
  public:
-  explicit DescriptorLimit(int spare) {
-    ::getrlimit(RLIMIT_NOFILE, &saved_);
-    const int lowestFree = ::dup(0);
-    ::close(lowestFree);
-    rlimit limit = saved_;
-    limit.rlim_cur = static_cast<rlim_t>(lowestFree + spare);
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+  static constexpr uid_t kNobody = 65534;
+
+  explicit ReadDenied(const fs::path& file) : file_(file) {
+    if (::geteuid() == 0) {
+      superuser_ = ::seteuid(kNobody) == 0;
+    } else {
+      fs::permissions(file_, fs::perms::none);
+    }
   }
-  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  ~ReadDenied() {
+    if (superuser_) {
+      (void)!::seteuid(0);
+    } else {
+      fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+  // What the other user needs: to reach the folder and to make the lock file in it.
+  static void OpenTheWayTo(const fs::path& root, const fs::path& folder) {
+    for (fs::path level = folder.parent_path(); level != root.parent_path(); level = level.parent_path()) {
+      fs::permissions(level, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    }
+    fs::permissions(folder, fs::perms::all);
+  }
 
  private:
-  rlimit saved_{};
+  fs::path file_;
+  bool superuser_ = false;
 };
 
 // What a failed check in a child process gives back: each check its own bit.
@@ -955,38 +972,40 @@ class ChildChecks {
   int count_ = 0;
 };
 
-// The file cannot be opened at the store's first look, as in a host with no descriptors
-// left; it is another host's, with no lock file beside it, so that the count of saves
-// tells nothing and only what the store made of that look tells versions apart. The save
-// reads it again: when it can, it merges; when it still cannot, it leaves the file as it
-// is and keeps its cookies. Nothing is set aside either way.
+// The file cannot be opened at the store's first look. It is another host's, with no
+// lock file beside it, so that the count of saves tells nothing and only what the store
+// made of that look tells versions apart. The save reads it again: when it can, it
+// merges; when it still cannot, it leaves the file as it is and keeps its cookies.
+// Nothing is set aside either way.
 struct PassingFailureCase {
   const char* label;
-  std::optional<int> spareAtTheSave;  // descriptors left for the first save; nothing: no limit
+  bool deniedAtTheFirstSave;
   CookieError firstSave;
 };
 
 TEST_F(CookieStoreTest, AFileThatCannotBeReadNowIsReadAgainAtTheSave) {
   const PassingFailureCase cases[] = {
-      {"ReadAtTheSave", std::nullopt, CookieError::kNone},
-      {"StillUnreadableAtTheSave", 1, CookieError::kFileUnreadable},  // the lock, and no more
+      {"ReadAtTheSave", false, CookieError::kNone},
+      {"StillUnreadableAtTheSave", true, CookieError::kFileUnreadable},
   };
   const std::string theirs = DocumentText(ContainerText("Other", 5, 5, {{"a", "theirs", 5}}));
   for (const PassingFailureCase& c : cases) {
     fs::remove_all(folder);
     WriteFile(theirs);
+    fs::permissions(FilePath(), fs::perms::owner_read | fs::perms::owner_write);
+    ReadDenied::OpenTheWayTo(root, folder);
     const int status = RunInChild([&] {
       ChildChecks check;
       StoreClock childClock;
       SharedCookieStore store(childClock, folder);
       {
-        const DescriptorLimit none(0);
+        const ReadDenied denied(FilePath());
         check(store.StoreCookie("Game", "score", "1") == CookieError::kNone);
         check(store.ReadCookie("Other", "a") == std::nullopt);
       }
       {
-        std::optional<DescriptorLimit> limit;
-        if (c.spareAtTheSave) limit.emplace(*c.spareAtTheSave);
+        std::optional<ReadDenied> denied;
+        if (c.deniedAtTheFirstSave) denied.emplace(FilePath());
         check(store.Save() == c.firstSave);
       }
       if (c.firstSave != CookieError::kNone) check(ReadBytes(FilePath()) == theirs);
