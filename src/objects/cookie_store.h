@@ -31,7 +31,8 @@ class CookieStore {
 
   // Merges what other instances wrote since the last read; true when the store changed.
   virtual bool Reload() = 0;
-  // Writes the store back when a cookie was stored, trimmed or read since the last save.
+  // Writes the store back when a cookie was stored, trimmed or read since the last save;
+  // what kept it from writing, when something did.
   virtual CookieError Save() = 0;
   // Keeps the text as the cookie's value; a missing or empty ID stores nothing and is no
   // error.

@@ -47,7 +47,8 @@ class SharedCookieStore final : public CookieStore {
   static constexpr std::string_view kSetAsideFileName = "KRO_TAVE_Cookies.txt.unreadable";
   static constexpr int kMaxSetAsideCopies = 10;
 
-  // A file read larger than this loses its oldest containers.
+  // A file read larger than this costs the store its oldest containers, until its
+  // document fits in this again.
   static constexpr uint64_t kTrimSize = 1'024'000;
   // A file larger than this is not read, and a save never writes one.
   static constexpr uint64_t kMaxFileSize = 64u << 20;
