@@ -1,10 +1,12 @@
-// The global cookie commands. None reports an error of its own; one that cannot act
-// changes nothing or writes its fallback value.
+// The global cookie commands. A cookie refused or a save that kept its cookies for the next
+// one is reported; otherwise a command that cannot act changes nothing or writes its
+// fallback value.
 
 #include "cookies/cookie_commands.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "component/command.h"
 #include "cookies/cookie_track.h"
@@ -22,8 +24,23 @@ using platform::FourCC;
 // and stores nothing, and reads every cookie as 0.
 CookieStore* Cookies(Command& command) { return command.Context().cookieStore; }
 
+// A cookie refused, or a save that kept its cookies for the next one, is reported at
+// message level 1 in the form objects report their errors, under the store's own prefix.
+constexpr std::string_view kCookiesMessagePrefix = "COOKIES::";
+
+void ReportCookieError(Command& command, std::string_view method, CookieError error) {
+  ObjectContext& context = command.Context();
+  if (error == CookieError::kNone || context.messageReportLevel < message_level::kError) return;
+  std::string report(kCookiesMessagePrefix);
+  report += method;
+  report += " Error: ";
+  report += CookieErrorText(error);
+  report += ".\r";
+  context.messages.Append(report);
+}
+
 void SaveCookies(Command& command) {
-  if (CookieStore* cookies = Cookies(command)) cookies->Save();
+  if (CookieStore* cookies = Cookies(command)) ReportCookieError(command, "SaveCookies", cookies->Save());
 }
 
 void LoadCookies(Command& command) {
@@ -34,7 +51,8 @@ void LoadCookies(Command& command) {
 void SetCookie(Command& command) {
   CookieStore* cookies = Cookies(command);
   if (!cookies || !command.String(0) || !command.String(1)) return;
-  cookies->StoreCookie(command.String(0), command.String(1), std::to_string(command.Integer(2)));
+  ReportCookieError(command, "SetCookie",
+                    cookies->StoreCookie(command.String(0), command.String(1), std::to_string(command.Integer(2))));
 }
 
 // The cookie's leading decimal number, read as "%d" reads it but saturating; 0 when

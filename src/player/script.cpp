@@ -1099,6 +1099,19 @@ class ScriptParser::Reader {
     return true;
   }
 
+  bool ParseCookieLock(LineReader& reader, What& what) {
+    if (reader.Keyword("hold")) {
+      what = CookieLockStatement{true};
+      return true;
+    }
+    if (reader.Keyword("release")) {
+      what = CookieLockStatement{false};
+      return true;
+    }
+    reader.Fail("cookie-lock what? (hold or release)");
+    return false;
+  }
+
   bool ParsePaint(LineReader& reader, What& what) {
     if (!reader.Keyword("vr")) {
       reader.Fail("paint what? (vr)");
@@ -1201,6 +1214,10 @@ class ScriptParser::Reader {
       what = ShowCookieFileStatement{};
       return true;
     }
+    if (reader.Keyword("cookie-aside")) {
+      what = ShowCookieAsideStatement{};
+      return true;
+    }
     if (reader.Keyword("samples")) {
       std::optional<TrackPath> track = reader.Path("track ID");
       if (!track) return false;
@@ -1229,7 +1246,8 @@ class ScriptParser::Reader {
       return true;
     }
     reader.Fail(
-        "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls or cookie-file)");
+        "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file or "
+        "cookie-aside)");
     return false;
   }
 
@@ -1316,6 +1334,7 @@ std::span<const ScriptParser::Reader::Rule> ScriptParser::Reader::Rules() {
       {"time", Place::kControl, &Reader::ParseTime},
       {"remove", Place::kControl, &Reader::ParseRemove},
       {"cookie-file", Place::kControl, &Reader::ParseCookieFile},
+      {"cookie-lock", Place::kControl, &Reader::ParseCookieLock},
       {"paint", Place::kControl, &Reader::ParsePaint},
       {"draw", Place::kControl, &Reader::ParseDraw},
       {"clipboard", Place::kAnywhere, &Reader::ParseClipboard},

@@ -245,6 +245,11 @@ ACTIONS AND CONTROL
                    PREFS/KRO_TAVE_Cookies.txt now with exactly these bytes
                    (making the preferences folder when needed), or deletes it;
                    under the lock beside it, whole, and counted as a save
+  cookie-lock hold | cookie-lock release
+                   as another process's save would, holds the lock beside the
+                   cookie file (PREFS/KRO_TAVE_Cookies.txt.lock) from now on, or
+                   lets it go; a component's save meanwhile keeps its cookies
+                   and reports the file busy (cookie-file lines still write)
   paint vr PATH [visible] [refreshed]
                    the host draws the back-buffer area of the vr track's VR
                    instance now, with those flags
@@ -289,6 +294,11 @@ OUTPUT (standard output, in the order things happen)
   show cookie-file             prints cookie-file = "TEXT" (the file's bytes),
                                cookie-file = none, or cookie-file = too large
                                (N bytes) for a file no store reads (64 MiB)
+  show cookie-aside            prints cookie-aside N = "TEXT" for each copy
+                               of a damaged cookie file that a save set aside
+                               (PREFS/KRO_TAVE_Cookies.txt.unreadable.N, N from
+                               1 to 10, the first ones kept longest), or
+                               cookie-aside = none
   expect var PATH ID = VALUE|unset
   expect text PATH = "TEXT"
   expect clipboard = "TEXT"|none
