@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "component/entry.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"
 #include "player/run/controller.h"
@@ -66,7 +66,7 @@ class BenchMovie {
     return instance_.Execute(action.container, action.action, target_);
   }
 
-  PeloGlobals& Globals() const { return *static_cast<PeloGlobals*>(instance_.Storage()); }
+  PeloGlobals& Globals() const { return *static_cast<PeloGlobals*>(instance_.Globals()); }
   const host::TargetRecord& Target() const { return target_; }
   player::SpriteTrackMedia& Sprite() const { return *track_->Sprite(); }
   host::Movie* Movie() { return &movie_; }

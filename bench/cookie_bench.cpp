@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "cookies/shared_cookie_store.h"
 #include "player/run/host.h"
-#include "storage/shared_cookie_store.h"
 
 namespace {
 

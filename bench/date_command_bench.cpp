@@ -12,7 +12,7 @@
 #include "collections/list.h"
 #include "component/object_table.h"
 #include "platform/fourcc.h"
-#include "storage/date.h"
+#include "time/date.h"
 
 namespace pelo::bench {
 namespace {

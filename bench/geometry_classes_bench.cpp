@@ -18,10 +18,10 @@
 #include "collections/text.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
-#include "movie/target.h"
 #include "platform/fixed_point.h"
 #include "platform/matrix.h"
 #include "platform/quickdraw.h"
+#include "targets/target.h"
 
 namespace pelo::bench {
 namespace {

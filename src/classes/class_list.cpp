@@ -1,6 +1,6 @@
-// The list of classes: every class of script objects the component knows, the global
-// commands, and the cookie store an instance gets. Adding a class means writing its
-// folder and adding its line here; nothing else names the classes.
+// The list of classes: every class of script objects the component knows, the tables of
+// global commands, and the cookie store an instance gets. Adding a class means writing
+// its folder and adding its line here; nothing else names the classes.
 
 #include <filesystem>
 #include <memory>
@@ -9,8 +9,14 @@
 #include "collections/dictionary.h"
 #include "collections/list.h"
 #include "collections/text.h"
+#include "commands/host_commands.h"
+#include "commands/message_commands.h"
+#include "commands/string_and_bit_commands.h"
 #include "component/catalog.h"
+#include "cookies/cookie_commands.h"
+#include "cookies/shared_cookie_store.h"
 #include "geometry/drawing_mode.h"
+#include "geometry/geometry_commands.h"
 #include "geometry/matrix.h"
 #include "geometry/point.h"
 #include "geometry/rectangle.h"
@@ -19,12 +25,13 @@
 #include "media/eq_sample_commands.h"
 #include "media/event_commands.h"
 #include "media/tween_commands.h"
-#include "movie/global_commands.h"
-#include "movie/target.h"
+#include "movie/back_buffer.h"
+#include "movie/movie_editing.h"
+#include "movie/vr_commands.h"
 #include "net/url_commands.h"
 #include "objects/number.h"
-#include "storage/date.h"
-#include "storage/shared_cookie_store.h"
+#include "targets/target.h"
+#include "time/date.h"
 
 namespace pelo {
 
@@ -49,6 +56,22 @@ const ClassDescription* const kClasses[] = {
     &PeloNumber::kDescription,
 };
 
+// The global commands run from 'W001' to 'W00\x92' ('W00H' is no command at all); a null
+// handler belongs to a subsystem that is not built yet.
+const GlobalCommandTable* const kGlobalCommands[] = {
+    &kHostCommands,
+    &kMessageCommands,
+    &kStringAndBitCommands,
+    &kCookieCommands,
+    &kObjectGeometryCommands,
+    &kMovieEditingCommands,
+    &kVRCommands,
+    &kBackBufferCommands,
+    &kEventGlobalCommands,
+    &kTweenGlobalCommands,
+    &kURLGlobalCommands,
+};
+
 // Cookies live in the shared file of the host's preferences folder; a host without one
 // keeps none, and the cookie commands answer "Bad Cookies".
 std::unique_ptr<CookieStore> NewCookieStore(host::Host& host) {
@@ -60,7 +83,7 @@ std::unique_ptr<CookieStore> NewCookieStore(host::Host& host) {
 }  // namespace
 
 const Catalog& ComponentCatalog() {
-  static const Catalog catalog{kClasses, GlobalCommands(), &NewCookieStore};
+  static const Catalog catalog{kClasses, kGlobalCommands, &NewCookieStore};
   return catalog;
 }
 

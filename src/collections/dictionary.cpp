@@ -6,10 +6,10 @@
 #include "collections/list.h"
 #include "collections/text.h"
 #include "component/command.h"
-#include "component/text_output.h"
+#include "component/object_factory.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 #include "platform/fourcc.h"
 
 namespace pelo {
@@ -76,23 +76,23 @@ void StoreNewList(Command& command, int k, ObjectRef list) {
   if (list) command.StoreResult(k, list.get(), false);
 }
 
-void LoadFromMarkup(Command& command, PeloDictionary& dictionary) {  // 'W611'
+void LoadFromMarkup(Command& command, PeloDictionary& dictionary) {
   const PeloText* text = command.GetObject<PeloText>(1);
   dictionary.LoadFromMarkup(text ? text->Bytes() : std::string_view());
 }
-void SetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {  // 'W612'
+void SetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {
   SetObjectForKeyFrom(command, dictionary, true);
 }
-void GetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {  // 'W613'
+void GetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {
   GetObjectForKeyInto(command, dictionary, true);
 }
-void RemoveObjectForKey(Command& command, PeloDictionary& dictionary) {  // 'W614'
+void RemoveObjectForKey(Command& command, PeloDictionary& dictionary) {
   dictionary.RemoveObjectForKey(KeyParameter(command, 1));
 }
-void DoesKeyExist(Command& command, PeloDictionary& dictionary) {  // 'W615'
+void DoesKeyExist(Command& command, PeloDictionary& dictionary) {
   command.WriteNumber(2, dictionary.DoesKeyExist(KeyParameter(command, 1)) ? 1.0f : 0.0f);
 }
-void GetKeyForObject(Command& command, PeloDictionary& dictionary) {  // 'W616'
+void GetKeyForObject(Command& command, PeloDictionary& dictionary) {
   PeloObject* object = command.LookUpObject(1);
   PeloText* text = command.GetObject<PeloText>(2);
   std::optional<std::string> key = dictionary.GetKeyForObject(object);
@@ -100,29 +100,29 @@ void GetKeyForObject(Command& command, PeloDictionary& dictionary) {  // 'W616'
   text->Clear();
   if (key) text->AppendText(*key);
 }
-void GetKeysAsList(Command& command, PeloDictionary& dictionary) {  // 'W617'
+void GetKeysAsList(Command& command, PeloDictionary& dictionary) {
   StoreNewList(command, 1, dictionary.GetKeysAsList());
 }
-void GetObjectsAsListCopy(Command& command, PeloDictionary& dictionary) {  // 'W618'
+void GetObjectsAsListCopy(Command& command, PeloDictionary& dictionary) {
   StoreNewList(command, 1, dictionary.GetObjectsAsList(true));
 }
-void GetObjectAtIndexCopy(Command& command, PeloDictionary& dictionary) {  // 'W61;'
+void GetObjectAtIndexCopy(Command& command, PeloDictionary& dictionary) {
   GetObjectAtIndexInto(command, dictionary, true);
 }
-void SetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {  // 'W61<'
+void SetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {
   SetObjectForKeyFrom(command, dictionary, false);
 }
-void GetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {  // 'W61='
+void GetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {
   GetObjectForKeyInto(command, dictionary, false);
 }
-void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {  // 'W61>'
+void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {
   GetObjectAtIndexInto(command, dictionary, false);
 }
-void GetItemType(Command& command, PeloDictionary& dictionary) {  // 'W61?'
+void GetItemType(Command& command, PeloDictionary& dictionary) {
   PeloObject* object = dictionary.GetObjectAtIndex(command.Integer(1));
   command.WriteString(2, object ? ClassNameOfType(object->GetTypeCode()) : "");
 }
-void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {  // 'W61@'
+void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {
   StoreNewList(command, 1, dictionary.GetObjectsAsList(false));
 }
 

@@ -6,12 +6,12 @@
 #include "collections/equal_items.h"
 #include "collections/text.h"
 #include "component/command.h"
+#include "component/object_factory.h"
 #include "host/movie.h"
-#include "movie/target.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
+#include "targets/target.h"
 
 namespace pelo {
 
@@ -56,24 +56,24 @@ void ReplaceItemAt(Command& command, PeloList& list, bool copy) {
 // Got or created as a Target: an ID that holds another class gives none.
 PeloTarget* TargetParameter(Command& command, int k) { return command.GetObject<PeloTarget>(k); }
 
-void AppendItemCopy(Command& command, PeloList& list) {  // 'W911'
+void AppendItemCopy(Command& command, PeloList& list) {
   AddItemAt(command, list, 1, PeloList::kLastPosition, true);
 }
-void InsertItemCopy(Command& command, PeloList& list) {  // 'W912'
+void InsertItemCopy(Command& command, PeloList& list) {
   AddItemAt(command, list, 1, command.Integer(2), true);
 }
-void AppendListCopy(Command& command, PeloList& list) {  // 'W913'
+void AppendListCopy(Command& command, PeloList& list) {
   list.AppendList(command.GetObject<PeloList>(1), true);
 }
-void GetItemCopy(Command& command, PeloList& list) {  // 'W915'
+void GetItemCopy(Command& command, PeloList& list) {
   GetItemInto(command, list, command.Integer(1), 2, true);
 }
-void GetIndexOfItem(Command& command, PeloList& list) {  // 'W917'
+void GetIndexOfItem(Command& command, PeloList& list) {
   ItemReference item = ReadItemReference(command, 1);
   int32_t index = item.isNumber ? list.GetIndexOfNumber(item.number) : list.GetIndexOfObject(item.object);
   command.WriteNumber(2, static_cast<float>(index));
 }
-void GetIndexesOfItem(Command& command, PeloList& list) {  // 'W918'
+void GetIndexesOfItem(Command& command, PeloList& list) {
   ItemReference item = ReadItemReference(command, 1);
   PeloList* result = command.GetObject<PeloList>(2);
   if (item.isNumber)
@@ -81,57 +81,57 @@ void GetIndexesOfItem(Command& command, PeloList& list) {  // 'W918'
   else
     list.GetIndexesOfObjects(item.object, result);
 }
-void RemoveLastItem(Command& command, PeloList& list) {  // 'W919'
+void RemoveLastItem(Command& command, PeloList& list) {
   int32_t last = static_cast<int32_t>(list.Items().size());
   GetItemInto(command, list, last, 1, false);
   list.DeleteItemsAt(last, 1);
 }
-void DeleteItem(Command& command, PeloList& list) {  // 'W91:'
+void DeleteItem(Command& command, PeloList& list) {
   ItemReference item = ReadItemReference(command, 1);
   if (item.isNumber)
     list.DeleteNum(item.number);
   else
     list.DeleteObject(item.object);
 }
-void DeleteItemsOfList(Command& command, PeloList& list) {  // 'W91;'
+void DeleteItemsOfList(Command& command, PeloList& list) {
   list.DeleteObjects(command.GetObject<PeloList>(1));
 }
-void DeleteItemsAt(Command& command, PeloList& list) {  // 'W91<'
+void DeleteItemsAt(Command& command, PeloList& list) {
   list.DeleteItemsAt(command.Integer(1), command.Integer(2));
 }
-void ReplaceItemCopy(Command& command, PeloList& list) { ReplaceItemAt(command, list, true); }  // 'W91='
-void SetFromImagesInTrack(Command& command, PeloList& list) {  // 'W91>'
+void ReplaceItemCopy(Command& command, PeloList& list) { ReplaceItemAt(command, list, true); }
+void SetFromImagesInTrack(Command& command, PeloList& list) {
   list.SetFromImagesInTrack(TargetParameter(command, 1));
 }
-void SetFromSpritesInTrack(Command& command, PeloList& list) {  // 'W91?'
+void SetFromSpritesInTrack(Command& command, PeloList& list) {
   list.SetFromSpritesInTrack(TargetParameter(command, 1));
 }
-void SetFromString(Command& command, PeloList& list) {  // 'W91@'
+void SetFromString(Command& command, PeloList& list) {
   list.SetFromString(command.String(1), command.String(2));
 }
-void SetFromTextTrack(Command& command, PeloList& list) {  // 'W91A'
+void SetFromTextTrack(Command& command, PeloList& list) {
   list.SetFromTextTrack(TargetParameter(command, 1));
 }
-void SetFromMovie(Command& command, PeloList& list) {  // 'W91B'
+void SetFromMovie(Command& command, PeloList& list) {
   list.SetFromMovie(TargetParameter(command, 1));
 }
-void AppendItemShared(Command& command, PeloList& list) {  // 'W91E'
+void AppendItemShared(Command& command, PeloList& list) {
   AddItemAt(command, list, 1, PeloList::kLastPosition, false);
 }
-void InsertItemShared(Command& command, PeloList& list) {  // 'W91F'
+void InsertItemShared(Command& command, PeloList& list) {
   AddItemAt(command, list, 1, command.Integer(2), false);
 }
-void AppendListShared(Command& command, PeloList& list) {  // 'W91G'
+void AppendListShared(Command& command, PeloList& list) {
   list.AppendList(command.GetObject<PeloList>(1), false);
 }
-void GetItemShared(Command& command, PeloList& list) {  // 'W91H'
+void GetItemShared(Command& command, PeloList& list) {
   GetItemInto(command, list, command.Integer(1), 2, false);
 }
-void GetItemType(Command& command, PeloList& list) {  // 'W91I'
+void GetItemType(Command& command, PeloList& list) {
   PeloObject* item = list.GetObjectAt(command.Integer(1));
   command.WriteString(2, item ? ClassNameOfType(item->GetTypeCode()) : "");
 }
-void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }  // 'W91J'
+void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }
 
 const ClassCommand<PeloList> kListCommands[] = {
     {FourCC("W911"), "AppendItemCopy", "nn", &AppendItemCopy},

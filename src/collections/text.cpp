@@ -8,9 +8,9 @@
 #include "collections/list.h"
 #include "collections/text_scan.h"
 #include "component/command.h"
-#include "component/globals.h"
-#include "component/text_output.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 
 namespace pelo {
 

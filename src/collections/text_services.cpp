@@ -5,7 +5,7 @@
 #include <string>
 
 #include "collections/text.h"
-#include "component/globals.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
 
 namespace pelo {

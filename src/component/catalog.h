@@ -6,16 +6,16 @@
 #include <memory>
 #include <span>
 
-#include "component/class_description.h"
 #include "host/system.h"
+#include "objects/class_description.h"
 #include "objects/cookie_store.h"
 
 namespace pelo {
 
-
 struct Catalog {
   std::span<const ClassDescription* const> classes;
-  std::span<const GlobalCommand> globalCommands;
+  // The global commands, one table per concern.
+  std::span<const GlobalCommandTable* const> globalCommands;
   // The cookie store a new instance gets; null when cookies cannot be kept.
   std::unique_ptr<CookieStore> (*newCookieStore)(host::Host& host);
 };

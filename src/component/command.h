@@ -10,10 +10,10 @@
 #include <string_view>
 #include <type_traits>
 
-#include "component/class_description.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "host/controller.h"
 #include "host/movie.h"
+#include "objects/class_description.h"
 
 namespace pelo {
 

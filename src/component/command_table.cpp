@@ -80,9 +80,10 @@ const Tables& GetTables() {
   static const Tables tables = [] {
     Tables built;
     const Catalog& catalog = ComponentCatalog();
-    for (const GlobalCommand& row : catalog.globalCommands)
-      built.entries.push_back({row.code, row.name, row.signature, 0, nullptr,
-                               row.handler ? &RunGlobalRow : nullptr, &row});
+    for (const GlobalCommandTable* table : catalog.globalCommands)
+      for (const GlobalCommand& row : *table)
+        built.entries.push_back({row.code, row.name, row.signature, 0, nullptr,
+                                 row.handler ? &RunGlobalRow : nullptr, &row});
     for (const ClassDescription* owner : catalog.classes) {
       if (owner->letter == 0) continue;
       uint32_t last = 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "component/class_description.h"
+#include "objects/class_description.h"
 
 namespace pelo {
 

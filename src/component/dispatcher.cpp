@@ -4,8 +4,8 @@
 
 #include "component/command.h"
 #include "component/command_table.h"
-#include "component/globals.h"
-#include "component/text_output.h"
+#include "component/instance_globals.h"
+#include "component/message_output.h"
 #include "objects/pelo_object.h"
 #include "platform/fourcc.h"
 

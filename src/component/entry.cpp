@@ -4,7 +4,7 @@
 
 #include "component/catalog.h"
 #include "component/dispatcher.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "objects/cookie_store.h"
 
 namespace pelo {
@@ -15,7 +15,7 @@ constexpr double kTimerInterval = 1.0;  // seconds
 
 ComponentResult Open(host::ComponentInstance* instance) {
   if (!instance) return result::kMemoryFull;
-  // Everything is made before the storage is registered, so a failure leaves nothing.
+  // Everything is made before the globals are handed to the instance, so a failure leaves nothing.
   try {
     auto globals = std::make_unique<PeloGlobals>();
     globals->componentInstance = instance;
@@ -25,7 +25,7 @@ ComponentResult Open(host::ComponentInstance* instance) {
     globals->context->memoryBudget = globals->host->MemoryBudget().value_or(ObjectContext::kDefaultMemoryBudget);
     globals->cookies = ComponentCatalog().newCookieStore(*globals->host);
     globals->context->cookieStore = globals->cookies.get();
-    instance->SetStorage(globals.release());
+    instance->SetGlobals(globals.release());
     return result::kNoError;
   } catch (...) {
     return result::kMemoryFull;
@@ -42,6 +42,8 @@ ComponentResult Close(PeloGlobals* globals) {
   globals->objects.ReleaseAll();
   if (globals->context->cookieStore) globals->context->cookieStore->Save();
   globals->context->cookieStore = nullptr;
+  // The back-buffer table takes its imaging procedure off the VR instance that has it, so
+  // that no VR movie calls into an instance that is gone; the host need do nothing.
   globals->backBufferImages.reset();
   // The timer goes before the running events, so no firing sees a half-closed instance.
   if (globals->eventTimer.timer) globals->host->GetEventLoop().RemoveTimer(*globals->eventTimer.timer);
@@ -109,13 +111,13 @@ ComponentResult Dispatch(ComponentParameters& params, PeloGlobals* globals) {
 
 }  // namespace
 
-ComponentResult PeloComponent(ComponentParameters& params, void* storage) {
+ComponentResult PeloComponent(ComponentParameters& params, void* instanceGlobals) {
   // Nothing may unwind into the host: a failure that throws (memory running out, most
   // of all) ends the call as quietly as every other failure of the component.
   try {
-    return Dispatch(params, static_cast<PeloGlobals*>(storage));
+    return Dispatch(params, static_cast<PeloGlobals*>(instanceGlobals));
   } catch (...) {
-    if (auto* globals = static_cast<PeloGlobals*>(storage); globals && globals->context)
+    if (auto* globals = static_cast<PeloGlobals*>(instanceGlobals); globals && globals->context)
       globals->context->messages.Clear();
     return params.what == selector::kOpen ? result::kMemoryFull : result::kNoError;
   }

@@ -35,7 +35,7 @@ constexpr ComponentResult kBadSelector = -50;
 
 constexpr ComponentResult kInterfaceVersion = 0x00010003;
 
-// `storage` is what the instance stored with SetStorage at open (null before).
-ComponentResult PeloComponent(ComponentParameters& params, void* storage);
+// `globals` is what the instance kept with SetGlobals at open (null before).
+ComponentResult PeloComponent(ComponentParameters& params, void* globals);
 
 }  // namespace pelo

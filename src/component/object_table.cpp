@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "component/globals.h"
 #include "component/catalog.h"
-#include "objects/object_factory.h"
+#include "component/instance_globals.h"
+#include "component/object_factory.h"
 #include "objects/pelo_object.h"
 
 namespace pelo {

@@ -10,7 +10,6 @@
 #include "collections/dictionary.h"
 #include "collections/list.h"
 #include "collections/text.h"
-#include "component/globals.h"
 #include "geometry/drawing_mode.h"
 #include "geometry/matrix.h"
 #include "geometry/overlaps.h"
@@ -18,10 +17,11 @@
 #include "geometry/rectangle.h"
 #include "geometry/region.h"
 #include "geometry/vector.h"
-#include "movie/target.h"
+#include "objects/object_context.h"
 #include "platform/big_endian.h"
 #include "platform/fixed_point.h"
 #include "platform/fourcc.h"
+#include "targets/target.h"
 
 namespace pelo {
 

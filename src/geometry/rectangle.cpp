@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "component/command.h"
-#include "component/globals.h"
 #include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
 #include "host/system.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
 #include "platform/region.h"

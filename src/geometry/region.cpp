@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "component/command.h"
-#include "component/globals.h"
 #include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
 

@@ -81,11 +81,12 @@ class Host {
 };
 
 // The component instance as the runtime's component manager sees it: it keeps the
-// instance storage and hands it back with every call.
+// instance's globals, which the component makes at open, and hands them back with every
+// call.
 class ComponentInstance {
  public:
   virtual ~ComponentInstance() = default;
-  virtual void SetStorage(void* storage) = 0;
+  virtual void SetGlobals(void* globals) = 0;
   virtual Host& GetHost() = 0;
 };
 

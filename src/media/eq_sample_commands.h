@@ -1,6 +1,6 @@
 #pragma once
 
-#include "component/class_description.h"
+#include "objects/class_description.h"
 
 namespace pelo {
 

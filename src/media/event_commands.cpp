@@ -1,5 +1,6 @@
-// The Event class as the component knows it before the class is built: its identity
-// and its commands, whose parameters are evaluated and which reach no handler yet.
+// The Event class as the component knows it before the class is built: its identity,
+// its commands and the global commands of running events, whose parameters are evaluated
+// and which reach no handler yet.
 
 #include "media/event_commands.h"
 
@@ -20,7 +21,16 @@ const ClassCommand<PendingObject> kEventCommands[] = {
     {FourCC("W816"), "SetDownloadEvent", "n", nullptr},
 };
 
+const GlobalCommand kGlobalRows[] = {
+    {FourCC("W009"), "StartEvent", "nn", nullptr},
+    {FourCC("W00:"), "StopEvent", "n", nullptr},
+    {FourCC("W00;"), "GetRunningEvent", "nn", nullptr},
+    {FourCC("W00<"), "GetRunningEvents", "n", nullptr},
+};
+
 }  // namespace
+
+constexpr GlobalCommandTable kEventGlobalCommands = kGlobalRows;
 
 constexpr ClassDescription kEventClass = DescribePendingClass(
     {'8', FourCC("Wevt"), 0x17, "Event", "Event", "EVENT::", 1}, kEventCommands);

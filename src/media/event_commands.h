@@ -1,9 +1,11 @@
 #pragma once
 
-#include "component/class_description.h"
+#include "objects/class_description.h"
 
 namespace pelo {
 
 extern const ClassDescription kEventClass;
+// Starting and stopping events, and the running ones.
+extern const GlobalCommandTable kEventGlobalCommands;
 
 }  // namespace pelo

@@ -1,5 +1,6 @@
-// The Tween class as the component knows it before the class is built: its identity
-// and its commands, whose parameters are evaluated and which reach no handler yet.
+// The Tween class as the component knows it before the class is built: its identity,
+// its commands and the global command that steps every tween, whose parameters are
+// evaluated and which reach no handler yet.
 
 #include "media/tween_commands.h"
 
@@ -33,7 +34,13 @@ const ClassCommand<PendingObject> kTweenCommands[] = {
     {FourCC("WG1C"), "IsActive", "nn", nullptr},
 };
 
+const GlobalCommand kGlobalRows[] = {
+    {FourCC("W00F"), "StepTweens", "", nullptr},
+};
+
 }  // namespace
+
+constexpr GlobalCommandTable kTweenGlobalCommands = kGlobalRows;
 
 constexpr ClassDescription kTweenClass = DescribePendingClass(
     {'G', FourCC("Wtwn"), 0x1E, "Tween", "Tween", "TWEEN::", 1}, kTweenCommands);

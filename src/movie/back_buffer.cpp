@@ -8,14 +8,17 @@
 #include "geometry/drawing_mode.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
-#include "movie/target.h"
 #include "movie/vr_commands.h"
 #include "platform/fixed_point.h"
+#include "platform/fourcc.h"
 #include "platform/matrix.h"
+#include "targets/target.h"
 
 namespace pelo {
 
 namespace {
+
+using platform::FourCC;
 
 constexpr int16_t kDefaultDepth = 24;
 constexpr uint32_t kTrackAreaFlags = BackBufferImages::kEveryUpdate | BackBufferImages::kEveryIdle |
@@ -282,8 +285,6 @@ void BackBufferImages::ReleaseAll() {
   }
 }
 
-namespace back_buffer_command {
-
 namespace {
 
 // The instance's table, made by the first set operation that gets as far as it.
@@ -315,8 +316,6 @@ std::optional<SetOperands> ReadSetOperands(Command& command) {
   return SetOperands{vrTarget->ResolveTrack(), painted, rectangle->Bounds(), *mode};
 }
 
-}  // namespace
-
 void SetBackBufferPicture(Command& command) {
   std::optional<SetOperands> operands = ReadSetOperands(command);
   if (!operands) return;
@@ -340,5 +339,14 @@ void RemoveBackBufferImage(Command& command) {
   table->Remove(command.Integer(0), vrTarget->ResolveTrack());
 }
 
-}  // namespace back_buffer_command
+const GlobalCommand kRows[] = {
+    {FourCC("W00b"), "SetBackBufferPicture", "nnnnnn", &SetBackBufferPicture},
+    {FourCC("W00c"), "SetBackBufferTrack", "nnnnnn", &SetBackBufferTrack},
+    {FourCC("W00d"), "RemoveBackBufferImage", "nn", &RemoveBackBufferImage},
+};
+
+}  // namespace
+
+constexpr GlobalCommandTable kBackBufferCommands = kRows;
+
 }  // namespace pelo

@@ -14,16 +14,15 @@
 #include <memory>
 #include <optional>
 
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "host/imaging.h"
 #include "host/movie.h"
 #include "host/system.h"
 #include "host/vr.h"
+#include "objects/class_description.h"
 #include "platform/quickdraw.h"
 
 namespace pelo {
-
-struct Command;
 
 class BackBufferImages final : public InstanceState, public host::BackBufferPainter, public host::TrackDrawnObserver {
  public:
@@ -101,11 +100,6 @@ class BackBufferImages final : public InstanceState, public host::BackBufferPain
 // The back-buffer image commands: a slot (0 to 255), the Target naming the VR movie's
 // movie track, and for the set operations the Target of the track to paint, a Rectangle
 // for where it goes, a DrawingMode and the flags or the picture time.
-namespace back_buffer_command {
+extern const GlobalCommandTable kBackBufferCommands;
 
-void SetBackBufferPicture(Command& command);
-void SetBackBufferTrack(Command& command);
-void RemoveBackBufferImage(Command& command);
-
-}  // namespace back_buffer_command
 }  // namespace pelo

@@ -1,12 +1,17 @@
 #include "movie/movie_editing.h"
 
 #include "component/command.h"
-#include "movie/target.h"
+#include "geometry/rectangle.h"
 #include "platform/fixed_point.h"
+#include "platform/fourcc.h"
+#include "platform/matrix.h"
+#include "targets/target.h"
 
 namespace pelo {
 
 namespace {
+
+using platform::FourCC;
 
 // Movie times that commands give in 1/600 s, in a movie's own time units: value × scale
 // / 600 in 32-bit signed arithmetic, the product wrapping as it did.
@@ -61,9 +66,21 @@ void CopySample(Command& command, bool replacing) {
   destination.media->EndEdits();
 }
 
-}  // namespace
-
-namespace editing_command {
+// A new track of the media type, its size and place given by the Rectangle; 0 when
+// there is no Rectangle or the movie cannot make the track.
+void NewTrack(Command& command) {
+  PeloRectangle* rectangle = command.GetObject<PeloRectangle>(1);
+  host::Track* track = nullptr;
+  if (rectangle && command.Movie()) {
+    const platform::Rect& bounds = rectangle->Bounds();
+    platform::MatrixRecord matrix;
+    platform::SetIdentityMatrix(matrix);
+    platform::TranslateMatrix(matrix, platform::WholeToFixed(bounds.left), platform::WholeToFixed(bounds.top));
+    track = command.Movie()->NewTrack(command.Unsigned(0), platform::WholeToFixed(bounds.right - bounds.left),
+                                      platform::WholeToFixed(bounds.bottom - bounds.top), matrix);
+  }
+  command.WriteNumber(2, track ? static_cast<float>(track->ID()) : 0.0f);
+}
 
 void ReplaceSample(Command& command) { CopySample(command, true); }
 void InsertSample(Command& command) { CopySample(command, false); }
@@ -116,5 +133,18 @@ void GetTrackFrameRate(Command& command) {
   command.WriteNumber(1, rate);
 }
 
-}  // namespace editing_command
+const GlobalCommand kRows[] = {
+    {FourCC("W00="), "NewTrack", "nnn", &NewTrack},
+    {FourCC("W00>"), "ReplaceSample", "nnnnn", &ReplaceSample},
+    {FourCC("W00?"), "InsertSample", "nnnnn", &InsertSample},
+    {FourCC("W00@"), "StretchTrackEnd", "nn", &StretchTrackEnd},
+    {FourCC("W00A"), "DeleteSegment", "nnn", &DeleteSegment},
+    {FourCC("W00C"), "GetVideoFrameRate", "nn", &GetVideoFrameRate},
+    {FourCC("W00\x92"), "GetTrackFrameRate", "nn", &GetTrackFrameRate},
+};
+
+}  // namespace
+
+constexpr GlobalCommandTable kMovieEditingCommands = kRows;
+
 }  // namespace pelo

@@ -1,19 +1,12 @@
 #pragma once
-// The global commands that edit a movie's tracks and measure them: samples copied from
-// one track into another, a track's end stretched, a segment deleted, and frame rates.
+// The global commands that edit a movie's tracks and measure them: a new track, samples
+// copied from one track into another, a track's end stretched, a segment deleted, and
+// frame rates.
+
+#include "objects/class_description.h"
 
 namespace pelo {
 
-struct Command;
+extern const GlobalCommandTable kMovieEditingCommands;
 
-namespace editing_command {
-
-void ReplaceSample(Command& command);
-void InsertSample(Command& command);
-void StretchTrackEnd(Command& command);
-void DeleteSegment(Command& command);
-void GetVideoFrameRate(Command& command);
-void GetTrackFrameRate(Command& command);
-
-}  // namespace editing_command
 }  // namespace pelo

@@ -7,9 +7,9 @@
 #include "collections/list.h"
 #include "component/command.h"
 #include "geometry/region.h"
-#include "movie/target.h"
 #include "movie/vr_atoms.h"
 #include "platform/fourcc.h"
+#include "targets/target.h"
 
 namespace pelo {
 
@@ -111,7 +111,7 @@ host::VRInstance* VRInstanceOfTarget(PeloTarget* target) {
   return VRInstanceOfTrack(target ? target->ResolveTrack() : nullptr);
 }
 
-namespace vr_command {
+namespace {
 
 void SetMouseClickHysteresis(Command& command) { SetInteraction(command, kMouseClickHysteresis); }
 void GetMouseClickHysteresis(Command& command) { GetInteraction(command, kMouseClickHysteresis); }
@@ -262,5 +262,45 @@ void GetHotSpotComment(Command& command) {
   command.WriteString(2, node ? vr::HotSpotComment(*node, command.Integer(1)) : std::string());
 }
 
-}  // namespace vr_command
+const GlobalCommand kRows[] = {
+    {FourCC("W00Y"), "SetImagingProperty", "nnnn", &SetImagingProperty},
+    {FourCC("W00Z"), "GetImagingProperty", "nnnn", &GetImagingProperty},
+    {FourCC("W00["), "TriggerHotSpot", "nn", &TriggerHotSpot},
+    {FourCC("W00\\"), "PointToAngles", "nnnnn", &PointToAngles},
+    {FourCC("W00]"), "CoordToAngles", "nnnnn", &CoordToAngles},
+    {FourCC("W00^"), "AnglesToCoord", "nffnn", &AnglesToCoord},
+    {FourCC("W00_"), "GetVisibleHotSpots", "nn", &GetVisibleHotSpots},
+    {FourCC("W00`"), "SetConstraints", "nnff", &SetConstraints},
+    {FourCC("W00a"), "GetHotSpotRegion", "nnn", &GetHotSpotRegion},
+    {FourCC("W00p"), "GetHotSpotName", "nnn", &GetHotSpotName},
+    {FourCC("W00q"), "GetHotSpotComment", "nnn", &GetHotSpotComment},
+    {FourCC("W00r"), "GetNodeName", "nnn", &GetNodeName},
+    {FourCC("W00s"), "GetNodeComment", "nnn", &GetNodeComment},
+    {FourCC("W00t"), "GetHotSpotCount", "nnn", &GetHotSpotCount},
+    {FourCC("W00u"), "GetNodeCount", "nn", &GetNodeCount},
+    {FourCC("W00v"), "GetHotSpotID", "nnn", &GetHotSpotID},
+    {FourCC("W00w"), "GetNodeID", "nnn", &GetNodeID},
+    {FourCC("W00x"), "EnableHotSpot", "nnnn", &EnableHotSpot},
+    {FourCC("W00|"), "SetMouseClickHysteresis", "nn", &SetMouseClickHysteresis},
+    {FourCC("W00}"), "GetMouseClickHysteresis", "nn", &GetMouseClickHysteresis},
+    {FourCC("W00~"), "SetMouseClickTimeout", "nn", &SetMouseClickTimeout},
+    {FourCC("W00\x7f"), "GetMouseClickTimeout", "nn", &GetMouseClickTimeout},
+    {FourCC("W00\x80"), "SetPanTiltSpeed", "nn", &SetPanTiltSpeed},
+    {FourCC("W00\x81"), "GetPanTiltSpeed", "nn", &GetPanTiltSpeed},
+    {FourCC("W00\x82"), "SetZoomSpeed", "nn", &SetZoomSpeed},
+    {FourCC("W00\x83"), "GetZoomSpeed", "nn", &GetZoomSpeed},
+    {FourCC("W00\x84"), "SetTranslateOnMouseDown", "nn", &SetTranslateOnMouseDown},
+    {FourCC("W00\x85"), "GetTranslateOnMouseDown", "nn", &GetTranslateOnMouseDown},
+    {FourCC("W00\x86"), "SetMouseMotionScale", "nf", &SetMouseMotionScale},
+    {FourCC("W00\x87"), "GetMouseMotionScale", "nn", &GetMouseMotionScale},
+    {FourCC("W00\x88"), "SetNudgeMode", "nn", &SetNudgeMode},
+    {FourCC("W00\x89"), "GetNudgeMode", "nn", &GetNudgeMode},
+    {FourCC("W00\x8a"), "SetTransitionProperty", "nnn", &SetTransitionProperty},
+    {FourCC("W00\x8b"), "SwingTo", "nnnfff", &SwingTo},
+};
+
+}  // namespace
+
+constexpr GlobalCommandTable kVRCommands = kRows;
+
 }  // namespace pelo

@@ -1,9 +1,12 @@
 // The URL class as the component knows it before the class is built: its identity
-// and its commands, whose parameters are evaluated and which reach no handler yet.
+// and its commands, whose parameters are evaluated and which reach no handler yet; and
+// the global command that makes a Target and a URL and does nothing else.
 
 #include "net/url_commands.h"
 
+#include "component/command.h"
 #include "platform/fourcc.h"
+#include "targets/target.h"
 
 namespace pelo {
 
@@ -39,9 +42,21 @@ const ClassCommand<PendingObject> kURLCommands[] = {
     {FourCC("WD1J"), "GetDownloadedText", "nn", nullptr},
 };
 
+// Fetches or makes the two objects, and does nothing else.
+void NoOperation(Command& command) {
+  command.GetObject<PeloTarget>(0);
+  command.GetObjectOfType(1, kURLClass.typeCode);
+}
+
+const GlobalCommand kGlobalRows[] = {
+    {FourCC("W00X"), "NoOperation", "nnn", &NoOperation},
+};
+
 }  // namespace
 
 constexpr ClassDescription kURLClass = DescribePendingClass(
     {'D', FourCC("Wurl"), 0x1C, "URL", "URL", "URL::", 1}, kURLCommands);
+
+constexpr GlobalCommandTable kURLGlobalCommands = kGlobalRows;
 
 }  // namespace pelo

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "component/globals.h"
-#include "component/text_output.h"
 #include "objects/cookie_store.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 
 namespace pelo {
 
-// The errors the generic cookie methods report.
-constexpr std::string_view kBadCookies = "Bad Cookies";
+// The error SetFromCookie reports besides the store's own.
 constexpr std::string_view kNoCookie = "No Cookie";
 
 void RetainObject(PeloObject* object) {
@@ -266,7 +265,7 @@ void PeloObject::DebugString() {
 void PeloObject::StoreInCookie(const char* applicationID, const char* dataID) {
   MethodFrame frame(*this, "StoreInCookie", MethodFrame::kReads);
   if (!context_ || !context_->cookieStore) {
-    frame.Error(kBadCookies);
+    frame.Error(CookieErrorText(CookieError::kBadCookies));
     return;
   }
   std::optional<std::string> text = BoundedStorageText(*this, WorkBudget::For(context_));
@@ -274,13 +273,15 @@ void PeloObject::StoreInCookie(const char* applicationID, const char* dataID) {
     frame.Error(kNotEnoughMemory);
     return;
   }
-  context_->cookieStore->StoreCookie(applicationID, dataID, std::move(*text));
+  // An ID that is no element name, or a store already at its budget, refuses the cookie.
+  const CookieError error = context_->cookieStore->StoreCookie(applicationID, dataID, std::move(*text));
+  if (error != CookieError::kNone) frame.Error(CookieErrorText(error));
 }
 
 void PeloObject::SetFromCookie(const char* applicationID, const char* dataID) {
   MethodFrame frame(*this, "SetFromCookie", MethodFrame::kChanges);
   if (!context_ || !context_->cookieStore) {
-    frame.Error(kBadCookies);
+    frame.Error(CookieErrorText(CookieError::kBadCookies));
     return;
   }
   std::optional<std::string> text = context_->cookieStore->ReadCookie(applicationID, dataID);

@@ -10,8 +10,8 @@
 #include <utility>
 #include <unordered_set>
 
-#include "component/class_description.h"
 #include "host/movie.h"
+#include "objects/class_description.h"
 #include "objects/object_ref.h"
 #include "platform/fourcc.h"
 

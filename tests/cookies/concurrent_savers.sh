@@ -2,7 +2,9 @@
 # Several pelo-play processes save cookies into one preferences folder at once, each
 # under its own application IDs, many times, while another reloads the file over and
 # over. Afterwards every application ID holds its last values, and no reading ever found
-# the file unreadable (a store sets such a file aside as KRO_TAVE_Cookies.txt.unreadable).
+# the file damaged (a store sets such a file aside as KRO_TAVE_Cookies.txt.unreadable.N).
+# A save that finds another's holding the lock keeps its cookies for its next save, or
+# for the one at the end.
 #
 # usage: concurrent_savers.sh PELO_PLAY
 set -euo pipefail
@@ -46,7 +48,7 @@ for pid in "${pids[@]}"; do
   fi
 done
 
-if [ -e "$prefs/KRO_TAVE_Cookies.txt.unreadable" ]; then
+if compgen -G "$prefs/KRO_TAVE_Cookies.txt.unreadable*" > /dev/null; then
   echo "a reading found the cookie file unreadable" >&2
   exit 1
 fi

@@ -44,7 +44,7 @@ for run in $(seq 1 "$kills"); do
   kill -KILL "$pid" 2> /dev/null || true
   wait "$pid" 2> /dev/null || true
 
-  if [ -e "$prefs/KRO_TAVE_Cookies.txt.unreadable" ]; then
+  if compgen -G "$prefs/KRO_TAVE_Cookies.txt.unreadable*" > /dev/null; then
     echo "run $run: the cookie file was left unreadable" >&2
     exit 1
   fi

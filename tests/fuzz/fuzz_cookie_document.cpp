@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes to the cookie store as its file and as a track document. Whatever
 // a store takes in must write out as a document that reads back into the same store, for
-// all applications and for one. The bytes are also offered as a cookie's data and IDs:
-// when the store takes them, they must read back unchanged.
+// all applications and for one, and the store must count exactly what that document
+// takes. The bytes are also offered as a cookie's data and IDs: the store takes any data,
+// which reads back unchanged from the store and with its line ends as carriage returns
+// from its document.
 
 #include <stdlib.h>
 
@@ -14,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "storage/cookie_document.h"
-#include "storage/shared_cookie_store.h"
+#include "cookies/cookie_document.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ void Check(bool condition) {
 // first application alone.
 void CheckRoundTrip(pelo::SharedCookieStore& store, FixedClock& clock) {
   const std::string document = store.WriteCookieDocument(nullptr);
+  Check(store.HeldSize() == document.size());
   pelo::SharedCookieStore again(clock, kNoFolder);
   again.ReadCookieDocument(document, nullptr);
   Check(again.WriteCookieDocument(nullptr) == document);
@@ -66,6 +69,19 @@ void CheckRoundTrip(pelo::SharedCookieStore& store, FixedClock& clock) {
   pelo::SharedCookieStore one(clock, kNoFolder);
   Check(one.ReadCookieDocument(document, first.c_str()));
   Check(one.WriteCookieDocument(nullptr) == store.WriteCookieDocument(first.c_str()));
+}
+
+// Every line end, a line feed alone or a CR LF pair, as one carriage return.
+std::string WithReturns(std::string_view text) {
+  std::string returns;
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '\n') {
+      returns += text[k];
+    } else if (k == 0 || text[k - 1] != '\r') {
+      returns += '\r';
+    }
+  }
+  return returns;
 }
 
 }  // namespace
@@ -92,16 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* application = asIDs ? text.c_str() : "App";
     const char* dataID = asIDs ? text.c_str() : "cookie";
     pelo::SharedCookieStore store(clock, kNoFolder);
-    store.StoreCookie(application, dataID, text);
-    const std::optional<std::string> stored = store.ReadCookie(application, dataID);
-    Check(stored.has_value() == pelo::IsWritableCookieData(text));
-    if (stored) {
-      Check(*stored == text);
-      pelo::SharedCookieStore reader(clock, kNoFolder);
-      reader.ReadCookieDocument(store.WriteCookieDocument(application), application);
-      Check(reader.ReadCookie(application, dataID) == text);
-      CheckRoundTrip(store, clock);
-    }
+    Check(store.StoreCookie(application, dataID, text) == pelo::CookieError::kNone);
+    Check(store.ReadCookie(application, dataID) == text);
+    pelo::SharedCookieStore reader(clock, kNoFolder);
+    reader.ReadCookieDocument(store.WriteCookieDocument(application), application);
+    Check(reader.ReadCookie(application, dataID) == WithReturns(text));
+    CheckRoundTrip(store, clock);
+    CheckRoundTrip(reader, clock);
   }
   return 0;
 }

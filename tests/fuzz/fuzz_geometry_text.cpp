@@ -14,7 +14,7 @@
 
 #include "collections/list.h"
 #include "collections/text.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "geometry/drawing_mode.h"
 #include "geometry/matrix.h"
 #include "geometry/object_geometry.h"

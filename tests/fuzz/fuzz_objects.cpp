@@ -11,10 +11,10 @@
 #include "collections/dictionary.h"
 #include "collections/list.h"
 #include "collections/text.h"
-#include "component/globals.h"
-#include "movie/target.h"
+#include "component/instance_globals.h"
+#include "component/object_factory.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
+#include "targets/target.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "component_fixture.h"
 
-#include "component/text_output.h"
+#include "objects/text_output.h"
 
 namespace pelo::component_testing {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "component/entry.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "host/controller.h"
 #include "host/movie.h"
 #include "objects/cookie_store.h"
@@ -108,9 +108,10 @@ class RecordingCookieStore : public CookieStore {
     std::string text;
   };
 
-  void StoreCookie(const char* applicationID, const char* dataID, std::string text) override {
+  CookieError StoreCookie(const char* applicationID, const char* dataID, std::string text) override {
     stored.push_back({Optional(applicationID), Optional(dataID), text});
     if (applicationID && dataID && *applicationID && *dataID) cookies[{applicationID, dataID}] = std::move(text);
+    return CookieError::kNone;
   }
   std::optional<std::string> ReadCookie(const char* applicationID, const char* dataID) override {
     read.push_back({Optional(applicationID), Optional(dataID), {}});
@@ -119,7 +120,10 @@ class RecordingCookieStore : public CookieStore {
     if (it == cookies.end()) return std::nullopt;
     return it->second;
   }
-  void Save() override { ++saves; }
+  CookieError Save() override {
+    ++saves;
+    return CookieError::kNone;
+  }
   bool Reload() override { return false; }
   uint32_t GetCookieWriteTime(const char*, const char*) override { return 0; }
   std::string WriteCookieDocument(const char*) override { return {}; }
@@ -243,7 +247,7 @@ class ComponentFixture : public ::testing::Test {
   ComponentResult Open() { return instance.Open(); }
   void Close() { instance.Close(); }
 
-  PeloGlobals& Globals() { return *static_cast<PeloGlobals*>(instance.Storage()); }
+  PeloGlobals& Globals() { return *static_cast<PeloGlobals*>(instance.Globals()); }
   ObjectContext& Context() { return *Globals().context; }
 
   // Sends one wired action through the entry point.

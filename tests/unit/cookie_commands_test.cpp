@@ -2,7 +2,9 @@
 // global cookie commands, the generic cookie commands of every class, and cookies copied
 // into a text track and back.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +19,11 @@
 #include <vector>
 
 #include "component/entry.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
-#include "storage/cookie_track.h"
-#include "storage/shared_cookie_store.h"
+#include "cookies/cookie_file_lock.h"
+#include "cookies/cookie_track.h"
+#include "cookies/shared_cookie_store.h"
 
 namespace pelo {
 namespace {
@@ -42,6 +45,7 @@ constexpr int32_t kTarget = 0x12000001;
 constexpr int32_t kList = 0x18000001;
 constexpr int32_t kDate = 0x1B000001;
 constexpr int32_t kOtherDate = 0x1B000002;
+constexpr int32_t kText = 0x1D000001;
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -94,7 +98,7 @@ class CookieCommandTest : public testing::Test {
   std::optional<VariableValue> Variable(int32_t id) { return movie.Sprite(kCallingTrack).Variable(id); }
   static std::optional<VariableValue> Number(float value) { return VariableValue(value); }
   CookieStore* Store(player::PlayerInstance& instance) {
-    return static_cast<PeloGlobals*>(instance.Storage())->context->cookieStore;
+    return static_cast<PeloGlobals*>(instance.Globals())->context->cookieStore;
   }
   fs::path CookieFile() const { return *host.PreferencesFolderSetting() / SharedCookieStore::kFileName; }
   // In place of the editable track there was.
@@ -234,6 +238,86 @@ TEST_F(CookieCommandTest, LoadCookiesReadsWhatAnotherInstanceSaved) {
   Send(FourCC("W003"));
   Send(FourCC("W005"), {std::string("app"), std::string("count"), 11});
   EXPECT_EQ(Variable(11), Number(2));
+}
+
+// What a cookie command that could not keep its cookie says at message level 1, and what
+// it says below it: nothing.
+TEST_F(CookieCommandTest, RefusedCookiesAndKeptSavesAreReported) {
+  const fs::path lock = *host.PreferencesFolderSetting() / SharedCookieStore::kLockFileName;
+  const std::string huge(SharedCookieStore::kMemoryBudget / 2 + 1, 'x');  // twice that as a text's storage text
+  struct Case {
+    const char* label;
+    int32_t level;
+    uint32_t code;
+    std::vector<Parameter> parameters;
+    const char* shown;
+    bool lockTaken = false;
+  };
+  const Case cases[] = {
+      {"SetCookieBadApplicationID", 1, FourCC("W004"), {std::string("My Game"), std::string("count"), 1},
+       "COOKIES::SetCookie Error: Bad Cookies.\r"},
+      {"SetCookieBadDataID", 1, FourCC("W004"), {std::string("app"), std::string("a/b"), 1},
+       "COOKIES::SetCookie Error: Bad Cookies.\r"},
+      {"SetCookieSilentBelowLevel1", -1, FourCC("W004"), {std::string("My Game"), std::string("count"), 1}, ""},
+      {"SetCookieNoID", 1, FourCC("W004"), {std::string(""), std::string("count"), 1}, ""},
+      {"StoreInCookieBadDataID", 1, FourCC("WC03"), {kDate, std::string("app"), std::string("a b")},
+       "DATE::StoreInCookie Error: Bad Cookies.\r"},
+      {"StoreInCookiePastTheBudget", 1, FourCC("WE03"), {kText, std::string("app"), std::string("text")},
+       "TEXT::StoreInCookie Error: Not enough memory.\r"},
+      {"SaveCookiesLockTaken", 1, FourCC("W002"), {}, "COOKIES::SaveCookies Error: Cookie file busy.\r", true},
+      {"SaveCookiesSilentBelowLevel1", 0, FourCC("W002"), {}, "", true},
+      {"SaveCookies", 1, FourCC("W002"), {}, ""},
+  };
+  Send(FourCC("WE11"), {kText, huge});
+  for (const Case& c : cases) {
+    Send(FourCC("W004"), {std::string("app"), std::string("count"), 1});  // something to save
+    Send(FourCC("W006"), {c.level});
+    controller.shown.clear();
+    {
+      fs::create_directories(lock.parent_path());
+      const FileDescriptor other(c.lockTaken ? ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666) : -1);
+      if (c.lockTaken) {
+        ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0) << c.label;
+      }
+      Send(c.code, c.parameters);
+    }
+    EXPECT_EQ(ShownText(), c.shown) << c.label;
+  }
+  // Nothing refused was stored; the save that found the lock taken kept the cookie.
+  EXPECT_EQ(Store(first)->WriteCookieDocument("My"), "<KRO_Cookies></KRO_Cookies>");
+  EXPECT_EQ(Store(first)->ReadCookie("app", "text"), std::nullopt);
+  EXPECT_EQ(Store(first)->ReadCookie("app", "a b"), std::nullopt);
+  first.Close();
+  EXPECT_NE(ReadFile(CookieFile()).find("<count><data>1</data>"), std::string::npos);
+}
+
+// A dictionary whose key holds a line feed is stored as a cookie like any other; read
+// back, in the same instance or through the file, the key is what its storage text reads
+// as, with the line end a carriage return.
+TEST_F(CookieCommandTest, ACookieWithALineFeedIsStored) {
+  constexpr int32_t kDictionary = 0x15000001;
+  constexpr int32_t kOtherDictionary = 0x15000002;
+  constexpr int32_t kKey = 0x1D000002;
+  constexpr int32_t kReturnKey = 0x1D000003;
+  Send(FourCC("W006"), {1});
+  Send(FourCC("WE11"), {kKey, std::string("one\ntwo")});
+  Send(FourCC("WE11"), {kReturnKey, std::string("one\rtwo")});
+  Send(FourCC("W612"), {kDictionary, kKey, kKey});
+  Send(FourCC("W603"), {kDictionary, std::string("app"), std::string("dictionary")});
+  Send(FourCC("W602"), {kOtherDictionary, std::string("app"), std::string("dictionary")});
+  Send(FourCC("W615"), {kOtherDictionary, kReturnKey, 10});
+  EXPECT_EQ(Variable(10), Number(1));
+  EXPECT_EQ(ShownText(), "");
+  const std::optional<std::string> stored = Store(first)->ReadCookie("app", "dictionary");
+  ASSERT_TRUE(stored);
+  EXPECT_NE(stored->find("one\ntwo"), std::string::npos);  // the bytes as they were given
+  first.Close();
+  Send(second, FourCC("W006"), {1});
+  Send(second, FourCC("W602"), {kOtherDictionary, std::string("app"), std::string("dictionary")});
+  Send(second, FourCC("WE11"), {kReturnKey, std::string("one\rtwo")});
+  Send(second, FourCC("W615"), {kOtherDictionary, kReturnKey, 11});
+  EXPECT_EQ(Variable(11), Number(1));
+  EXPECT_EQ(ShownText(), "");
 }
 
 // ---- cookies in a text track ----

@@ -1,9 +1,10 @@
-#include "storage/shared_cookie_store.h"
+#include "cookies/shared_cookie_store.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,8 +26,9 @@
 #include <tuple>
 #include <vector>
 
+#include "cookies/cookie_document.h"
+#include "cookies/cookie_file_lock.h"
 #include "player/run/host.h"
-#include "storage/cookie_document.h"
 
 namespace pelo {
 namespace {
@@ -95,7 +97,7 @@ class CookieStoreTest : public testing::Test {
   std::unique_ptr<SharedCookieStore> NewStore() { return NewStore(clock); }
 
   fs::path FilePath() const { return folder / SharedCookieStore::kFileName; }
-  fs::path AsidePath() const { return folder / SharedCookieStore::kUnreadableFileName; }
+  fs::path AsidePath(int number = 1) const { return SharedCookieStore::SetAsidePath(folder, number); }
   std::string FileText() const { return ReadBytes(FilePath()); }
   void WriteFile(std::string_view bytes) {
     fs::create_directories(folder);
@@ -201,33 +203,31 @@ struct RefusedCase {
   const char* label;
   const char* application;
   const char* dataID;
-  std::string data;
+  CookieError error;  // a missing or empty ID stores nothing, as it always did, and says nothing
 };
 
-TEST_F(CookieStoreTest, RefusesWhatWouldNotReadBackAndKeepsTheRest) {
+TEST_F(CookieStoreTest, RefusesOnlyIDsThatAreNoElementNamesAndKeepsTheRest) {
   const RefusedCase cases[] = {
-      {"NoApplication", nullptr, "a", "1"},
-      {"NoDataID", "Game", nullptr, "1"},
-      {"EmptyApplication", "", "a", "1"},
-      {"EmptyDataID", "Game", "", "1"},
-      {"BlankInApplication", "My Game", "a", "1"},
-      {"MarkupInApplication", "Game<1>", "a", "1"},
-      {"SlashInDataID", "Game", "a/b", "1"},
-      {"AmpersandInDataID", "Game", "a&b", "1"},
-      {"NonAsciiDataID", "Game", "caf\xc3\xa9", "1"},
-      {"DataIDIsTheWriteTime", "Game", "KRO_Cookie_WriteTime", "1"},
-      {"DataIDIsTheReadTime", "Game", "KRO_Cookie_ReadTime", "1"},
-      {"LineFeedInData", "Game", "a", "one\ntwo"},
-      {"LineFeedAfterReturn", "Game", "a", "one\r\ntwo"},
+      {"NoApplication", nullptr, "a", CookieError::kNone},
+      {"NoDataID", "Game", nullptr, CookieError::kNone},
+      {"EmptyApplication", "", "a", CookieError::kNone},
+      {"EmptyDataID", "Game", "", CookieError::kNone},
+      {"BlankInApplication", "My Game", "a", CookieError::kBadCookies},
+      {"MarkupInApplication", "Game<1>", "a", CookieError::kBadCookies},
+      {"SlashInDataID", "Game", "a/b", CookieError::kBadCookies},
+      {"AmpersandInDataID", "Game", "a&b", CookieError::kBadCookies},
+      {"NonAsciiDataID", "Game", "caf\xc3\xa9", CookieError::kBadCookies},
+      {"DataIDIsTheWriteTime", "Game", "KRO_Cookie_WriteTime", CookieError::kBadCookies},
+      {"DataIDIsTheReadTime", "Game", "KRO_Cookie_ReadTime", CookieError::kBadCookies},
   };
   auto store = NewStore();
   store->StoreCookie("Game", "a", "kept");
   store->Save();
   const std::string before = FileText();
   for (const RefusedCase& c : cases) {
-    store->StoreCookie(c.application, c.dataID, c.data);
+    EXPECT_EQ(store->StoreCookie(c.application, c.dataID, "1"), c.error) << c.label;
     EXPECT_EQ(store->WriteCookieDocument(nullptr), before) << c.label;
-    store->Save();
+    EXPECT_EQ(store->Save(), CookieError::kNone) << c.label;
     EXPECT_EQ(FileText(), before) << c.label;
   }
   EXPECT_EQ(store->ReadCookie("Game", "a"), "kept");
@@ -247,6 +247,9 @@ struct DataCase {
   const char* label;
   std::string data;
   bool writtenAsItIs;  // as other hosts have always written it
+  // What the file gives back when not the data itself: every line end, a line feed alone
+  // or a CR LF pair, as one carriage return, as the storage text reads line ends.
+  std::optional<std::string> filed = std::nullopt;
 };
 
 std::string Nested(size_t depth) {
@@ -278,27 +281,42 @@ const DataCase kDataCases[] = {
     {"Declaration", "<?xml version=\"1.0\"?>", false},
     {"UnclosedElement", "<Point><Left>3</Left>", false},
     {"NulAndHighBytes", "a\0b\xff\xfe<"s, false},
+    {"LineFeed", "one\ntwo", false, "one\rtwo"},
+    {"LineFeedsOnly", "\n\n", false, "\r\r"},
+    {"LineFeedFirst", "\nx", false, "\rx"},
+    {"ReturnLineFeed", "one\r\ntwo\r\n", false, "one\rtwo\r"},
+    {"LineFeedAfterAPair", "a\r\nb\nc", false, "a\rb\rc"},
+    {"ReturnReturnLineFeed", "a\r\r\nb", false, "a\r\rb"},
+    {"ListWithLineFeeds", "<List>\n<Object><Number><Value>1.000000</Value></Number></Object>\n</List>", false,
+     "<List>\r<Object><Number><Value>1.000000</Value></Number></Object>\r</List>"},
+    {"LineFeedBesideEscapes", "a&\n<", false, "a&\r<"},
 };
 
 class CookieDataTest : public CookieStoreTest, public testing::WithParamInterface<DataCase> {};
 
 TEST_P(CookieDataTest, ReadsBackAsStoredThroughFileAndTrackDocument) {
   const DataCase& c = GetParam();
+  const std::string filed = c.filed.value_or(c.data);
   {
     auto store = NewStore();
-    store->StoreCookie("Game", "value", c.data);
+    ASSERT_EQ(store->StoreCookie("Game", "value", c.data), CookieError::kNone);
     store->StoreCookie("Game", "after", "next");
-    store->Save();
+    EXPECT_EQ(store->ReadCookie("Game", "value"), c.data);
+    EXPECT_EQ(store->Save(), CookieError::kNone);
+    EXPECT_EQ(store->ReadCookie("Game", "value"), c.data);  // the same store still holds the bytes
+    EXPECT_EQ(store->HeldSize(), FileText().size());
   }
   const std::string written = FileText();
   EXPECT_EQ(written.find("<data>" + c.data + "</data>") != std::string::npos, c.writtenAsItIs);
-  EXPECT_EQ(ReadFresh("Game", "value"), c.data);
+  EXPECT_EQ(ReadFresh("Game", "value"), filed);
   EXPECT_EQ(ReadFresh("Game", "after"), "next");
 
   StoreClock trackClock;
   SharedCookieStore fromTrack(trackClock, root / "elsewhere");
   EXPECT_TRUE(fromTrack.ReadCookieDocument(written, "Game"));
-  EXPECT_EQ(fromTrack.ReadCookie("Game", "value"), c.data);
+  // What the file gives back is written as it was read.
+  EXPECT_EQ(fromTrack.WriteCookieDocument(nullptr), written);
+  EXPECT_EQ(fromTrack.ReadCookie("Game", "value"), filed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Data, CookieDataTest, testing::ValuesIn(kDataCases),
@@ -607,52 +625,171 @@ struct AgedContainer {
   std::string data;
 };
 
-TEST_F(CookieStoreTest, LargeFileLosesItsOldestContainersAndIsRewritten) {
+std::string AgedText(const AgedContainer& c) {
+  return ContainerText(c.name, c.writeTime, c.readTime, {{"cookie", c.data, c.writeTime}});
+}
+
+std::string AgedDocument(const std::vector<AgedContainer>& containers) {
+  std::string text;
+  for (const AgedContainer& c : containers) text += AgedText(c);
+  return DocumentText(text);
+}
+
+// Files just over the trim size: many large containers, and many small ones whose markup
+// and times take more than their IDs and data.
+struct LargeFileCase {
+  const char* label;
+  int containers;
+  size_t dataSize;
+};
+
+void PrintTo(const LargeFileCase& c, std::ostream* out) { *out << c.label; }
+
+class LargeFileTest : public CookieStoreTest, public testing::WithParamInterface<LargeFileCase> {};
+
+TEST_P(LargeFileTest, LosesItsOldestContainersUntilItFitsAndIsRewritten) {
+  const LargeFileCase& c = GetParam();
   std::vector<AgedContainer> aged;
   std::mt19937 random(7);
-  for (int k = 0; k < 1100; ++k) {
+  for (int k = 0; k < c.containers; ++k) {
     const uint32_t time = 1000 + random() % 400;  // many equal times: ties go by file order
     const bool readBeforeWritten = random() % 5 == 0;
     aged.push_back({"App" + std::to_string(k), readBeforeWritten ? time + 500 : time, readBeforeWritten ? time : time + 500,
-                    std::string(900 + random() % 100, 'd')});
+                    std::string(c.dataSize + random() % (c.dataSize / 8 + 1), 'd')});
   }
-  std::string containers;
-  for (const AgedContainer& c : aged) containers += ContainerText(c.name, c.writeTime, c.readTime, {{"cookie", c.data, c.writeTime}});
-  std::string text = DocumentText(containers);
+  const std::string text = AgedDocument(aged);
   WriteFile(text);
-  ASSERT_GT(text.size(), 1'024'000u + 70'000u);
+  ASSERT_GT(text.size(), SharedCookieStore::kTrimSize);
 
-  // The oldest first, picked one at a time.
+  // The oldest first, picked one at a time, each with all its text, until the rest fits.
   std::vector<AgedContainer> remaining = aged;
-  int64_t excess = static_cast<int64_t>(text.size()) - 1'024'000;
-  while (excess > 0 && !remaining.empty()) {
+  uint64_t size = text.size();
+  while (size > SharedCookieStore::kTrimSize) {
     auto oldest = std::min_element(remaining.begin(), remaining.end(), [](const AgedContainer& a, const AgedContainer& b) {
       return std::min(a.writeTime, a.readTime) < std::min(b.writeTime, b.readTime);
     });
-    excess -= static_cast<int64_t>(oldest->name.size() + std::string_view("cookie").size() + oldest->data.size());
+    size -= AgedText(*oldest).size();
     remaining.erase(oldest);
   }
-  std::string expected;
-  for (const AgedContainer& c : remaining) expected += ContainerText(c.name, c.writeTime, c.readTime, {{"cookie", c.data, c.writeTime}});
+  const std::string expected = AgedDocument(remaining);
 
   auto store = NewStore();
   EXPECT_TRUE(store->Reload());
-  EXPECT_EQ(store->WriteCookieDocument(nullptr), DocumentText(expected));
-  store->Save();
-  EXPECT_EQ(FileText(), DocumentText(expected));
-  EXPECT_LE(FileText().size(), 1'024'000u);
+  EXPECT_EQ(store->WriteCookieDocument(nullptr), expected);
+  EXPECT_EQ(store->HeldSize(), expected.size());
+  EXPECT_EQ(store->Save(), CookieError::kNone);
+  EXPECT_EQ(FileText(), expected);
 }
 
-TEST_F(CookieStoreTest, NeverWritesAFileTooLargeToRead) {
+const LargeFileCase kLargeFileCases[] = {
+    {"LargeContainers", 1100, 900},
+    {"ManySmallContainers", 4500, 28},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, LargeFileTest, testing::ValuesIn(kLargeFileCases),
+                         [](const testing::TestParamInfo<LargeFileCase>& info) { return info.param.label; });
+
+// Which containers a file just over the trim size keeps: the oldest go first, a
+// container's age being the earlier of its write and read times, compared unsigned; of
+// equally old ones the first in the file; and no more go than the rest needs to fit.
+struct PruneCase {
+  const char* label;
+  std::vector<AgedContainer> containers;  // in file order
+  std::vector<std::string> kept;          // in file order
+};
+
+AgedContainer Aged(const char* name, uint32_t writeTime, uint32_t readTime, size_t dataSize) {
+  return {name, writeTime, readTime, std::string(dataSize, 'd')};
+}
+
+TEST_F(CookieStoreTest, PruningOrder) {
+  const PruneCase cases[] = {
+      {"ReadBeforeWritten",
+       {Aged("A", 500, 100, 400'000), Aged("B", 200, 300, 400'000), Aged("C", 900, 900, 400'000)},
+       {"B", "C"}},
+      {"WrittenBeforeRead",
+       {Aged("A", 100, 800, 400'000), Aged("B", 300, 300, 400'000), Aged("C", 900, 900, 400'000)},
+       {"B", "C"}},
+      {"TiesGoInFileOrder",
+       {Aged("A", 200, 700, 400'000), Aged("B", 700, 200, 400'000), Aged("C", 900, 900, 400'000)},
+       {"B", "C"}},
+      {"TimesCompareUnsigned",
+       {Aged("A", kNow, kNow, 400'000), Aged("B", 100, 100, 400'000), Aged("C", kNow + 1, kNow + 1, 400'000)},
+       {"A", "C"}},
+      {"OldestThatIsNotFirst",
+       {Aged("A", 900, 900, 400'000), Aged("B", 600, 600, 400'000), Aged("C", 300, 300, 400'000)},
+       {"A", "B"}},
+      {"AsManyAsNeeded",
+       {Aged("A", 100, 100, 100'000), Aged("B", 200, 200, 150'000), Aged("C", 300, 300, 400'000),
+        Aged("D", 400, 400, 500'000)},
+       {"C", "D"}},
+      {"NoMoreThanNeeded",
+       {Aged("A", 100, 100, 30'000), Aged("B", 200, 200, 497'000), Aged("C", 300, 300, 497'000)},
+       {"B", "C"}},
+  };
+  for (const PruneCase& c : cases) {
+    fs::remove_all(folder);
+    const std::string text = AgedDocument(c.containers);
+    ASSERT_GT(text.size(), SharedCookieStore::kTrimSize) << c.label;
+    WriteFile(text);
+    auto store = NewStore();
+    store->Reload();
+    const auto containers = ParseCookieDocument(store->WriteCookieDocument(nullptr), nullptr);
+    ASSERT_TRUE(containers) << c.label;
+    std::vector<std::string> kept;
+    for (const SCookieContainer& container : *containers) kept.push_back(container.name);
+    EXPECT_EQ(kept, c.kept) << c.label;
+    EXPECT_LE(store->HeldSize(), SharedCookieStore::kTrimSize) << c.label;
+  }
+}
+
+// ---- The store's budget --------------------------------------------------------------
+
+TEST_F(CookieStoreTest, ACookiePastTheBudgetIsRefusedAndTheStoreKeepsWhatItHeld) {
   auto store = NewStore();
-  clock.SetSeconds(kNow - 10);
-  store->StoreCookie("Huge", "blob", std::string(SharedCookieStore::kMaxFileSize, 'x'));
-  clock.SetSeconds(kNow);
-  store->StoreCookie("Small", "a", "1");
-  store->Save();
-  EXPECT_LE(fs::file_size(FilePath()), SharedCookieStore::kTrimSize);
-  EXPECT_EQ(ReadFresh("Small", "a"), "1");
-  EXPECT_EQ(ReadFresh("Huge", "blob"), std::nullopt);
+  ASSERT_EQ(store->StoreCookie("Small", "a", "1"), CookieError::kNone);
+  EXPECT_EQ(store->HeldSize(), store->WriteCookieDocument(nullptr).size());
+  // What a container of one cookie takes besides its data.
+  const size_t markup = ContainerText("Huge", kNow, kNow, {{"blob", "", kNow}}).size();
+  const size_t room = SharedCookieStore::kMemoryBudget - store->HeldSize() - markup;
+  const std::string before = store->WriteCookieDocument(nullptr);
+
+  EXPECT_EQ(store->StoreCookie("Huge", "blob", std::string(room + 1, 'x')), CookieError::kNotEnoughMemory);
+  EXPECT_EQ(store->WriteCookieDocument(nullptr), before);
+  EXPECT_EQ(store->ReadCookie("Huge", "blob"), std::nullopt);
+
+  ASSERT_EQ(store->StoreCookie("Huge", "blob", std::string(room, 'x')), CookieError::kNone);
+  EXPECT_EQ(store->HeldSize(), SharedCookieStore::kMemoryBudget);
+  EXPECT_EQ(store->StoreCookie("Small", "b", "1"), CookieError::kNotEnoughMemory);  // no more room
+  EXPECT_EQ(store->StoreCookie("Small", "a", "22"), CookieError::kNotEnoughMemory);
+  EXPECT_EQ(store->ReadCookie("Small", "a"), "1");
+  EXPECT_EQ(store->StoreCookie("Small", "a", ""), CookieError::kNone);  // a store may always shrink
+  EXPECT_EQ(store->HeldSize(), store->WriteCookieDocument(nullptr).size());
+
+  EXPECT_EQ(store->Save(), CookieError::kNone);
+  EXPECT_EQ(fs::file_size(FilePath()), store->HeldSize());
+  EXPECT_LE(fs::file_size(FilePath()), SharedCookieStore::kMaxFileSize);
+}
+
+// Other processes' containers arrive whatever the budget says; what takes the store past
+// it at a reload goes again, the oldest first, so that the next save can write it all.
+TEST_F(CookieStoreTest, WhatAReloadBringsPastTheBudgetIsPruned) {
+  auto store = NewStore();
+  const std::string mine(SharedCookieStore::kMemoryBudget - 300'000, 'm');
+  ASSERT_EQ(store->StoreCookie("Mine", "blob", mine), CookieError::kNone);
+  {
+    StoreClock writerClock;
+    writerClock.SetSeconds(kNow - 100);
+    SharedCookieStore writer(writerClock, folder);
+    writer.StoreCookie("Older", "a", std::string(500'000, 'o'));
+    writer.StoreCookie("Small", "a", "1");
+  }
+  EXPECT_TRUE(store->Reload());
+  EXPECT_LE(store->HeldSize(), SharedCookieStore::kMemoryBudget);
+  EXPECT_EQ(store->HeldSize(), store->WriteCookieDocument(nullptr).size());
+  EXPECT_EQ(store->ReadCookie("Older", "a"), std::nullopt);
+  EXPECT_EQ(store->ReadCookie("Small", "a"), "1");
+  EXPECT_EQ(store->ReadCookie("Mine", "blob"), mine);
 }
 
 // ---- Hostile files and folders -------------------------------------------------------
@@ -660,7 +797,7 @@ TEST_F(CookieStoreTest, NeverWritesAFileTooLargeToRead) {
 struct HostileCase {
   const char* label;
   std::function<void(const fs::path& file)> make;
-  bool keptAside;  // a file that could not be read stays whole beside the new one
+  bool keptAside;  // a file that no store reads stays whole beside the new one
 };
 
 const std::string kValid = DocumentText(ContainerText("Old", 5, 5, {{"a", "<Point><Left>3</Left></Point>", 5}}));
@@ -733,10 +870,10 @@ TEST_F(CookieStoreTest, FolderThatCannotBeMadeKeepsTheCookiesForTheNextSave) {
   WriteBytes(folder, "a file where the folder should be");
   auto store = NewStore();
   store->StoreCookie("Game", "score", "1");
-  store->Save();
+  EXPECT_EQ(store->Save(), CookieError::kFileUnwritable);
   EXPECT_TRUE(fs::is_regular_file(folder));
   fs::remove(folder);
-  store->Save();
+  EXPECT_EQ(store->Save(), CookieError::kNone);
   EXPECT_EQ(ReadFresh("Game", "score"), "1");
 }
 
@@ -746,10 +883,10 @@ TEST_F(CookieStoreTest, FolderThatCannotBeWrittenLeavesTheFileAsItWas) {
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   auto store = NewStore();
   store->StoreCookie("Game", "score", "1");
-  store->Save();
+  EXPECT_EQ(store->Save(), CookieError::kFileUnwritable);
   EXPECT_EQ(FileText(), kValid);
   fs::permissions(folder, fs::perms::owner_all);
-  store->Save();
+  EXPECT_EQ(store->Save(), CookieError::kNone);
   EXPECT_EQ(ReadFresh("Game", "score"), "1");
 }
 
@@ -776,14 +913,234 @@ TEST_F(CookieStoreTest, FullDiskLeavesTheOldFileWhole) {
     StoreClock childClock;
     SharedCookieStore store(childClock, folder);
     store.StoreCookie("Game", "blob", std::string(200'000, 'x'));
-    store.Save();
+    const bool refused = store.Save() == CookieError::kFileUnwritable;
     const bool whole = ReadBytes(FilePath()) == before;
     const bool noLeftover = !fs::exists(folder / SharedCookieStore::kNewFileName);
     // Still unsaved: the destructor tries again, and fails the same way.
-    return whole && noLeftover ? 0 : 1;
+    return refused && whole && noLeftover ? 0 : 1;
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(FileText(), before);
+}
+
+// The cookie file cannot be opened for as long as this lives, as when a host runs out of
+// descriptors or access for a moment. The superuser opens anything, so a child process
+// of the superuser takes another user's identity for the while; anyone else takes the
+// file's permissions away.
+class ReadDenied {
+ public:
+  static constexpr uid_t kNobody = 65534;
+
+  explicit ReadDenied(const fs::path& file) : file_(file) {
+    if (::geteuid() == 0) {
+      superuser_ = ::seteuid(kNobody) == 0;
+    } else {
+      fs::permissions(file_, fs::perms::none);
+    }
+  }
+  ~ReadDenied() {
+    if (superuser_) {
+      (void)!::seteuid(0);
+    } else {
+      fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    }
+  }
+  // What the other user needs: to reach the folder and to make the lock file in it.
+  static void OpenTheWayTo(const fs::path& root, const fs::path& folder) {
+    for (fs::path level = folder.parent_path(); level != root.parent_path(); level = level.parent_path()) {
+      fs::permissions(level, fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    }
+    fs::permissions(folder, fs::perms::all);
+  }
+
+ private:
+  fs::path file_;
+  bool superuser_ = false;
+};
+
+// What a failed check in a child process gives back: each check its own bit.
+class ChildChecks {
+ public:
+  void operator()(bool held) {
+    if (!held) failed_ |= 1 << count_;
+    ++count_;
+  }
+  int Status() const { return failed_; }
+
+ private:
+  int failed_ = 0;
+  int count_ = 0;
+};
+
+// The file cannot be opened at the store's first look. It is another host's, with no
+// lock file beside it, so that the count of saves tells nothing and only what the store
+// made of that look tells versions apart. The save reads it again: when it can, it
+// merges; when it still cannot, it leaves the file as it is and keeps its cookies.
+// Nothing is set aside either way.
+struct PassingFailureCase {
+  const char* label;
+  bool deniedAtTheFirstSave;
+  CookieError firstSave;
+};
+
+TEST_F(CookieStoreTest, AFileThatCannotBeReadNowIsReadAgainAtTheSave) {
+  const PassingFailureCase cases[] = {
+      {"ReadAtTheSave", false, CookieError::kNone},
+      {"StillUnreadableAtTheSave", true, CookieError::kFileUnreadable},
+  };
+  const std::string theirs = DocumentText(ContainerText("Other", 5, 5, {{"a", "theirs", 5}}));
+  for (const PassingFailureCase& c : cases) {
+    fs::remove_all(folder);
+    WriteFile(theirs);
+    fs::permissions(FilePath(), fs::perms::owner_read | fs::perms::owner_write);
+    ReadDenied::OpenTheWayTo(root, folder);
+    const int status = RunInChild([&] {
+      ChildChecks check;
+      StoreClock childClock;
+      SharedCookieStore store(childClock, folder);
+      {
+        const ReadDenied denied(FilePath());
+        check(store.StoreCookie("Game", "score", "1") == CookieError::kNone);
+        check(store.ReadCookie("Other", "a") == std::nullopt);
+      }
+      {
+        std::optional<ReadDenied> denied;
+        if (c.deniedAtTheFirstSave) denied.emplace(FilePath());
+        check(store.Save() == c.firstSave);
+      }
+      if (c.firstSave != CookieError::kNone) check(ReadBytes(FilePath()) == theirs);
+      check(store.Save() == CookieError::kNone);
+      check(store.ReadCookie("Other", "a") == "theirs");
+      return check.Status();
+    });
+    EXPECT_EQ(status, 0) << c.label;
+    EXPECT_EQ(ReadFresh("Other", "a"), "theirs") << c.label;
+    EXPECT_EQ(ReadFresh("Game", "score"), "1") << c.label;
+    EXPECT_FALSE(fs::exists(AsidePath())) << c.label;
+  }
+}
+
+// No damaged file is written over: each is kept under the next number, and at the bound
+// only the newest copy gives way, so the first damaged files stay.
+TEST_F(CookieStoreTest, EveryDamagedFileIsKeptAsideTheFirstOnesLongest) {
+  constexpr int kCopies = SharedCookieStore::kMaxSetAsideCopies;
+  const auto damaged = [](int k) { return "damaged " + std::to_string(k) + " <"; };
+  auto store = NewStore();
+  for (int k = 1; k <= kCopies + 3; ++k) {
+    WriteFile(damaged(k));
+    store->StoreCookie("Game", "round", std::to_string(k));
+    ASSERT_EQ(store->Save(), CookieError::kNone) << k;
+    EXPECT_EQ(ReadFresh("Game", "round"), std::to_string(k)) << k;
+  }
+  for (int n = 1; n < kCopies; ++n) EXPECT_EQ(ReadBytes(AsidePath(n)), damaged(n)) << n;
+  EXPECT_EQ(ReadBytes(AsidePath(kCopies)), damaged(kCopies + 3));
+  EXPECT_FALSE(fs::exists(AsidePath(kCopies + 1)));
+  EXPECT_FALSE(fs::exists(AsidePath(0)));
+}
+
+TEST_F(CookieStoreTest, ACopyThatCannotBeRemovedAtTheBoundLeavesTheDamagedFile) {
+  constexpr int kCopies = SharedCookieStore::kMaxSetAsideCopies;
+  fs::create_directories(folder);
+  for (int n = 1; n < kCopies; ++n) WriteBytes(AsidePath(n), "earlier");
+  fs::create_directories(AsidePath(kCopies) / "not empty");
+  WriteFile("damaged <");
+  auto store = NewStore();
+  store->StoreCookie("Game", "score", "1");
+  EXPECT_EQ(store->Save(), CookieError::kFileUnwritable);
+  EXPECT_EQ(FileText(), "damaged <");
+  fs::remove_all(AsidePath(kCopies));
+  EXPECT_EQ(store->Save(), CookieError::kNone);
+  EXPECT_EQ(ReadBytes(AsidePath(kCopies)), "damaged <");
+  EXPECT_EQ(ReadFresh("Game", "score"), "1");
+}
+
+// ---- The lock file -------------------------------------------------------------------
+
+// What may stand where the lock file goes. Nothing outside the folder is ever written,
+// followed or made, and no look at the lock file waits.
+struct LockFileCase {
+  const char* label;
+  std::function<void(const fs::path& lock, const fs::path& outside)> make;
+  CookieError saved;
+};
+
+const LockFileCase kLockFileCases[] = {
+    {"None", [](const fs::path&, const fs::path&) {}, CookieError::kNone},
+    {"PlainFile", [](const fs::path& lock, const fs::path&) { WriteBytes(lock, "00000000000000000007\n"); },
+     CookieError::kNone},
+    {"LinkToAFileOutside", [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside, lock); },
+     CookieError::kNone},
+    {"LinkToNothing",
+     [](const fs::path& lock, const fs::path& outside) { fs::create_symlink(outside.string() + ".made", lock); },
+     CookieError::kNone},
+    {"HardLinkToAFileOutside", [](const fs::path& lock, const fs::path& outside) { fs::create_hard_link(outside, lock); },
+     CookieError::kNone},
+    {"Pipe", [](const fs::path& lock, const fs::path&) { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); },
+     CookieError::kNone},
+    {"Folder", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }, CookieError::kFileUnwritable},
+};
+
+void PrintTo(const LockFileCase& c, std::ostream* out) { *out << c.label; }
+
+class LockFileTest : public CookieStoreTest, public testing::WithParamInterface<LockFileCase> {};
+
+TEST_P(LockFileTest, IsAPlainFileOfTheFolderOrRefused) {
+  const LockFileCase& c = GetParam();
+  const fs::path lock = folder / SharedCookieStore::kLockFileName;
+  const fs::path outside = root / "outside";
+  const std::string outsideBytes = "another program's file, 21 bytes and more";
+  WriteFile(kValid);
+  WriteBytes(outside, outsideBytes);
+  c.make(lock, outside);
+
+  const int status = RunInChild([&] {
+    ::alarm(30);  // a look that waits for ever fails the test instead of hanging it
+    ChildChecks check;
+    StoreClock childClock;
+    SharedCookieStore store(childClock, folder);
+    check(store.ReadCookie("Old", "a") == "<Point><Left>3</Left></Point>");
+    store.StoreCookie("Game", "score", "1");
+    check(store.Save() == c.saved);
+    store.Reload();
+    return check.Status();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(outside), outsideBytes);
+  EXPECT_FALSE(fs::exists(outside.string() + ".made"));
+  EXPECT_EQ(ReadFresh("Game", "score"), c.saved == CookieError::kNone ? std::optional<std::string>("1") : std::nullopt);
+  if (c.saved == CookieError::kNone) {
+    struct stat status;
+    ASSERT_EQ(::lstat(lock.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_nlink, 1u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LockFileTest, testing::ValuesIn(kLockFileCases),
+                         [](const testing::TestParamInfo<LockFileCase>& info) { return info.param.label; });
+
+// Another process's save holds the lock for as long as this one would wait: the save
+// returns, and the cookies wait for the next save, or for the one at the end.
+TEST_F(CookieStoreTest, ASaveThatFindsTheLockTakenKeepsItsCookiesForTheNextSave) {
+  fs::create_directories(folder);
+  const fs::path lock = folder / SharedCookieStore::kLockFileName;
+  auto store = NewStore();
+  store->StoreCookie("Game", "score", "1");
+  auto ending = NewStore();
+  ending->StoreCookie("Ending", "a", "2");
+  {
+    const FileDescriptor other(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0);
+    EXPECT_EQ(store->Save(), CookieError::kFileBusy);
+    EXPECT_EQ(store->Save(), CookieError::kFileBusy);
+    EXPECT_EQ(ending->Save(), CookieError::kFileBusy);
+    EXPECT_FALSE(fs::exists(FilePath()));
+  }
+  EXPECT_EQ(store->Save(), CookieError::kNone);
+  EXPECT_EQ(ReadFresh("Game", "score"), "1");
+  ending.reset();
+  EXPECT_EQ(ReadFresh("Ending", "a"), "2");
+  EXPECT_EQ(ReadFresh("Game", "score"), "1");
 }
 
 // ---- Several processes ---------------------------------------------------------------

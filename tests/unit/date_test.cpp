@@ -1,4 +1,4 @@
-#include "storage/date.h"
+#include "time/date.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "collections/list.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 #include "objects/storage_text.h"
 #include "platform/dates.h"

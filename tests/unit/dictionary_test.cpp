@@ -13,9 +13,9 @@
 
 #include "collections/list.h"
 #include "collections/text.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
+#include "component/object_factory.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
 #include "objects/storage_text.h"
 
 namespace pelo {

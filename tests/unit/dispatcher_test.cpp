@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "component/command.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 
 namespace pelo::component_testing {

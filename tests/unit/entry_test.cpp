@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collections/list.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 
 namespace pelo::component_testing {
@@ -44,7 +44,7 @@ TEST_F(EntryTest, UnsupportedSelectorsAnswerBadSelectorAndChangeNothing) {
   }
   EXPECT_EQ(Globals().componentInstance, static_cast<host::ComponentInstance*>(&instance));
   EXPECT_EQ(Context().messageReportLevel, 3);
-  EXPECT_EQ(instance.StorageSettings(), 1);
+  EXPECT_EQ(instance.GlobalsSettings(), 1);
 }
 
 TEST_F(EntryTest, RegisterAgrees) { EXPECT_EQ(Call(selector::kRegister), result::kNoError); }
@@ -57,8 +57,8 @@ TEST_F(EntryTest, TargetRecordsTheNewComponentInstance) {
 }
 
 TEST_F(EntryTest, AFreshInstanceIsSilentAndEmpty) {
-  ASSERT_NE(instance.Storage(), nullptr);
-  EXPECT_EQ(instance.StorageSettings(), 1);
+  ASSERT_NE(instance.Globals(), nullptr);
+  EXPECT_EQ(instance.GlobalsSettings(), 1);
   PeloGlobals& globals = Globals();
   EXPECT_EQ(globals.componentInstance, static_cast<host::ComponentInstance*>(&instance));
   EXPECT_EQ(globals.host, static_cast<host::Host*>(&host));
@@ -75,23 +75,23 @@ TEST_F(EntryTest, AFreshInstanceIsSilentAndEmpty) {
   EXPECT_EQ(host.Timers().TimerCount(), 0u);
 }
 
-TEST_F(EntryTest, TwoInstancesKeepSeparateStorage) {
+TEST_F(EntryTest, TwoInstancesKeepSeparateGlobals) {
   player::PlayerInstance second(host);
   ComponentParameters params;
   params.what = selector::kOpen;
   params.params[0] = reinterpret_cast<uintptr_t>(static_cast<host::ComponentInstance*>(&second));
   ASSERT_EQ(PeloComponent(params, nullptr), result::kNoError);
-  ASSERT_NE(second.Storage(), nullptr);
-  EXPECT_NE(second.Storage(), instance.Storage());
+  ASSERT_NE(second.Globals(), nullptr);
+  EXPECT_NE(second.Globals(), instance.Globals());
 
   SetMessageLevel(4);
-  EXPECT_EQ(static_cast<PeloGlobals*>(second.Storage())->context->messageReportLevel, -1);
+  EXPECT_EQ(static_cast<PeloGlobals*>(second.Globals())->context->messageReportLevel, -1);
 
   params.what = selector::kClose;
-  EXPECT_EQ(PeloComponent(params, second.Storage()), result::kNoError);
+  EXPECT_EQ(PeloComponent(params, second.Globals()), result::kNoError);
 }
 
-TEST_F(EntryTest, CloseWithoutStorageDoesNothing) {
+TEST_F(EntryTest, CloseWithoutGlobalsDoesNothing) {
   ComponentParameters params;
   params.what = selector::kClose;
   EXPECT_EQ(PeloComponent(params, nullptr), result::kNoError);
@@ -103,7 +103,7 @@ TEST_F(EntryTest, OpenWithoutAnInstanceCreatesNothing) {
   EXPECT_EQ(PeloComponent(params, nullptr), result::kMemoryFull);
 }
 
-TEST_F(EntryTest, ExecuteWithoutStorageOrRecordsReturnsZero) {
+TEST_F(EntryTest, ExecuteWithoutGlobalsOrRecordsReturnsZero) {
   WiredAction action = BuildAction(BigEndian(FourCC("W001")));
   ComponentParameters params;
   params.what = selector::kExecuteWiredAction;
@@ -114,10 +114,10 @@ TEST_F(EntryTest, ExecuteWithoutStorageOrRecordsReturnsZero) {
   EXPECT_EQ(host.System().BeepCount(), 0);
 
   params.params[2] = 0;
-  EXPECT_EQ(PeloComponent(params, instance.Storage()), 0);
+  EXPECT_EQ(PeloComponent(params, instance.Globals()), 0);
   params.params[0] = 0;
   params.params[2] = reinterpret_cast<uintptr_t>(&target);
-  EXPECT_EQ(PeloComponent(params, instance.Storage()), 0);
+  EXPECT_EQ(PeloComponent(params, instance.Globals()), 0);
   EXPECT_EQ(host.System().BeepCount(), 0);
 }
 
@@ -201,7 +201,7 @@ TEST_F(EntryTest, AFailureThatThrowsEndsTheCommandQuietly) {
 TEST_F(EntryTest, AnObjectHeldPastItsInstancesCloseIsDetached) {
   player::PlayerInstance other(host);
   ASSERT_EQ(other.Open(), result::kNoError);
-  PeloGlobals& second = *static_cast<PeloGlobals*>(other.Storage());
+  PeloGlobals& second = *static_cast<PeloGlobals*>(other.Globals());
   second.context->messageReportLevel = 4;
 
   Send(FourCC("WE11"), {0x1D000001, std::string("kept")});

@@ -22,7 +22,7 @@
 #include "geometry/region.h"
 #include "geometry/vector.h"
 #include "geometry_test_support.h"
-#include "movie/target.h"
+#include "targets/target.h"
 
 namespace pelo {
 

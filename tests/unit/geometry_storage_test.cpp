@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "component/object_factory.h"
 #include "geometry/drawing_mode.h"
 #include "geometry/matrix.h"
 #include "geometry/point.h"
@@ -15,7 +16,6 @@
 #include "geometry/region.h"
 #include "geometry/vector.h"
 #include "geometry_test_support.h"
-#include "objects/object_factory.h"
 
 namespace pelo::geometry_testing {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "collections/dictionary.h"
 #include "collections/text.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
+#include "component/object_factory.h"
 #include "host/movie.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
 #include "objects/storage_text.h"
 #include "player/model/movie.h"
 

@@ -1,7 +1,8 @@
 // Message output: the buffer's capacity, pieces for the controller, the message track,
 // and the text-track and object-text operations.
 
-#include "component/text_output.h"
+#include "component/message_output.h"
+#include "objects/text_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@
 #include <vector>
 
 #include "collections/text.h"
-#include "component/globals.h"
-#include "component/message_buffer.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
+#include "objects/message_buffer.h"
 
 namespace pelo::component_testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 #include "objects/pelo_object.h"
 #include "trace_expectation.h"

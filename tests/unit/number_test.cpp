@@ -10,7 +10,7 @@
 #include <string>
 
 #include "collections/list.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 
 namespace pelo {

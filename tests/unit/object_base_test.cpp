@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 
 namespace pelo::component_testing {

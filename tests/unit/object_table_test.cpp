@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "collections/list.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "component_fixture.h"
 
 namespace pelo::component_testing {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,11 +12,11 @@
 #include <sstream>
 #include <string>
 
+#include "cookies/shared_cookie_store.h"
 #include "player/run/cookie_file.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
 #include "player/script/script.h"
-#include "storage/shared_cookie_store.h"
 
 namespace pelo::player {
 namespace {
@@ -195,6 +196,22 @@ TEST(CookieFileTest, AFileNoStoreReadsIsTooLargeAndAFolderInTheWayFails) {
   EXPECT_EQ(std::get<CookieFileTooLarge>(read).size, SharedCookieStore::kMaxFileSize + 1);
   std::ofstream(temporary.Path() / "plain") << "x";
   EXPECT_TRUE(WriteCookieFile(temporary.Path() / "plain", "text").has_value());
+}
+
+// What stands at the file's name is looked at without waiting: a pipe there is reported,
+// and so is each copy of a damaged file that is no plain file.
+TEST(CookieFileTest, APipeIsReportedNotWaitedFor) {
+  TemporaryFolder temporary;
+  ASSERT_EQ(mkfifo((temporary.Path() / SharedCookieStore::kFileName).c_str(), 0600), 0);
+  EXPECT_EQ(std::get<std::string>(ReadCookieFile(temporary.Path())), "the cookie file is not a plain file");
+  ASSERT_EQ(mkfifo(SharedCookieStore::SetAsidePath(temporary.Path(), 2).c_str(), 0600), 0);
+  std::ofstream(SharedCookieStore::SetAsidePath(temporary.Path(), 4)) << "kept";
+  const auto copies = ReadSetAsideCookieFiles(temporary.Path());
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(copies[0].first, 2);
+  EXPECT_EQ(std::get<std::string>(copies[0].second), "cookie file copy 2 is not a plain file");
+  EXPECT_EQ(copies[1].first, 4);
+  EXPECT_EQ(std::get<std::optional<std::string>>(copies[1].second), "kept");
 }
 
 }  // namespace

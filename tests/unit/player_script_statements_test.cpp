@@ -126,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"remove sprite 1", "missing sprite ID"},
         BadLine{"remove movie 5", "remove what? (track or sprite)"},
         BadLine{"cookie-file 5", "cookie file text or none must be a string, got \"5\""},
+        BadLine{"cookie-lock", "cookie-lock what? (hold or release)"},
+        BadLine{"cookie-lock open", "cookie-lock what? (hold or release)"},
+        BadLine{"cookie-lock hold now", "unexpected \"now\" at the end of the line"},
+        BadLine{"show cookie-aside 1", "unexpected \"1\" at the end of the line"},
         BadLine{"paint vr 6 visible visible", "a paint flag is given twice"},
         BadLine{"paint vr 6 shown", "paint vr takes visible and refreshed, got \"shown\""},
         BadLine{"paint 6", "paint what? (vr)"},
@@ -265,6 +269,9 @@ TEST(ScriptStatementTest, LinesNamePathsPropertiesAndValues) {
   EXPECT_EQ(LastOf<PaintVRStatement>(ParseAfterModel("paint vr 6 refreshed visible")),
             (PaintVRStatement{RootTrack(6), true, true}));
   EXPECT_EQ(LastOf<CookieFileStatement>(ParseAfterModel("cookie-file none")).text, std::nullopt);
+  EXPECT_EQ(LastOf<CookieLockStatement>(ParseAfterModel("cookie-lock hold")), CookieLockStatement{true});
+  EXPECT_EQ(LastOf<CookieLockStatement>(ParseAfterModel("cookie-lock release  # c")), CookieLockStatement{false});
+  EXPECT_EQ(LastOf<ShowCookieAsideStatement>(ParseAfterModel("show cookie-aside")), ShowCookieAsideStatement{});
 }
 
 TEST(ScriptStatementTest, ValuesCompareNumbersByValueAndTheRestExactly) {
@@ -279,12 +286,13 @@ TEST(ScriptStatementTest, ValuesCompareNumbersByValueAndTheRestExactly) {
 TEST(ScriptStatementTest, TheNewShowsEndTheDescriptionAndTheOldOnesDoNot) {
   for (std::string_view shown : {"show track 1 name", "show movie name", "show samples 1", "show edits 1",
                                  "show vr 6 pan", "expect sprite 1 1 id = 1", "paint vr 6", "draw track 1",
-                                 "remove track 1", "cookie-file none"}) {
+                                 "remove track 1", "cookie-file none", "cookie-lock hold"}) {
     Script script = ParseAfterModel(std::string(shown) + "\ntrack 8 sprite");
     ASSERT_EQ(script.errors.size(), 1u) << shown;
     EXPECT_EQ(script.errors[0].message, "track must come before the first action");
   }
-  for (std::string_view shown : {"show var 1 1", "show text 2", "show cookie-file", "expect cookie-file = none"}) {
+  for (std::string_view shown :
+       {"show var 1 1", "show text 2", "show cookie-file", "show cookie-aside", "expect cookie-file = none"}) {
     EXPECT_TRUE(ParseAfterModel(std::string(shown) + "\ntrack 8 sprite").errors.empty()) << shown;
   }
 }

@@ -17,9 +17,9 @@
 
 #include "collections/dictionary.h"
 #include "collections/list.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
+#include "component/object_factory.h"
 #include "objects/number.h"
-#include "objects/object_factory.h"
 
 namespace pelo {
 namespace {

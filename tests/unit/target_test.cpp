@@ -2,7 +2,7 @@
 // clears, the readers that fill selectors from what was resolved, caches that expire with
 // the host's objects, chains of movie targets, and the storage text.
 
-#include "movie/target.h"
+#include "targets/target.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "collections/text.h"
-#include "component/globals.h"
+#include "component/instance_globals.h"
 #include "objects/storage_text.h"
 
 namespace pelo::testing_support {

@@ -10,13 +10,13 @@ ComponentResult PlayerInstance::Call(int16_t selector, std::initializer_list<uin
   for (uintptr_t word : words) {
     if (index < parameters.params.size()) parameters.params[index++] = word;
   }
-  return PeloComponent(parameters, storage_);
+  return PeloComponent(parameters, globals_);
 }
 
 ComponentResult PlayerInstance::Close() {
-  if (!storage_) return result::kNoError;
+  if (!globals_) return result::kNoError;
   ComponentResult result = Call(selector::kClose, {Self()});
-  storage_ = nullptr;
+  globals_ = nullptr;
   return result;
 }
 

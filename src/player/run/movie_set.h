@@ -47,19 +47,6 @@ class MovieSet {
   // Once the description ends: every movie settles.
   void EndDescription();
 
-  // Every VR instance of the movies that live.
-  template <class Visit>
-  void ForEachVRInstance(Visit visit) {
-    for (const Entry& entry : movies_) {
-      if (!entry.alive) continue;
-      for (int32_t index = 1; index <= entry.movie->TrackCount(); ++index) {
-        auto* track = static_cast<PlayerTrack*>(entry.movie->TrackAt(index));
-        VRTrackMedia* vr = track->VR();
-        if (PlayerVRInstance* instance = vr ? vr->Instance() : nullptr) visit(*instance);
-      }
-    }
-  }
-
  private:
   struct Entry {
     host::HostRef<host::Movie> alive;

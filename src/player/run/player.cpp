@@ -10,8 +10,6 @@
 #include <variant>
 #include <vector>
 
-#include "component/globals.h"
-#include "movie/back_buffer.h"
 #include "player/model/conversions.h"
 #include "player/model/properties.h"
 #include "player/model/vr_world.h"
@@ -37,6 +35,7 @@ bool NeedsDescribedMovies(const Statement& statement) {
                  std::is_same_v<T, OnStatement> || std::is_same_v<T, ClipboardStatement> ||
                  std::is_same_v<T, ShowVarStatement> || std::is_same_v<T, ShowTextStatement> ||
                  std::is_same_v<T, ShowClipboardStatement> || std::is_same_v<T, ShowCookieFileStatement> ||
+                 std::is_same_v<T, ShowCookieAsideStatement> ||
                  std::is_same_v<T, ExpectVarStatement> || std::is_same_v<T, ExpectTextStatement> ||
                  std::is_same_v<T, ExpectClipboardStatement> || std::is_same_v<T, ExpectCookieFileStatement>);
       },
@@ -346,7 +345,26 @@ void Player::Run(const CookieFileStatement& statement) {
   }
   std::optional<std::string_view> text;
   if (statement.text) text = *statement.text;
-  if (std::optional<std::string> error = WriteCookieFile(*folder, text)) Problem(*error);
+  if (std::optional<std::string> error = WriteCookieFile(*folder, text, cookieLock_.get())) Problem(*error);
+}
+
+void Player::Run(const CookieLockStatement& statement) {
+  if (!statement.hold) {
+    cookieLock_.reset();
+    return;
+  }
+  const std::optional<std::filesystem::path>& folder = host_.PreferencesFolderSetting();
+  if (!folder) {
+    Problem("there is no preferences folder for the cookie file");
+    return;
+  }
+  if (cookieLock_) return;
+  auto lock = HoldCookieLock(*folder);
+  if (auto* error = std::get_if<std::string>(&lock)) {
+    Problem(*error);
+    return;
+  }
+  cookieLock_ = std::move(std::get<std::unique_ptr<CookieFileLock>>(lock));
 }
 
 void Player::Run(const PaintVRStatement& statement) {
@@ -424,6 +442,14 @@ void Player::Run(const ShowCallsStatement& statement) {
 
 void Player::Run(const ShowCookieFileStatement&) { out_ << "cookie-file = " << CookieFileText() << '\n'; }
 
+void Player::Run(const ShowCookieAsideStatement&) {
+  const std::optional<std::filesystem::path>& folder = host_.PreferencesFolderSetting();
+  std::vector<std::pair<int, CookieFileRead>> copies;
+  if (folder) copies = ReadSetAsideCookieFiles(*folder);
+  if (copies.empty()) out_ << "cookie-aside = none\n";
+  for (const auto& [number, read] : copies) out_ << "cookie-aside " << number << " = " << CookieFileText(read) << '\n';
+}
+
 void Player::Run(const ExpectVarStatement& statement) {
   std::optional<VariableValue> got = VariableOf(statement.track, statement.variable);
   const std::optional<VariableValue>& expected = statement.value;
@@ -488,10 +514,6 @@ PlayerInstance* Player::OpenInstance(int32_t number) {
 void Player::CloseInstance(int32_t number) {
   auto found = instances_.find(number);
   if (found == instances_.end()) return;
-  // The instance's back-buffer imaging goes with it: no VR instance may call it later.
-  auto* globals = static_cast<PeloGlobals*>(found->second->Storage());
-  auto* painter = globals ? dynamic_cast<BackBufferImages*>(globals->backBufferImages.get()) : nullptr;
-  if (painter) movies_.ForEachVRInstance([&](PlayerVRInstance& vr) { vr.ForgetPainter(painter); });
   found->second->Close();
   instances_.erase(found);
 }
@@ -540,7 +562,10 @@ std::optional<std::string> Player::PropertyValue(const PropertyRef& property) {
 std::string Player::CookieFileText() {
   const std::optional<std::filesystem::path>& folder = host_.PreferencesFolderSetting();
   if (!folder) return "none";
-  auto read = ReadCookieFile(*folder);
+  return CookieFileText(ReadCookieFile(*folder));
+}
+
+std::string Player::CookieFileText(const CookieFileRead& read) {
   if (auto* text = std::get_if<std::optional<std::string>>(&read)) return *text ? QuoteText(**text) : "none";
   if (auto* large = std::get_if<CookieFileTooLarge>(&read)) return "too large (" + std::to_string(large->size) + " bytes)";
   Problem(std::get<std::string>(read));

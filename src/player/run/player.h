@@ -13,6 +13,7 @@
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"
 #include "player/run/controller.h"
+#include "player/run/cookie_file.h"
 #include "player/run/host.h"
 #include "player/run/movie_set.h"
 #include "player/script/script.h"
@@ -95,6 +96,7 @@ class Player final : public ControllerHost {
   int eventDepth_ = 0;
   uint64_t eventLines_ = 0;  // run for the script's statement now running
   bool eventLinesSpent_ = false;
+  std::unique_ptr<CookieFileLock> cookieLock_;  // held by `cookie-lock hold`, as another process's save
 
   void RunHeld(const Statement& statement);  // one of an event block
   void EndDescription();
@@ -120,6 +122,7 @@ class Player final : public ControllerHost {
   void Run(const RemoveTrackStatement& statement);
   void Run(const RemoveSpriteStatement& statement);
   void Run(const CookieFileStatement& statement);
+  void Run(const CookieLockStatement& statement);
   void Run(const PaintVRStatement& statement);
   void Run(const DrawTrackStatement& statement);
   void Run(const ShowVarStatement& statement);
@@ -130,6 +133,7 @@ class Player final : public ControllerHost {
   void Run(const ShowEditsStatement& statement);
   void Run(const ShowCallsStatement& statement);
   void Run(const ShowCookieFileStatement& statement);
+  void Run(const ShowCookieAsideStatement& statement);
   void Run(const ExpectVarStatement& statement);
   void Run(const ExpectTextStatement& statement);
   void Run(const ExpectClipboardStatement& statement);
@@ -144,8 +148,9 @@ class Player final : public ControllerHost {
   std::optional<VariableValue> VariableOf(const TrackPath& track, int32_t variable);
   std::string TextShownBy(const TrackPath& track);  // at its movie's current time
   std::optional<std::string> PropertyValue(const PropertyRef& property);
-  // The cookie file's text as `show cookie-file` prints it.
+  // The cookie file's text as `show cookie-file` prints it; a copy set aside likewise.
   std::string CookieFileText();
+  std::string CookieFileText(const CookieFileRead& read);
   void Expect(bool held, const std::string& expected, const std::string& got);
   void Problem(const std::string& message);  // a run that cannot do what a line says
 };

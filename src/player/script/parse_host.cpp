@@ -1,5 +1,5 @@
-// The statements of the host and of files outside the movies: host, prefs and
-// cookie-file lines.
+// The statements of the host and of files outside the movies: host, prefs, cookie-file
+// and cookie-lock lines.
 
 #include <cstdint>
 #include <limits>
@@ -126,6 +126,19 @@ bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what) 
 
 bool ParseCookieFile(ParseContext&, LineReader& reader, StatementWhat& what) {
   return ParseTextOrNone<CookieFileStatement>(reader, what, "cookie file text or none");
+}
+
+bool ParseCookieLock(ParseContext&, LineReader& reader, StatementWhat& what) {
+  if (reader.Keyword("hold")) {
+    what = CookieLockStatement{true};
+    return true;
+  }
+  if (reader.Keyword("release")) {
+    what = CookieLockStatement{false};
+    return true;
+  }
+  reader.Fail("cookie-lock what? (hold or release)");
+  return false;
 }
 
 }  // namespace pelo::player

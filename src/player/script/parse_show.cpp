@@ -125,6 +125,10 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     what = ShowCookieFileStatement{};
     return true;
   }
+  if (reader.Keyword("cookie-aside")) {
+    what = ShowCookieAsideStatement{};
+    return true;
+  }
   if (reader.Keyword("samples")) return ShowOfPath<ShowSamplesStatement>(context, reader, what);
   if (reader.Keyword("edits")) return ShowOfPath<ShowEditsStatement>(context, reader, what);
   if (reader.Keyword("calls")) return ShowOfPath<ShowCallsStatement>(context, reader, what);
@@ -135,7 +139,8 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     return true;
   }
   reader.Fail(
-      "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls or cookie-file)");
+      "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file or "
+      "cookie-aside)");
   return false;
 }
 

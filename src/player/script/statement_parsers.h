@@ -28,6 +28,7 @@ bool ParseHotSpot(ParseContext& context, LineReader& reader, StatementWhat& what
 bool ParseHost(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseCookieFile(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseCookieLock(ParseContext& context, LineReader& reader, StatementWhat& what);
 
 // On blocks and control (parse_control.cpp). An on line opens a block that its end line
 // closes; an end line outside a block is an error. An action is no row of the table: its

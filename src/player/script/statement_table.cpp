@@ -213,6 +213,13 @@ constexpr StatementRule kStatements[] = {
                    (making the preferences folder when needed), or deletes it;
                    under the lock beside it, whole, and counted as a save
 )"},
+    {"cookie-lock", Place::kControl, BlockRole::kNone, &ParseCookieLock, HelpSection::kControl, R"(
+  % hold | % release
+                   as another process's save would, holds the lock beside the
+                   cookie file (PREFS/KRO_TAVE_Cookies.txt.lock) from now on, or
+                   lets it go; a component's save meanwhile keeps its cookies
+                   and reports the file busy (cookie-file lines still write)
+)"},
     {"paint", Place::kControl, BlockRole::kNone, &ParsePaint, HelpSection::kControl, R"(
   % vr PATH [visible] [refreshed]
                    the host draws the back-buffer area of the vr track's VR
@@ -258,6 +265,11 @@ constexpr StatementRule kStatements[] = {
   % cookie-file             prints cookie-file = "TEXT" (the file's bytes),
                                cookie-file = none, or cookie-file = too large
                                (N bytes) for a file no store reads (64 MiB)
+  % cookie-aside            prints cookie-aside N = "TEXT" for each copy
+                               of a damaged cookie file that a save set aside
+                               (PREFS/KRO_TAVE_Cookies.txt.unreadable.N, N from
+                               1 to 10, the first ones kept longest), or
+                               cookie-aside = none
 )"},
     {"expect", Place::kAnywhere, BlockRole::kHeld, &ParseExpect, HelpSection::kOutput, R"(
   % var PATH ID = VALUE|unset

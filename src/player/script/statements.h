@@ -105,6 +105,10 @@ struct CookieFileStatement {
   std::optional<std::string> text;  // nothing deletes the file
   bool operator==(const CookieFileStatement&) const = default;
 };
+struct CookieLockStatement {
+  bool hold = false;  // false lets it go
+  bool operator==(const CookieLockStatement&) const = default;
+};
 struct DrawTrackStatement {
   TrackPath track;
   bool operator==(const DrawTrackStatement&) const = default;
@@ -172,6 +176,9 @@ struct ShowCallsStatement {
 struct ShowCookieFileStatement {
   bool operator==(const ShowCookieFileStatement&) const = default;
 };
+struct ShowCookieAsideStatement {
+  bool operator==(const ShowCookieAsideStatement&) const = default;
+};
 
 struct ExpectVarStatement {
   TrackPath track;
@@ -204,9 +211,11 @@ struct Statement {
   std::variant<MovieStatement, TrackStatement, VarStatement, HostStatement, SampleStatement, SpriteStatement,
                ImageStatement, NodeStatement, HotSpotStatement, PrefsStatement, OnStatement, ActionStatement,
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
-               RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, PaintVRStatement, DrawTrackStatement,
+               RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, CookieLockStatement, PaintVRStatement,
+               DrawTrackStatement,
                ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
                ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
+               ShowCookieAsideStatement,
                ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
                ExpectCookieFileStatement>
       what;

@@ -1,13 +1,10 @@
-#include "component/text_output.h"
+#include "objects/text_output.h"
 
-#include "component/globals.h"
 #include "objects/pelo_object.h"
 
 namespace pelo {
 
 namespace {
-
-constexpr size_t kMaxPiece = 255;
 
 // The track's text media and the media time of its movie's current time, computed in
 // the runtime's 32-bit signed arithmetic.
@@ -28,38 +25,6 @@ TextAtNow FindTextAtNow(host::Movie* movie, host::Track* track) {
 }
 
 }  // namespace
-
-void ShowInPieces(std::string_view text, host::Controller& controller) {
-  while (!text.empty()) {
-    if (text.size() <= kMaxPiece) {
-      controller.ShowMessage(text);
-      return;
-    }
-    // Cut before the last carriage return within reach, which then starts the next piece.
-    size_t cut = kMaxPiece;
-    for (size_t offset = kMaxPiece; offset >= 1; --offset) {
-      if (text[offset] == '\r') {
-        cut = offset;
-        break;
-      }
-    }
-    controller.ShowMessage(text.substr(0, cut));
-    text.remove_prefix(cut);
-  }
-}
-
-void FlushMessages(PeloGlobals& globals, const host::TargetRecord& target) {
-  ObjectContext& context = *globals.context;
-  if (context.messages.Empty()) return;
-  if (context.messageTrackID != 0) {
-    host::Track* track = target.movie ? target.movie->TrackByID(context.messageTrackID) : nullptr;
-    AppendTextToTrack(target.movie, track, context.messages.Text());
-    KeepLastLines(target.movie, track, context.messageLineCount);
-  } else if (target.controller) {
-    ShowInPieces(context.messages.Text(), *target.controller);
-  }
-  context.messages.Clear();
-}
 
 std::optional<std::string> GetTrackText(host::Movie* movie, host::Track* track) {
   TextAtNow now = FindTextAtNow(movie, track);

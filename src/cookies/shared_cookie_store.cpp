@@ -1,4 +1,4 @@
-#include "storage/shared_cookie_store.h"
+#include "cookies/shared_cookie_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,21 +6,18 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <new>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#include "storage/cookie_file_lock.h"
+#include "cookies/cookie_file_lock.h"
 
 namespace pelo {
 
 namespace {
-
-// How long a save waits for another's to end before it gives up until the next save.
-constexpr auto kLockPatience = std::chrono::seconds(5);
 
 constexpr size_t kReadChunk = 1 << 16;
 
@@ -32,29 +29,37 @@ CookieFileStamp StampOf(const struct stat& status) {
 
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// A file is damaged when no store would ever read it: not a plain file, larger than any
+// store reads, or (found by the caller) not a cookie document. A file that could not be
+// opened or read now (no access, no descriptors left, an I/O error) is not: it may well
+// hold every other application's cookies.
+enum class FileState { kMissing, kRead, kDamaged, kUnreadable };
+
 struct FileContent {
+  FileState state = FileState::kMissing;
   CookieFileStamp stamp;
-  std::optional<std::string> bytes;  // nothing: there is a file, but it cannot be read
+  std::string bytes;
 };
 
-// Nothing when the file has gone. Anything but a plain file of at most limit bytes
-// cannot be read. The stamp is taken from the descriptor the bytes come from, so that
-// both describe the same version.
-std::optional<FileContent> ReadCookieFile(const std::filesystem::path& path, const struct stat& status,
-                                          uint64_t limit) {
-  FileContent content{StampOf(status), std::nullopt};
+// The stamp is taken from the descriptor the bytes come from, so that both describe the
+// same version.
+FileContent ReadCookieFile(const std::filesystem::path& path, const struct stat& status, uint64_t limit) {
+  FileContent content{FileState::kDamaged, StampOf(status), {}};
   if (!S_ISREG(status.st_mode)) return content;
   // Non-blocking, should the name have become a pipe since it was looked at.
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!file.IsOpen()) {
-    if (IsMissing(errno)) return std::nullopt;
+    content.state = IsMissing(errno) ? FileState::kMissing : FileState::kUnreadable;
     return content;
   }
   struct stat opened;
-  if (::fstat(file.Get(), &opened) != 0) return content;
+  if (::fstat(file.Get(), &opened) != 0) {
+    content.state = FileState::kUnreadable;
+    return content;
+  }
   content.stamp = StampOf(opened);
   if (!S_ISREG(opened.st_mode) || static_cast<uint64_t>(opened.st_size) > limit) return content;
-  std::string bytes;
+  std::string& bytes = content.bytes;
   bytes.reserve(static_cast<size_t>(opened.st_size));
   for (;;) {
     const size_t have = bytes.size();
@@ -62,12 +67,15 @@ std::optional<FileContent> ReadCookieFile(const std::filesystem::path& path, con
     const ssize_t count = ::read(file.Get(), bytes.data() + have, kReadChunk);
     bytes.resize(have + static_cast<size_t>(std::max<ssize_t>(count, 0)));
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return content;
+    if (count < 0) {
+      content.state = FileState::kUnreadable;
+      return content;
+    }
     if (count == 0) break;
     // It grew while being read.
     if (bytes.size() > limit) return content;
   }
-  content.bytes = std::move(bytes);
+  content.state = FileState::kRead;
   return content;
 }
 
@@ -78,7 +86,11 @@ SharedCookieStore::SharedCookieStore(host::Clock& clock, std::filesystem::path f
 
 SharedCookieStore::~SharedCookieStore() { Save(); }
 
-bool SharedCookieStore::Reload() { return ReloadFile(nullptr); }
+std::filesystem::path SharedCookieStore::SetAsidePath(const std::filesystem::path& folder, int number) {
+  return folder / (std::string(kSetAsideFileName) + "." + std::to_string(number));
+}
+
+bool SharedCookieStore::Reload() { return ReloadFile(nullptr) == FileLook::kChanged; }
 
 void SharedCookieStore::ReloadIfStale() {
   const uint32_t now = clock_.Ticks();
@@ -90,32 +102,48 @@ void SharedCookieStore::ReloadIfStale() {
 
 // With the lock held the count of saves is exact and joins the stamp; without it the
 // count is read before the file, so that what was read is never older than the count.
-bool SharedCookieStore::ReloadFile(const CookieFileLock* lock) {
+// A file that cannot be read now leaves the stamp as it was, so that the next look, and
+// the next save above all, reads it again.
+SharedCookieStore::FileLook SharedCookieStore::ReloadFile(const CookieFileLock* lock) {
   struct stat status;
-  if (::stat(filePath_.c_str(), &status) != 0) return false;
+  if (::stat(filePath_.c_str(), &status) != 0) {
+    if (!IsMissing(errno)) return FileLook::kUnreadable;
+    fileDamaged_ = false;
+    return FileLook::kMissing;
+  }
   const bool sameVersion = fileStamp_ == StampOf(status) && (!lock || lock->SaveCount() == seenSaveCount_);
   if (sameVersion) {
     loaded_ = true;
-    return false;
+    return fileDamaged_ ? FileLook::kDamaged : FileLook::kUnchanged;
   }
   const uint64_t saveCount = lock ? lock->SaveCount() : PeekSaveCount(folder_ / kLockFileName);
-  std::optional<FileContent> content = ReadCookieFile(filePath_, status, kMaxFileSize);
-  if (!content) return false;
-  fileStamp_ = content->stamp;
+  FileContent content = ReadCookieFile(filePath_, status, kMaxFileSize);
+  if (content.state == FileState::kMissing) {
+    fileDamaged_ = false;
+    return FileLook::kMissing;
+  }
+  if (content.state == FileState::kUnreadable) return FileLook::kUnreadable;
+  fileStamp_ = content.stamp;
   seenSaveCount_ = saveCount;
   loaded_ = true;
   std::optional<std::vector<SCookieContainer>> containers;
-  if (content->bytes) containers = ParseCookieDocument(*content->bytes, nullptr);
-  // An empty file is an empty store; anything else that does not parse is kept aside
-  // by the next save rather than written over.
-  fileUnreadable_ = !containers && !(content->bytes && content->bytes->empty());
-  if (!containers) return false;
+  if (content.state == FileState::kRead) containers = ParseCookieDocument(content.bytes, nullptr);
+  // An empty file is an empty store.
+  fileDamaged_ = !containers && !(content.state == FileState::kRead && content.bytes.empty());
+  if (fileDamaged_) return FileLook::kDamaged;
+  if (!containers) return FileLook::kUnchanged;
   bool changed = false;
   for (SCookieContainer& container : *containers) {
     changed |= MergeContainer(std::move(container), MergeRule::kFromFile);
   }
-  if (content->bytes->size() > kTrimSize) changed |= PruneCookies(content->bytes->size() - kTrimSize);
-  return changed;
+  // A large file is trimmed to what the document may hold; whatever the file, the store
+  // never holds more than its budget for long.
+  if (content.bytes.size() > kTrimSize) {
+    changed |= PruneCookies(kTrimSize);
+  } else if (heldSize_ > kMemoryBudget) {
+    changed |= PruneCookies(kMemoryBudget);
+  }
+  return changed ? FileLook::kChanged : FileLook::kUnchanged;
 }
 
 // Write times have one-second resolution and cannot order two saves: what decides is
@@ -166,38 +194,35 @@ bool SharedCookieStore::MergeStoredCookies(HeldContainer& held, const SCookieCon
   };
   takeLater(ours.writeTime, incoming.writeTime);
   takeLater(ours.readTime, incoming.readTime);
+  if (changed) Recount(held);
   return changed;
 }
 
 // Oldest first, by the earlier of each container's write and read times; of equally old
-// containers the first in the file's order goes first.
-bool SharedCookieStore::PruneCookies(uint64_t excess) {
+// containers the first in the file's order goes first. Each goes with all it takes in
+// the document, and the pruning stops as soon as the rest fits.
+bool SharedCookieStore::PruneCookies(uint64_t size) {
+  if (heldSize_ <= size) return false;
   std::vector<Containers::iterator> byAge;
   byAge.reserve(containerIndex_.size());
   for (auto position = containers_.begin(); position != containers_.end(); ++position) byAge.push_back(position);
-  const auto oldestTime = [](Containers::iterator held) {
+  const auto age = [](Containers::iterator held) {
     return std::min(held->container.writeTime, held->container.readTime);
   };
-  std::stable_sort(byAge.begin(), byAge.end(),
-                   [&](auto a, auto b) { return oldestTime(a) < oldestTime(b); });
-  bool removedAny = false;
+  std::stable_sort(byAge.begin(), byAge.end(), [&](auto a, auto b) { return age(a) < age(b); });
   for (const Containers::iterator held : byAge) {
-    if (excess == 0) break;
-    changed_ = true;
-    removedAny = true;
-    uint64_t removed = held->container.name.size();
-    for (const SCookie& cookie : held->container.cookies) removed += cookie.name.size() + cookie.data.size();
-    excess -= std::min(excess, removed);
-    containerIndex_.erase(held->container.name);
-    containers_.erase(held);
+    if (heldSize_ <= size) break;
+    Remove(held);
   }
-  return removedAny;
+  changed_ = true;
+  return true;
 }
 
 SharedCookieStore::HeldContainer& SharedCookieStore::Append(SCookieContainer container) {
   HeldContainer& held = containers_.emplace_back();
   held.container = std::move(container);
   IndexCookies(held);
+  Recount(held);
   containerIndex_.emplace(held.container.name, std::prev(containers_.end()));
   return held;
 }
@@ -210,7 +235,27 @@ void SharedCookieStore::Replace(Containers::iterator position, SCookieContainer 
   held.stored = false;
   held.replaced = false;
   IndexCookies(held);
+  Recount(held);
   containers_.splice(containers_.end(), containers_, position);
+}
+
+void SharedCookieStore::Remove(Containers::iterator position) {
+  heldSize_ -= position->size;
+  containerIndex_.erase(position->container.name);
+  containers_.erase(position);
+}
+
+void SharedCookieStore::Recount(HeldContainer& held) {
+  held.cookiesSize = 0;
+  for (const SCookie& cookie : held.container.cookies) held.cookiesSize += CookieLineSize(cookie);
+  Account(held);
+}
+
+void SharedCookieStore::Account(HeldContainer& held) {
+  const SCookieContainer& container = held.container;
+  const uint64_t size = ContainerFrameSize(container.name, container.writeTime, container.readTime) + held.cookiesSize;
+  heldSize_ = heldSize_ - held.size + size;
+  held.size = size;
 }
 
 void SharedCookieStore::IndexCookies(HeldContainer& held) {
@@ -240,35 +285,55 @@ void SharedCookieStore::ForgetWhatWasDoneSinceSave() {
   }
 }
 
-void SharedCookieStore::Save() {
-  if (!changed_ && !read_) return;
-  std::error_code error;
-  std::filesystem::create_directories(folder_, error);
-  if (error) return;
-  const CookieFileLock lock(folder_ / kLockFileName, kLockPatience);
-  if (!lock.Held()) return;
-  ReloadFile(&lock);
-  std::string document = WriteCookieDocument(nullptr);
-  if (document.size() > kMaxFileSize) {
+// Whatever stops a save keeps everything it was to write, flags included, so that the
+// next save, or the one at close, writes it.
+CookieError SharedCookieStore::Save() {
+  if (!changed_ && !read_) return CookieError::kNone;
+  try {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) return CookieError::kFileUnwritable;
+    const CookieFileLock lock(folder_ / kLockFileName, kLockPatience);
+    if (!lock.Opened()) return CookieError::kFileUnwritable;
+    if (!lock.Held()) return CookieError::kFileBusy;
+    const FileLook look = ReloadFile(&lock);
+    if (look == FileLook::kUnreadable) return CookieError::kFileUnreadable;
     // Never write a file that no store would read.
-    PruneCookies(document.size() - kTrimSize);
-    document = WriteCookieDocument(nullptr);
+    if (heldSize_ > kMaxFileSize) PruneCookies(kMaxFileSize);
+    const std::string document = WriteCookieDocument(nullptr);
+    if (look == FileLook::kDamaged && !SetAsideDamagedFile()) return CookieError::kFileUnwritable;
+    const std::optional<CookieFileStamp> stamp = WriteFileWhole(document);
+    if (!stamp) return CookieError::kFileUnwritable;
+    seenSaveCount_ = lock.SaveCount() + 1;
+    lock.SetSaveCount(seenSaveCount_);
+    fileStamp_ = stamp;
+    fileDamaged_ = false;
+    loaded_ = true;
+    changed_ = false;
+    read_ = false;
+    ForgetWhatWasDoneSinceSave();
+    return CookieError::kNone;
+  } catch (const std::bad_alloc&) {
+    return CookieError::kNotEnoughMemory;
   }
-  if (fileUnreadable_ && !SetAsideUnreadableFile()) return;
-  const std::optional<CookieFileStamp> stamp = WriteFileWhole(document);
-  if (!stamp) return;
-  seenSaveCount_ = lock.SaveCount() + 1;
-  lock.SetSaveCount(seenSaveCount_);
-  fileStamp_ = stamp;
-  fileUnreadable_ = false;
-  loaded_ = true;
-  changed_ = false;
-  read_ = false;
-  ForgetWhatWasDoneSinceSave();
 }
 
-bool SharedCookieStore::SetAsideUnreadableFile() const {
-  const std::filesystem::path aside = folder_ / kUnreadableFileName;
+// The copies are numbered in the order they were made, after the highest number there.
+// At the bound the newest copy is removed for the next, so that the first ones, the most
+// likely to hold what was lost, are kept longest.
+bool SharedCookieStore::SetAsideDamagedFile() const {
+  int number = 1;
+  for (int k = kMaxSetAsideCopies; k >= 1; --k) {
+    struct stat status;
+    if (::lstat(SetAsidePath(folder_, k).c_str(), &status) == 0 || !IsMissing(errno)) {
+      number = std::min(k + 1, kMaxSetAsideCopies);
+      break;
+    }
+  }
+  const std::filesystem::path aside = SetAsidePath(folder_, number);
+  std::error_code error;
+  std::filesystem::remove(aside, error);
+  if (error) return false;
   return ::rename(filePath_.c_str(), aside.c_str()) == 0 || IsMissing(errno);
 }
 
@@ -277,7 +342,7 @@ std::optional<CookieFileStamp> SharedCookieStore::WriteFileWhole(std::string_vie
   const std::filesystem::path newPath = folder_ / kNewFileName;
   // Whatever an interrupted save left there.
   ::unlink(newPath.c_str());
-  FileDescriptor file(::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  FileDescriptor file(::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.IsOpen()) return std::nullopt;
   struct stat status;
   const bool written = WriteAll(file.Get(), document) && ::fsync(file.Get()) == 0 && ::fstat(file.Get(), &status) == 0;
@@ -289,28 +354,39 @@ std::optional<CookieFileStamp> SharedCookieStore::WriteFileWhole(std::string_vie
   return StampOf(status);
 }
 
-void SharedCookieStore::StoreCookie(const char* applicationID, const char* dataID, std::string text) {
+// Any data is stored, line feeds and all, and read back as it was given for as long as
+// this store holds it; the file gives its line ends back as carriage returns (see
+// AppendCookieData). Only an ID that no element name can carry is refused.
+CookieError SharedCookieStore::StoreCookie(const char* applicationID, const char* dataID, std::string text) {
   ReloadIfStale();
-  // What could not be read back as it was given is not stored at all.
-  if (!applicationID || !dataID || !IsWritableApplicationID(applicationID) || !IsWritableDataID(dataID) ||
-      !IsWritableCookieData(text))
-    return;
+  if (!applicationID || !dataID || !*applicationID || !*dataID) return CookieError::kNone;
+  if (!IsWritableApplicationID(applicationID) || !IsWritableDataID(dataID)) return CookieError::kBadCookies;
   const uint32_t now = clock_.SecondsSince1904();
   HeldContainer* held = FindContainer(applicationID);
+  SCookie* cookie = held ? FindCookie(*held, dataID) : nullptr;
+  SCookie incoming{dataID, std::move(text), now, true};
+  const uint64_t line = CookieLineSize(incoming);
+  // What the store would hold with the cookie; only a store that would grow past its
+  // budget refuses it.
+  const uint64_t cookiesSize = (held ? held->cookiesSize : 0) - (cookie ? CookieLineSize(*cookie) : 0) + line;
+  const uint64_t frame = ContainerFrameSize(applicationID, now, held ? held->container.readTime : now);
+  const uint64_t wouldHold = heldSize_ - (held ? held->size : 0) + frame + cookiesSize;
+  if (wouldHold > kMemoryBudget && wouldHold > heldSize_) return CookieError::kNotEnoughMemory;
   if (!held) {
     held = &Append(SCookieContainer{applicationID, now, now, {}});
   }
-  if (SCookie* cookie = FindCookie(*held, dataID)) {
-    cookie->data = std::move(text);
-    cookie->writeTime = now;
-    cookie->storedSinceSave = true;
+  if (cookie) {
+    *cookie = std::move(incoming);
   } else {
     held->cookieIndex.emplace(dataID, held->container.cookies.size());
-    held->container.cookies.push_back(SCookie{dataID, std::move(text), now, true});
+    held->container.cookies.push_back(std::move(incoming));
   }
   held->container.writeTime = now;
+  held->cookiesSize = cookiesSize;
+  Account(*held);
   held->stored = true;
   changed_ = true;
+  return CookieError::kNone;
 }
 
 std::optional<std::string> SharedCookieStore::ReadCookie(const char* applicationID, const char* dataID) {
@@ -321,6 +397,7 @@ std::optional<std::string> SharedCookieStore::ReadCookie(const char* application
   const SCookie* cookie = FindCookie(*held, dataID);
   if (!cookie) return std::nullopt;
   held->container.readTime = clock_.SecondsSince1904();
+  Account(*held);
   held->read = true;
   read_ = true;
   return cookie->data;
@@ -341,12 +418,10 @@ std::string SharedCookieStore::WriteCookieDocument(const char* applicationID) {
   if (applicationID) {
     if (const HeldContainer* held = FindContainer(applicationID)) AppendCookieContainer(document, held->container);
   } else {
-    // The last whole document is a good guess at this one's size.
-    document.reserve(lastDocumentSize_ + lastDocumentSize_ / 8);
+    document.reserve(heldSize_);
     for (const HeldContainer& held : containers_) AppendCookieContainer(document, held.container);
   }
   document += kCookieDocumentClosing;
-  if (!applicationID) lastDocumentSize_ = document.size();
   return document;
 }
 

@@ -1,4 +1,4 @@
-#include "objects/object_factory.h"
+#include "component/object_factory.h"
 
 #include "component/catalog.h"
 #include "objects/pelo_object.h"

@@ -1,11 +1,11 @@
-#include "movie/target.h"
+#include "targets/target.h"
 
 #include <algorithm>
 
 #include "component/command.h"
-#include "component/globals.h"
-#include "component/text_output.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
+#include "objects/text_output.h"
 #include "platform/fourcc.h"
 
 namespace pelo {

@@ -4,6 +4,12 @@
 // the save in that lock file, so that a version of the cookie file is told apart even
 // when its stamp repeats an older one's (an inode number reused within one tick of the
 // file clock).
+//
+// Anyone who can write the folder can put something else where the lock file goes. Only
+// a regular file with no other name is taken for it: it is opened without following a
+// link and without blocking (a pipe would wait for a writer for ever), and a link, a
+// pipe, a device or a file also named elsewhere is replaced by a new file, so that the
+// count is never written into another file. A folder there is refused.
 
 #include <chrono>
 #include <cstdint>
@@ -15,10 +21,12 @@ namespace pelo {
 // A file descriptor closed when it goes.
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+  explicit FileDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
   ~FileDescriptor();
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
+  FileDescriptor(FileDescriptor&& other) noexcept : descriptor_(other.descriptor_) { other.descriptor_ = -1; }
+  FileDescriptor& operator=(FileDescriptor&& other) noexcept;
 
   int Get() const { return descriptor_; }
   bool IsOpen() const { return descriptor_ >= 0; }
@@ -51,7 +59,8 @@ class CookieFileLock {
   bool held_ = false;
 };
 
-// The count as the lock file holds it, read without the lock: only a hint.
+// The count as the lock file holds it, read without the lock: only a hint. 0 when there
+// is no lock file, or something other than one stands there.
 uint64_t PeekSaveCount(const std::filesystem::path& lockPath);
 
 }  // namespace pelo

@@ -1,4 +1,4 @@
-#include "storage/cookie_document.h"
+#include "cookies/cookie_document.h"
 
 #include <array>
 #include <charconv>
@@ -55,20 +55,79 @@ bool MarkupReadsBackAsText(std::string_view data) {
   return open == 0;
 }
 
-void AppendTime(std::string& document, uint32_t time) {
+// Where the document's bytes go: appended to a text, or only counted. One writer serves
+// both, so that what a container is counted to take is what it is written as.
+struct AppendTo {
+  std::string& text;
+  void operator()(std::string_view piece) { text += piece; }
+};
+struct CountInto {
+  size_t& count;
+  void operator()(std::string_view piece) { count += piece.size(); }
+};
+
+template <class Out>
+void WriteTimeElement(Out& out, std::string_view element, uint32_t time) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, time).ptr;
-  document.append(digits, end);
+  out("<");
+  out(element);
+  out(">");
+  out(std::string_view(digits, static_cast<size_t>(end - digits)));
+  out("</");
+  out(element);
+  out(">");
 }
 
-void AppendTimeElement(std::string& document, std::string_view element, uint32_t time) {
-  document += '<';
-  document += element;
-  document += '>';
-  AppendTime(document, time);
-  document += "</";
-  document += element;
-  document += '>';
+template <class Out>
+void WriteData(Out& out, std::string_view data) {
+  const bool keepMarkup = MarkupReadsBackAsText(data);
+  const char* const special = keepMarkup ? "&\n" : "&<\n";
+  size_t run = 0;
+  for (size_t at = data.find_first_of(special); at != std::string_view::npos;
+       at = data.find_first_of(special, at + 1)) {
+    out(data.substr(run, at - run));
+    if (data[at] == '&') {
+      out("&amp;");
+    } else if (data[at] == '<') {
+      out("&lt;");
+    } else if (at == 0 || data[at - 1] != '\r') {
+      out("\r");
+    }
+    run = at + 1;
+  }
+  out(data.substr(run));
+}
+
+template <class Out>
+void WriteCookieLine(Out& out, const SCookie& cookie) {
+  out("<");
+  out(cookie.name);
+  out("><data>");
+  WriteData(out, cookie.data);
+  out("</data>");
+  WriteTimeElement(out, kWriteTimeElement, cookie.writeTime);
+  out("</");
+  out(cookie.name);
+  out(">\n");
+}
+
+template <class Out>
+void WriteContainerOpening(Out& out, std::string_view name, uint32_t writeTime, uint32_t readTime) {
+  out("<");
+  out(name);
+  out(">\n");
+  WriteTimeElement(out, kWriteTimeElement, writeTime);
+  out("\n");
+  WriteTimeElement(out, kReadTimeElement, readTime);
+  out("\n");
+}
+
+template <class Out>
+void WriteContainerClosing(Out& out, std::string_view name) {
+  out("</");
+  out(name);
+  out(">\n");
 }
 
 bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -123,47 +182,31 @@ bool IsWritableDataID(std::string_view id) {
   return IsName(id) && id != kWriteTimeElement && id != kReadTimeElement;
 }
 
-bool IsWritableCookieData(std::string_view data) { return data.find('\n') == std::string_view::npos; }
-
 void AppendCookieContainer(std::string& document, const SCookieContainer& container) {
-  document += '<';
-  document += container.name;
-  document += ">\n";
-  AppendTimeElement(document, kWriteTimeElement, container.writeTime);
-  document += '\n';
-  AppendTimeElement(document, kReadTimeElement, container.readTime);
-  document += '\n';
-  for (const SCookie& cookie : container.cookies) {
-    document += '<';
-    document += cookie.name;
-    document += "><data>";
-    AppendCookieData(document, cookie.data);
-    document += "</data>";
-    AppendTimeElement(document, kWriteTimeElement, cookie.writeTime);
-    document += "</";
-    document += cookie.name;
-    document += ">\n";
-  }
-  document += "</";
-  document += container.name;
-  document += ">\n";
+  AppendTo out{document};
+  WriteContainerOpening(out, container.name, container.writeTime, container.readTime);
+  for (const SCookie& cookie : container.cookies) WriteCookieLine(out, cookie);
+  WriteContainerClosing(out, container.name);
 }
 
 void AppendCookieData(std::string& document, std::string_view data) {
-  const bool keepMarkup = MarkupReadsBackAsText(data);
-  if (keepMarkup && data.find('&') == std::string_view::npos) {
-    document += data;
-    return;
-  }
-  for (const char c : data) {
-    if (c == '&') {
-      document += "&amp;";
-    } else if (c == '<' && !keepMarkup) {
-      document += "&lt;";
-    } else {
-      document += c;
-    }
-  }
+  AppendTo out{document};
+  WriteData(out, data);
+}
+
+size_t ContainerFrameSize(std::string_view name, uint32_t writeTime, uint32_t readTime) {
+  size_t size = 0;
+  CountInto out{size};
+  WriteContainerOpening(out, name, writeTime, readTime);
+  WriteContainerClosing(out, name);
+  return size;
+}
+
+size_t CookieLineSize(const SCookie& cookie) {
+  size_t size = 0;
+  CountInto out{size};
+  WriteCookieLine(out, cookie);
+  return size;
 }
 
 std::optional<std::vector<SCookieContainer>> ParseCookieDocument(std::string_view document,

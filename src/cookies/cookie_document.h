@@ -37,17 +37,26 @@ inline constexpr std::string_view kCookieDocumentClosing = "</KRO_Cookies>";
 // run of name bytes, and a data ID also must not be one of the container's time elements.
 bool IsWritableApplicationID(std::string_view id);
 bool IsWritableDataID(std::string_view id);
-// Everything but a line feed reads back as written; the parser turns line feeds into
-// carriage returns or drops them.
-bool IsWritableCookieData(std::string_view data);
-
 // Appends the container with its times and cookies, each on its own line.
 void AppendCookieContainer(std::string& document, const SCookieContainer& container);
 
 // The data as it stands between <data> and </data>. '&' is always escaped. Markup is
 // kept as it is, the way object storage texts have always been filed, when it reads back
 // as text in that element; otherwise every '<' is escaped as well.
+//
+// Line ends are filed as carriage returns, the storage text's line end: a line feed
+// alone becomes one, and the line feed of a CR LF pair is left out. The parser reads a
+// line feed of content as a carriage return (or drops it after one), so this is what any
+// reader, an older one too, would make of the data anyway; filed this way, every line end
+// of the data comes back as one carriage return, and the document reads back as written.
 void AppendCookieData(std::string& document, std::string_view data);
+
+// What the document takes, in bytes: its opening and closing, a container's own lines
+// (its name and times, without its cookies), and one cookie's line. A container takes its
+// own lines and its cookies' lines; a document, its opening and closing and its containers.
+constexpr size_t kCookieDocumentFrameSize = kCookieDocumentOpening.size() + kCookieDocumentClosing.size();
+size_t ContainerFrameSize(std::string_view name, uint32_t writeTime, uint32_t readTime);
+size_t CookieLineSize(const SCookie& cookie);
 
 // The containers of a document in document order, those without cookies left out; with
 // an application ID only the containers of that name. Nothing when it does not parse.

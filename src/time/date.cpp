@@ -1,10 +1,10 @@
-#include "storage/date.h"
+#include "time/date.h"
 
 #include <limits>
 #include <string_view>
 
 #include "component/command.h"
-#include "component/globals.h"
+#include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/date_text.h"
 #include "platform/fourcc.h"
@@ -62,29 +62,29 @@ std::optional<int16_t> FieldValue(int32_t value) {
   return static_cast<int16_t>(value);
 }
 
-void SetDate(Command& command, PeloDate& date) {  // 'WC11'
+void SetDate(Command& command, PeloDate& date) {
   date.SetDate(command.Integer(1), command.Integer(2), command.Integer(3));
 }
-void SetTime(Command& command, PeloDate& date) {  // 'WC12'
+void SetTime(Command& command, PeloDate& date) {
   date.SetTime(command.Integer(1), command.Integer(2), command.Integer(3));
 }
-void GetDateAsString(Command& command, PeloDate& date) {  // 'WC15'
+void GetDateAsString(Command& command, PeloDate& date) {
   command.WriteString(2, date.GetDateAsString(command.Integer(1)));
 }
-void GetTimeAsString(Command& command, PeloDate& date) {  // 'WC16'
+void GetTimeAsString(Command& command, PeloDate& date) {
   command.WriteString(2, date.GetTimeAsString(command.Integer(1)));
 }
-void IsEqualTo(Command& command, PeloDate& date) {  // 'WC17'
+void IsEqualTo(Command& command, PeloDate& date) {
   command.WriteNumber(2, date.IsEqualTo(command.LookUpObject(1)) ? 1.0f : 0.0f);
 }
-void Add(Command& command, PeloDate& date) { date.Add(command.GetObject<PeloDate>(1)); }            // 'WC1@'
-void Subtract(Command& command, PeloDate& date) { date.Subtract(command.GetObject<PeloDate>(1)); }  // 'WC1A'
+void Add(Command& command, PeloDate& date) { date.Add(command.GetObject<PeloDate>(1)); }
+void Subtract(Command& command, PeloDate& date) { date.Subtract(command.GetObject<PeloDate>(1)); }
 // Without the other date both results are 0.
-void GetDiffDays(Command& command, PeloDate& date) {  // 'WC1E'
+void GetDiffDays(Command& command, PeloDate& date) {
   std::optional<int64_t> days = date.GetDiffDays(command.GetObject<PeloDate>(1));
   command.WriteNumber(2, static_cast<float>(days.value_or(0)));
 }
-void GetDiffDaysSeconds(Command& command, PeloDate& date) {  // 'WC1F'
+void GetDiffDaysSeconds(Command& command, PeloDate& date) {
   std::optional<PeloDate::DayDifference> difference = date.GetDiffDaysSeconds(command.GetObject<PeloDate>(1));
   command.WriteNumber(2, difference ? static_cast<float>(difference->days) : 0.0f);
   command.WriteNumber(3, difference ? static_cast<float>(difference->seconds) : 0.0f);

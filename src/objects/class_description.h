@@ -33,6 +33,8 @@ struct GlobalCommand {
   const char* signature;
   void (*handler)(Command& command);
 };
+// The global commands of one concern, kept beside their handlers.
+using GlobalCommandTable = std::span<const GlobalCommand>;
 
 // A row as the command table reads it, whatever its class.
 struct CommandRowView {

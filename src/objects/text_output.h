@@ -1,24 +1,18 @@
 #pragma once
 // Text shown by text tracks, and the object-level text operations that Targets and
-// Texts share: messages, trace and watch output and the global text commands use them.
+// Texts share: the message track, trace and watch output and the global text commands
+// write through them.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/controller.h"
 #include "host/movie.h"
 
 namespace pelo {
 
-struct PeloGlobals;
 class PeloObject;
-
-// Shows the message buffer through the controller, or writes it into the message track.
-void FlushMessages(PeloGlobals& globals, const host::TargetRecord& target);
-// Pieces of at most 255 bytes, each cut before a carriage return where one is near.
-void ShowInPieces(std::string_view text, host::Controller& controller);
 
 void AppendTextToTrack(host::Movie* movie, host::Track* track, std::string_view text);
 void SetTrackText(host::Movie* movie, host::Track* track, std::string_view text);

@@ -1,4 +1,4 @@
-#include "storage/cookie_track.h"
+#include "cookies/cookie_track.h"
 
 #include <algorithm>
 

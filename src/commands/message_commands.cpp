@@ -1,0 +1,59 @@
+// The global commands of messages and object texts. No global command reports an error
+// of its own; one that cannot act changes nothing.
+
+#include "commands/message_commands.h"
+
+#include "component/command.h"
+#include "objects/text_output.h"
+#include "platform/fourcc.h"
+#include "targets/target.h"
+
+namespace pelo {
+
+namespace {
+
+using platform::FourCC;
+
+void SetMessageLevel(Command& command) { command.Context().messageReportLevel = command.Integer(0); }
+
+// Message output into a text track: the track the Target resolves to, kept lines.
+void SetMessageTrack(Command& command) {
+  PeloTarget* target = command.GetObject<PeloTarget>(0);
+  host::Track* track = target ? target->ResolveTrack() : nullptr;
+  if (!track) return;
+  ObjectContext& context = command.Context();
+  context.messageTrackID = track->ID();
+  context.messageLineCount = command.Integer(1);
+}
+
+// The four object text operations: sources and destinations are looked up, never made.
+void AppendObjectText(Command& command) { AppendObjectTextToObject(command.LookUpObject(0), command.LookUpObject(1)); }
+void AppendString(Command& command) {
+  if (const char* text = command.String(0)) AppendTextToObject(text, command.LookUpObject(1));
+}
+void SetObjectText(Command& command) { SetObjectTextFromObject(command.LookUpObject(0), command.LookUpObject(1)); }
+void SetString(Command& command) {
+  if (const char* text = command.String(0)) SetObjectTextFromString(text, command.LookUpObject(1));
+}
+
+void DebugMessage(Command& command) {
+  ObjectContext& context = command.Context();
+  if (context.messageReportLevel >= message_level::kDebug && command.String(0))
+    context.messages.Append(command.String(0));
+}
+
+const GlobalCommand kRows[] = {
+    {FourCC("W006"), "SetMessageLevel", "n", &SetMessageLevel},
+    {FourCC("W007"), "SetMessageTrack", "nn", &SetMessageTrack},
+    {FourCC("W00J"), "AppendObjectText", "nn", &AppendObjectText},
+    {FourCC("W00K"), "AppendString", "sn", &AppendString},
+    {FourCC("W00N"), "SetObjectText", "nn", &SetObjectText},
+    {FourCC("W00O"), "SetString", "sn", &SetString},
+    {FourCC("W00U"), "DebugMessage", "s", &DebugMessage},
+};
+
+}  // namespace
+
+constexpr GlobalCommandTable kMessageCommands = kRows;
+
+}  // namespace pelo
