@@ -154,7 +154,7 @@ std::vector<KeyedObject> CopyOfEntries(const KeyedEntries& entries) {
   // A dictionary that holds one object many times holds as many copies: each spends from
   // the work budget, and the walk stops when it is spent.
   for (const KeyedObject& entry : entries) {
-    if (!WorkBudget::Spend(ObjectContext::kObjectCost + KeyedEntries::BytesOf(entry.key))) break;
+    if (!WorkBudget::Spend(entry.object->OwnCost() + KeyedEntries::BytesOf(entry.key))) break;
     copies.push_back({entry.key, entry.object->Clone()});
   }
   return copies;
@@ -386,7 +386,7 @@ void PeloDictionary::ClearObjects() {
 
 // Nothing, when the list would pass the memory budget.
 ObjectRef PeloDictionary::GetKeysAsList() const {
-  const uint64_t keysAndItems = entries_.Bytes() + entries_.size() * (ObjectContext::kObjectCost + sizeof(PeloObject*));
+  const uint64_t keysAndItems = entries_.Bytes() + entries_.size() * (TextCost(0) + sizeof(PeloObject*));
   if (!MemoryFits(keysAndItems)) return nullptr;
   auto* list = new PeloList(Context());
   ObjectRef held(list);
@@ -396,13 +396,13 @@ ObjectRef PeloDictionary::GetKeysAsList() const {
 }
 
 ObjectRef PeloDictionary::GetObjectsAsList(bool copy) const {
-  if (!MemoryFits(entries_.size() * (sizeof(PeloObject*) + (copy ? ObjectContext::kObjectCost : 0)))) return nullptr;
+  if (!MemoryFits(entries_.size() * sizeof(PeloObject*))) return nullptr;
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
   WorkBudget budget(WorkBudget::For(Context()));
   for (const KeyedObject& entry : entries_) {
-    if (copy && !WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+    if (copy && !WorkBudget::Spend(entry.object->OwnCost())) break;
     list->Append(copy ? entry.object->Clone() : entry.object);
   }
   if (budget.Exceeded()) return nullptr;
@@ -468,8 +468,8 @@ std::vector<KeyedObject> PeloDictionary::ElementsOf(const LXMLTag& parent) const
   std::vector<KeyedObject> elements;
   for (const auto& element : parent.Children()) {
     if (element->Name().empty()) continue;
-    const uint64_t entry =
-        ObjectContext::kObjectCost + KeyedEntries::BytesOf(element->Name()) + element->Content().size();
+    const uint64_t entry = std::max(ObjectCost<PeloDictionary>(), TextCost(element->Content().size())) +
+                           KeyedEntries::BytesOf(element->Name());
     if (!MemoryFits(entry)) break;
     ObjectRef object;
     if (!element->Children().empty()) {

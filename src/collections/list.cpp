@@ -239,7 +239,7 @@ ObjectRef PeloList::Clone() const {
   if (level.TooDeep()) return held;
   copy->items_.Reserve(items_.size());
   for (const PeloObject* item : items_) {
-    if (!WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+    if (!WorkBudget::Spend(item->OwnCost())) break;
     copy->items_.PushBack(item->Clone());
   }
   copy->Recharge();
@@ -284,7 +284,7 @@ void PeloList::SetFromObject(PeloObject* other) {
   const PeloList* source = As<PeloList>(other);
   if (!source) return;
   // Cloned before the items go: the source may be this list, or a list holding it.
-  if (!Fits(source->items_.size(), source->items_.size())) {
+  if (!Fits(source->items_.size())) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -292,7 +292,7 @@ void PeloList::SetFromObject(PeloObject* other) {
   ObjectSequence copies;
   copies.Reserve(source->items_.size());
   for (const PeloObject* item : source->items_) {
-    if (!WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+    if (!WorkBudget::Spend(item->OwnCost())) break;
     copies.PushBack(item->Clone());
   }
   if (budget.Exceeded()) {
@@ -312,9 +312,10 @@ void PeloList::SetFromString(std::string_view text) {
 }
 
 void PeloList::ReadChildTag(const LXMLTag& tag) {
-  if (tag.Name() != "Object") return;
-  if (!Fits(1, 1)) return;
-  if (ObjectRef object = CreateObjectFromString(tag.Content(), Context())) items_.PushBack(std::move(object));
+  if (tag.Name() != "Object" || !Fits(1)) return;
+  ObjectRef object = CreateObjectFromString(tag.Content(), Context());
+  if (!object || !WithinBudget()) return;
+  items_.PushBack(std::move(object));
   Recharge();
 }
 
@@ -338,7 +339,7 @@ int32_t PeloList::GetCount() {
 
 void PeloList::AddNumberAt(int32_t position, float value) {
   MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
-  if (!Fits(1, 1)) {
+  if (!Fits(1, ObjectCost<PeloNumber>())) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -353,7 +354,7 @@ void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) 
     return;
   }
   ObjectRef item = copy ? BoundedClone(*object) : ObjectRef(object);
-  if (!item || !Fits(1, 0)) {
+  if (!item || !Fits(1)) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -503,7 +504,7 @@ void PeloList::AppendList(PeloList* other, bool copy) {
   // Only the items present now: appending a list to itself doubles it once. Everything
   // is made before anything is appended, so a list over budget stays as it was.
   const size_t count = other->items_.size();
-  if (!Fits(count, copy ? count : 0)) {
+  if (!Fits(count)) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -512,7 +513,7 @@ void PeloList::AppendList(PeloList* other, bool copy) {
   {
     WorkBudget budget(WorkBudget::For(Context()));
     for (size_t i = 0; i < count; ++i) {
-      if (copy && !WorkBudget::Spend(ObjectContext::kObjectCost)) break;
+      if (copy && !WorkBudget::Spend(other->items_[i]->OwnCost())) break;
       appended.push_back(copy ? other->items_[i]->Clone() : ObjectRef(other->items_[i]));
     }
     if (budget.Exceeded()) {
@@ -550,7 +551,7 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
     size_t end = start;
     while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
     if (end > start) {
-      if (!Fits(1, 1, end - start)) {
+      if (!Fits(1, TextCost(end - start))) {
         items_.Clear();
         Recharge();
         frame.Error(kNotEnoughMemory);
@@ -578,7 +579,7 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   for (int32_t sample = 1; sample <= sampleCount; ++sample) {
     std::optional<std::string> bytes = samples->SampleText(sample);
     if (!bytes) continue;
-    if (!Fits(1, 1, bytes->size())) {
+    if (!Fits(1, TextCost(bytes->size()))) {
       items_.Clear();
       Recharge();
       frame.Error(kNotEnoughMemory);
@@ -630,7 +631,7 @@ void PeloList::AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, 
                                   const std::function<bool(PeloTarget& copy, int32_t index)>& aim) {
   if (count <= 0) return;
   const auto items = static_cast<size_t>(count);
-  if (!Fits(items, items * target.ObjectsInCopy())) {
+  if (!Fits(items, items * target.BytesInCopy())) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -657,7 +658,7 @@ void PeloList::SetFromImagesInTrack(PeloTarget* target) {
   const int32_t count = sprites ? sprites->ImageCount().value_or(0) : 0;
   for (int32_t index = 1; index <= count; ++index) {
     std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);
-    if (!Fits(1, 1, name.size())) {
+    if (!Fits(1, TextCost(name.size()))) {
       items_.Clear();
       Recharge();
       frame.Error(kNotEnoughMemory);
@@ -704,11 +705,9 @@ void PeloList::AppendNumber(float value) {
   Recharge();
 }
 
-bool PeloList::Fits(size_t items, size_t objects, uint64_t bytes) const {
-  return MemoryFits(items * sizeof(PeloObject*) + objects * ObjectContext::kObjectCost + bytes);
-}
+bool PeloList::Fits(size_t items, uint64_t bytes) const { return MemoryFits(items * sizeof(PeloObject*) + bytes); }
 
 // Slots that grow are counted whatever the budget says: callers check first.
-void PeloList::Recharge() { ChargeHeldMemory(items_.capacity() * sizeof(PeloObject*)); }
+void PeloList::Recharge() { ChargeHeldMemory(platform::HeapBlockBytes(items_.capacity() * sizeof(PeloObject*))); }
 
 }  // namespace pelo

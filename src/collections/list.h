@@ -61,9 +61,9 @@ class PeloList final : public PeloObject {
  private:
   ObjectSequence items_;  // one reference per slot; the slots are held memory
 
-  // Whether `items` more slots, `objects` of them new objects taking `bytes` beyond
-  // their own cost, fit the instance's memory budget.
-  bool Fits(size_t items, size_t objects, uint64_t bytes = 0) const;
+  // Whether `items` more slots, and `bytes` for what goes into them, fit the instance's
+  // memory budget.
+  bool Fits(size_t items, uint64_t bytes = 0) const;
   // Brings what the memory budget counts for the slots up to date.
   void Recharge();
   std::optional<size_t> IndexOfItem(int32_t position) const;
