@@ -128,8 +128,8 @@ void GetItemShared(Command& command, PeloList& list) {  // 'W91H'
   GetItemInto(command, list, command.Integer(1), 2, false);
 }
 void GetItemType(Command& command, PeloList& list) {  // 'W91I'
-  PeloObject* item = list.GetObjectAt(command.Integer(1));
-  command.WriteString(2, item ? ClassNameOfType(item->GetTypeCode()) : "");
+  std::optional<Item> item = list.GetItemAt(command.Integer(1));
+  command.WriteString(2, item ? ClassNameOfType(item->TypeCode()) : "");
 }
 void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }  // 'W91J'
 
@@ -170,14 +170,13 @@ int32_t CompareTypeCodes(uint32_t a, uint32_t b) { return a < b ? -1 : a > b ? 1
 struct SortKey {
   uint32_t typeCode;
   float number;  // for numbers
-  const PeloObject* object;
-  size_t position;  // in the list before sorting
+  Item item;
 };
 
 int32_t CompareKeys(const SortKey& a, const SortKey& b) {
   if (a.typeCode != b.typeCode) return CompareTypeCodes(a.typeCode, b.typeCode);
   if (a.typeCode == PeloNumber::kTypeCode) return PeloNumber::CompareValues(a.number, b.number);
-  return a.object->Compare(b.object);
+  return a.item.Object()->Compare(b.item.Object());
 }
 
 struct ListAscendingComparator {
@@ -213,14 +212,30 @@ void SortItems(ObjectSequence& items, Comparator compare) {
   if (items.size() < 2) return;
   std::vector<SortKey> keys;
   keys.reserve(items.size());
-  for (size_t position = 0; position < items.size(); ++position) {
-    const PeloObject* item = items[position];
-    const PeloNumber* number = As<PeloNumber>(item);
-    keys.push_back({item->GetTypeCode(), number ? number->Value() : 0.0f, item, position});
+  for (const Item item : items) {
+    const bool number = item.IsNumber();
+    keys.push_back({item.TypeCode(), number ? item.Number() : 0.0f, item});
   }
   ShellSort(keys, compare);
-  std::span<PeloObject*> slots = items.Reorder();
-  for (size_t i = 0; i < keys.size(); ++i) slots[i] = const_cast<PeloObject*>(keys[i].object);
+  std::span<Item> slots = items.Reorder();
+  for (size_t i = 0; i < keys.size(); ++i) slots[i] = keys[i].item;
+}
+
+// Whether the item is a number equal to `value` (exactly, as the number searches compare).
+bool IsNumberEqualTo(Item item, float value) { return item.IsNumber() && item.Number() == value; }
+
+// Copies of the items: numbers kept in their slots, clones of the objects. A list that
+// holds one object many times gets as many copies: each item spends its slot and its
+// object from the work budget, and the walk stops when it is spent.
+ObjectSequence CopyOfItems(std::span<const Item> items) {
+  ObjectSequence copies;
+  copies.Reserve(items.size());
+  for (const Item item : items) {
+    const PeloObject* object = item.IsNumber() ? nullptr : item.Object();
+    if (!WorkBudget::Spend(sizeof(Item) + (object ? object->OwnCost() : 0))) break;
+    copies.PushBack(CloneItem(item));
+  }
+  return copies;
 }
 
 }  // namespace
@@ -237,11 +252,7 @@ ObjectRef PeloList::Clone() const {
   auto* copy = NewCopy<PeloList>(held);
   NestingLevel level;
   if (level.TooDeep()) return held;
-  copy->items_.Reserve(items_.size());
-  for (const PeloObject* item : items_) {
-    if (!WorkBudget::Spend(item->OwnCost())) break;
-    copy->items_.PushBack(item->Clone());
-  }
+  copy->items_ = CopyOfItems(items_.View());
   copy->Recharge();
   return held;
 }
@@ -260,7 +271,7 @@ int32_t PeloList::GetStorage() {
   // Summed in 32 bits, wrapping as the value a movie sees always did.
   uint32_t storage = 4 * static_cast<uint32_t>(items_.size());
   if (level.TooDeep()) return static_cast<int32_t>(storage);
-  for (PeloObject* item : items_) storage += static_cast<uint32_t>(StorageOfHeld(*item));
+  for (const Item item : items_) storage += static_cast<uint32_t>(item.Storage());
   return static_cast<int32_t>(storage);
 }
 
@@ -268,11 +279,11 @@ std::string PeloList::GetStorageText() const {
   StorageTextWriter text(GetTypeName());
   text.Text("\r");
   NestingLevel level;
-  for (const PeloObject* item : items_) {
+  for (const Item item : items_) {
     // A list that holds one object many times writes its text as often: the walk stops
     // when the work budget is spent (BoundedStorageText).
     if (level.TooDeep() || WorkBudget::Spent()) break;
-    std::string embedded = EmbedStorageText(item->GetStorageText());
+    std::string embedded = EmbedStorageText(item.StorageText());
     if (!WorkBudget::Spend(embedded.size())) break;
     text.Field("Object", embedded).Text("\r");
   }
@@ -289,12 +300,7 @@ void PeloList::SetFromObject(PeloObject* other) {
     return;
   }
   WorkBudget budget(WorkBudget::For(Context()));
-  ObjectSequence copies;
-  copies.Reserve(source->items_.size());
-  for (const PeloObject* item : source->items_) {
-    if (!WorkBudget::Spend(item->OwnCost())) break;
-    copies.PushBack(item->Clone());
-  }
+  ObjectSequence copies = CopyOfItems(source->items_.View());
   if (budget.Exceeded()) {
     frame.Error(kNotEnoughMemory);
     return;
@@ -311,11 +317,15 @@ void PeloList::SetFromString(std::string_view text) {
   ParseStorageText(text);
 }
 
+// A number read back is kept in its slot, as one added by a command is.
 void PeloList::ReadChildTag(const LXMLTag& tag) {
   if (tag.Name() != "Object" || !Fits(1)) return;
   ObjectRef object = CreateObjectFromString(tag.Content(), Context());
   if (!object || !WithinBudget()) return;
-  items_.PushBack(std::move(object));
+  if (const PeloNumber* number = As<PeloNumber>(object.get()))
+    items_.PushBack(ItemRef::Number(number->Value()));
+  else
+    items_.PushBack(std::move(object));
   Recharge();
 }
 
@@ -323,9 +333,11 @@ void PeloList::ReadChildTag(const LXMLTag& tag) {
 bool PeloList::HoldsWithin(const PeloObject* object, ObjectSet& seen) const {
   NestingLevel level;
   if (level.TooDeep()) return true;
-  for (const PeloObject* item : items_) {
-    if (item == object) return true;
-    if (seen.insert(item).second && item->HoldsWithin(object, seen)) return true;
+  for (const Item item : items_) {
+    const PeloObject* held = item.Object();
+    if (!held) continue;
+    if (held == object) return true;
+    if (seen.insert(held).second && held->HoldsWithin(object, seen)) return true;
   }
   return false;
 }
@@ -339,11 +351,11 @@ int32_t PeloList::GetCount() {
 
 void PeloList::AddNumberAt(int32_t position, float value) {
   MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
-  if (!Fits(1, ObjectCost<PeloNumber>())) {
+  if (!Fits(1)) {
     frame.Error(kNotEnoughMemory);
     return;
   }
-  items_.Insert(IndexForInsertion(position), MakeNumber(Context(), Movie(), value));
+  items_.Insert(IndexForInsertion(position), ItemRef::Number(value));
   Recharge();
 }
 
@@ -369,30 +381,40 @@ float PeloList::GetNumberAt(int32_t position) {
     frame.Error(kInvalidListIndex);
     return 0;
   }
-  const PeloNumber* number = As<PeloNumber>(items_[*index]);
-  if (!number) {
+  const Item item = items_[*index];
+  if (!item.IsNumber()) {
     frame.Error(kNotANumber);
     return 0;
   }
-  return number->Value();
+  return item.Number();
 }
 
-PeloObject* PeloList::GetObjectAt(int32_t position) {
+std::optional<Item> PeloList::GetItemAt(int32_t position) {
   MethodFrame frame(*this, "GetObjectAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
   if (!index) {
     frame.Error(kInvalidListIndex);
-    return nullptr;
+    return std::nullopt;
   }
   return items_[*index];
 }
 
+// The object is handed out: a number kept in its slot becomes one, there and for good.
+PeloObject* PeloList::GetObjectAt(int32_t position) {
+  std::optional<Item> item = GetItemAt(position);
+  if (!item) return nullptr;
+  if (item->Object()) return item->Object();
+  if (!MakeNumbersObjects(*IndexOfItem(position), 1)) {
+    ReportError("GetObjectAt", kNotEnoughMemory);
+    return nullptr;
+  }
+  return items_[*IndexOfItem(position)].Object();
+}
+
 int32_t PeloList::GetIndexOfNumber(float value) {
   MethodFrame frame(*this, "GetIndexOfNumber", MethodFrame::kReads);
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const PeloNumber* number = As<PeloNumber>(items_[i]);
-    if (number && number->Value() == value) return static_cast<int32_t>(i + 1);
-  }
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (IsNumberEqualTo(items_[i], value)) return static_cast<int32_t>(i + 1);
   frame.Error(kItemNotFound);
   return 0;
 }
@@ -403,7 +425,7 @@ int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
     frame.Error(kInvalidObject);
   } else {
     for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i]->Compare(object) == 0) return static_cast<int32_t>(i + 1);
+      if (items_[i].Compare(object) == 0) return static_cast<int32_t>(i + 1);
   }
   frame.Error(kItemNotFound);
   return 0;
@@ -417,10 +439,8 @@ void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
   }
   // Cleared first, as the other search does: the result may be this list.
   result->items_.Clear();
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const PeloNumber* number = As<PeloNumber>(items_[i]);
-    if (number && number->Value() == value) result->AppendNumber(static_cast<float>(i + 1));
-  }
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (IsNumberEqualTo(items_[i], value)) result->AppendNumber(static_cast<float>(i + 1));
 }
 
 void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
@@ -431,25 +451,21 @@ void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
   }
   // Cleared first: the result may be this list or the argument.
   result->items_.Clear();
-  auto appendMatchesOf = [&](const PeloObject& wanted) {
+  auto appendMatchesOf = [&](Item wanted) {
     for (size_t i = 0; i < items_.size(); ++i)
       if (wanted.Compare(items_[i]) == 0) result->AppendNumber(static_cast<float>(i + 1));
   };
   if (const PeloList* wantedItems = As<PeloList>(object)) {
     // Grouped by the argument's items, so a position may come more than once.
-    for (const PeloObject* wanted : wantedItems->items_) appendMatchesOf(*wanted);
+    for (const Item wanted : wantedItems->items_) appendMatchesOf(wanted);
   } else {
-    appendMatchesOf(*object);
+    appendMatchesOf(Item::OfObject(const_cast<PeloObject*>(object)));
   }
 }
 
 void PeloList::DeleteNum(float value) {
   MethodFrame frame(*this, "DeleteNum", MethodFrame::kChanges);
-  auto equal = [value](const PeloObject* item) {
-    const PeloNumber* number = As<PeloNumber>(item);
-    return number && number->Value() == value;
-  };
-  auto found = std::find_if(items_.begin(), items_.end(), equal);
+  auto found = std::find_if(items_.begin(), items_.end(), [value](Item item) { return IsNumberEqualTo(item, value); });
   if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
@@ -459,8 +475,7 @@ void PeloList::DeleteObject(const PeloObject* object) {
     frame.Error(kInvalidObject);
     return;
   }
-  auto found = std::find_if(items_.begin(), items_.end(),
-                            [object](const PeloObject* item) { return item->Compare(object) == 0; });
+  auto found = std::find_if(items_.begin(), items_.end(), [object](Item item) { return item.Compare(object) == 0; });
   if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
@@ -474,7 +489,7 @@ void PeloList::DeleteObjects(const PeloList* other) {
   // items taken go in one pass.
   std::vector<bool> taken = FindFirstEqualItems(items_.View(), other->items_.View());
   size_t position = 0;
-  items_.KeepIf([&](const PeloObject*) { return !taken[position++]; });
+  items_.KeepIf([&](Item) { return !taken[position++]; });
 }
 
 void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
@@ -487,6 +502,8 @@ void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
   items_.Erase(*first, static_cast<size_t>(count));
 }
 
+// Shared, the other list's numbers are handed out: those kept in their slots become
+// objects there first, so that both lists hold the same ones.
 void PeloList::AppendList(PeloList* other, bool copy) {
   MethodFrame frame(*this, "AppendList", MethodFrame::kChanges);
   if (!other) {
@@ -494,8 +511,8 @@ void PeloList::AppendList(PeloList* other, bool copy) {
     return;
   }
   if (!copy) {
-    for (const PeloObject* item : other->items_) {
-      if (WouldHoldItself(item)) {
+    for (const Item item : other->items_) {
+      if (WouldHoldItself(item.Object())) {
         frame.Error(kInvalidObject);
         return;
       }
@@ -504,28 +521,25 @@ void PeloList::AppendList(PeloList* other, bool copy) {
   // Only the items present now: appending a list to itself doubles it once. Everything
   // is made before anything is appended, so a list over budget stays as it was.
   const size_t count = other->items_.size();
-  if (!Fits(count)) {
+  if (!Fits(count) || (!copy && !other->MakeNumbersObjects(0, count))) {
     frame.Error(kNotEnoughMemory);
     return;
   }
-  std::vector<ObjectRef> appended;
-  appended.reserve(count);
-  {
+  ObjectSequence appended;
+  if (copy) {
     WorkBudget budget(WorkBudget::For(Context()));
-    for (size_t i = 0; i < count; ++i) {
-      if (copy && !WorkBudget::Spend(other->items_[i]->OwnCost())) break;
-      appended.push_back(copy ? other->items_[i]->Clone() : ObjectRef(other->items_[i]));
-    }
+    appended = CopyOfItems(other->items_.View());
     if (budget.Exceeded()) {
       frame.Error(kNotEnoughMemory);
       return;
     }
+  } else {
+    appended.Reserve(count);
+    for (const Item item : other->items_) appended.PushBack(ObjectRef(item.Object()));
   }
-  items_.Reserve(items_.size() + count);
-  for (ObjectRef& item : appended) {
-    item->SetMovie(Movie());
-    items_.PushBack(std::move(item));
-  }
+  for (const Item item : appended)
+    if (PeloObject* object = item.Object()) object->SetMovie(Movie());
+  items_.Append(std::move(appended));
   Recharge();
 }
 
@@ -679,7 +693,7 @@ void PeloList::SortDescending() {
   SortItems(items_, ListDescendingComparator{});
 }
 
-void PeloList::Append(ObjectRef item) {
+void PeloList::Append(ItemRef item) {
   if (!item) return;
   items_.PushBack(std::move(item));
   Recharge();
@@ -701,13 +715,24 @@ size_t PeloList::IndexForInsertion(int32_t position) const {
 
 
 void PeloList::AppendNumber(float value) {
-  items_.PushBack(MakeNumber(Context(), Movie(), value));
+  items_.PushBack(ItemRef::Number(value));
   Recharge();
 }
 
-bool PeloList::Fits(size_t items, uint64_t bytes) const { return MemoryFits(items * sizeof(PeloObject*) + bytes); }
+bool PeloList::MakeNumbersObjects(size_t first, size_t count) {
+  const size_t last = std::min(items_.size(), first + count);
+  size_t kept = 0;
+  for (size_t i = first; i < last; ++i) kept += items_[i].IsKeptNumber() ? 1 : 0;
+  if (kept == 0) return true;
+  if (!MemoryFits(kept * ObjectCost<PeloNumber>())) return false;
+  for (size_t i = first; i < last; ++i)
+    if (items_[i].IsKeptNumber()) items_.Replace(i, MakeNumber(Context(), Movie(), items_[i].KeptNumber()));
+  return true;
+}
+
+bool PeloList::Fits(size_t items, uint64_t bytes) const { return MemoryFits(items * sizeof(Item) + bytes); }
 
 // Slots that grow are counted whatever the budget says: callers check first.
-void PeloList::Recharge() { ChargeHeldMemory(platform::HeapBlockBytes(items_.capacity() * sizeof(PeloObject*))); }
+void PeloList::Recharge() { ChargeHeldMemory(platform::HeapBlockBytes(items_.capacity() * sizeof(Item))); }
 
 }  // namespace pelo

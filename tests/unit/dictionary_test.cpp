@@ -61,9 +61,9 @@ std::string Describe(const PeloObject* object) {
   if (const PeloText* text = As<PeloText>(object)) return "'" + std::string(text->Bytes()) + "'";
   if (const PeloList* list = As<PeloList>(object)) {
     std::string description = "[";
-    for (const PeloObject* item : list->Items()) {
+    for (const Item item : list->Items()) {
       if (description.size() > 1) description += " ";
-      description += Describe(item);
+      description += item.IsKeptNumber() ? Describe(ObjectRef(new PeloNumber(nullptr, item.Number())).get()) : Describe(item.Object());
     }
     return description + "]";
   }
@@ -458,8 +458,8 @@ TEST_F(DictionaryTest, KeysAndObjectsAsListsFollowKeyOrder) {
   ObjectRef copies = AsDictionary(dictionary).GetObjectsAsList(true);
   EXPECT_EQ(Describe(shared), "[1 2 't']");
   EXPECT_EQ(Describe(copies), "[1 2 't']");
-  EXPECT_EQ(As<PeloList>(shared.get())->Items()[2], text.get());
-  EXPECT_NE(As<PeloList>(copies.get())->Items()[2], text.get());
+  EXPECT_EQ(As<PeloList>(shared.get())->Items()[2].Object(), text.get());
+  EXPECT_NE(As<PeloList>(copies.get())->Items()[2].Object(), text.get());
   EXPECT_EQ(Describe(AsDictionary(NewDictionary()).GetKeysAsList()), "[]");
 }
 
@@ -535,7 +535,7 @@ TEST_P(DictionaryKeyRoundTripTest, ReadsBackTheKey) {
   ObjectRef listCopy = ReadBack(list, context);
   ASSERT_TRUE(listCopy);
   ASSERT_EQ(As<PeloList>(listCopy.get())->Items().size(), 1u);
-  const PeloDictionary* inList = As<PeloDictionary>(As<PeloList>(listCopy.get())->Items()[0]);
+  const PeloDictionary* inList = As<PeloDictionary>(As<PeloList>(listCopy.get())->Items()[0].Object());
   ASSERT_TRUE(inList);
   ASSERT_EQ(inList->Entries().size(), 1u);
   EXPECT_EQ(inList->Entries()[0].key, c.nested);

@@ -255,7 +255,7 @@ TEST_F(RegionTextTest, CopiesOfALargeRegionSpendFromTheWorkBudget) {
   context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
   destination.SetFromObject(source.get());
   ASSERT_EQ(destination.Items().size(), 100u);
-  EXPECT_TRUE(platform::EqualRgn(static_cast<const PeloRegion*>(destination.Items()[99])->Shape(), many));
+  EXPECT_TRUE(platform::EqualRgn(static_cast<const PeloRegion*>(destination.Items()[99].Object())->Shape(), many));
   EXPECT_EQ(context.messages.Text(), "");
 }
 

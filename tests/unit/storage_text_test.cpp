@@ -608,7 +608,7 @@ TEST(NestedStorageText, AmpersandsDoNotGrowWithTheLevelsOfObjects) {
   for (int level = 1; level < kCollections; ++level) {
     if (const PeloList* list = As<PeloList>(object)) {
       ASSERT_EQ(list->Items().size(), 1u) << level;
-      object = &*list->Items()[0];
+      object = list->Items()[0].Object();
     } else {
       const PeloDictionary* dictionary = As<PeloDictionary>(object);
       ASSERT_TRUE(dictionary) << level;

@@ -483,7 +483,7 @@ TEST_F(TargetTest, ListsOfCopiesCountEveryLevelOfTheChainAgainstTheBudget) {
   list->SetFromSpritesInTrack(&target);
   ASSERT_EQ(list->Items().size(), 1u);
   EXPECT_EQ(Messages(), "");
-  EXPECT_EQ(static_cast<PeloTarget*>(list->Items()[0])->ObjectsInCopy(), 2u);
+  EXPECT_EQ(static_cast<PeloTarget*>(list->Items()[0].Object())->ObjectsInCopy(), 2u);
   context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
 }
 

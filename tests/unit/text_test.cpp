@@ -198,8 +198,8 @@ std::vector<std::string> BytesOfItems(const PeloObject* list) {
   std::vector<std::string> items;
   const auto* asList = As<PeloList>(list);
   if (!asList) return {"not a list"};
-  for (const PeloObject* item : asList->Items()) {
-    const auto* text = As<PeloText>(item);
+  for (const Item item : asList->Items()) {
+    const auto* text = As<PeloText>(item.Object());
     items.push_back(text ? std::string(text->Bytes()) : "not a text");
   }
   return items;
@@ -214,9 +214,9 @@ TEST_P(RunsTest, CountsAndListsTheWords) {
   ObjectRef list = text.GetWordsAsList();
   EXPECT_EQ(BytesOfItems(list), c.words);
   // New texts get the default delimiters, whatever the source's are.
-  for (const PeloObject* item : As<PeloList>(list.get())->Items()) {
-    EXPECT_EQ(As<PeloText>(item)->WordDelimiters(), kWords);
-    EXPECT_EQ(As<PeloText>(item)->LineDelimiters(), SetOf("\r\n"));
+  for (const Item item : As<PeloList>(list.get())->Items()) {
+    EXPECT_EQ(As<PeloText>(item.Object())->WordDelimiters(), kWords);
+    EXPECT_EQ(As<PeloText>(item.Object())->LineDelimiters(), SetOf("\r\n"));
   }
 }
 
