@@ -772,17 +772,26 @@ class RandomItems {
   std::mt19937 random_;
 };
 
+// Short lists, and long ones whose numbers each equal more items than a short look
+// along their run takes.
 TEST_F(ListTest, DeleteObjectsRemovesWhatTheProcedureRemoves) {
-  for (unsigned seed = 1; seed <= 300; ++seed) {
-    RandomItems random(&context, seed);
-    ObjectRef list = NewList();
-    ObjectRef unwanted = NewList();
-    for (int i = 0; i < 40; ++i) AsList(list).Append(random.Next());
-    for (int i = 0; i < 25; ++i) AsList(unwanted).Append(random.Next());
-    std::vector<Item> expected = ReferenceDeleteObjects(AsList(list).Items(), AsList(unwanted).Items());
-    AsList(list).DeleteObjects(As<PeloList>(unwanted.get()));
-    std::vector<Item> left(AsList(list).Items().begin(), AsList(list).Items().end());
-    ASSERT_EQ(left, expected) << "seed " << seed;
+  struct Case {
+    int items;
+    int unwanted;
+    unsigned seeds;
+  };
+  for (const Case& c : {Case{40, 25, 300}, Case{400, 250, 30}}) {
+    for (unsigned seed = 1; seed <= c.seeds; ++seed) {
+      RandomItems random(&context, seed);
+      ObjectRef list = NewList();
+      ObjectRef unwanted = NewList();
+      for (int i = 0; i < c.items; ++i) AsList(list).Append(random.Next());
+      for (int i = 0; i < c.unwanted; ++i) AsList(unwanted).Append(random.Next());
+      std::vector<Item> expected = ReferenceDeleteObjects(AsList(list).Items(), AsList(unwanted).Items());
+      AsList(list).DeleteObjects(As<PeloList>(unwanted.get()));
+      std::vector<Item> left(AsList(list).Items().begin(), AsList(list).Items().end());
+      ASSERT_EQ(left, expected) << c.items << " items, seed " << seed;
+    }
   }
 }
 
