@@ -119,6 +119,10 @@ void ObjectSequence::PushBack(ItemRef item) {
 
 void ObjectSequence::Append(ObjectSequence&& other) {
   if (&other == this) return;
+  if (count_ == 0) {
+    *this = std::move(other);
+    return;
+  }
   Reserve(count_ + other.count_);
   std::memcpy(static_cast<void*>(buffer_ + head_ + count_), other.buffer_ + other.head_, other.count_ * sizeof(Item));
   count_ += other.count_;

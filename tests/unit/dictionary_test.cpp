@@ -50,28 +50,31 @@ class DictionaryTest : public testing::Test {
 };
 
 // Objects as one line: numbers as %g, texts quoted, lists in brackets, dictionaries as
-// {key:object ...} in entry order.
+// {key:object ...} in entry order. Numbers read the same kept in their slots or not.
+std::string Describe(const PeloObject* object);
+std::string DescribeItem(Item item) {
+  if (!item.IsNumber()) return Describe(item.Object());
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(item.Number()));
+  return text;
+}
 std::string Describe(const PeloObject* object) {
   if (!object) return "null";
-  if (const PeloNumber* number = As<PeloNumber>(object)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(number->Value()));
-    return text;
-  }
+  if (As<PeloNumber>(object)) return DescribeItem(Item::OfObject(const_cast<PeloObject*>(object)));
   if (const PeloText* text = As<PeloText>(object)) return "'" + std::string(text->Bytes()) + "'";
   if (const PeloList* list = As<PeloList>(object)) {
     std::string description = "[";
     for (const Item item : list->Items()) {
       if (description.size() > 1) description += " ";
-      description += item.IsKeptNumber() ? Describe(ObjectRef(new PeloNumber(nullptr, item.Number())).get()) : Describe(item.Object());
+      description += DescribeItem(item);
     }
     return description + "]";
   }
   if (const PeloDictionary* dictionary = As<PeloDictionary>(object)) {
     std::string description = "{";
-    for (const auto& entry : dictionary->Entries()) {
+    for (const KeyedItem entry : dictionary->Entries()) {
       if (description.size() > 1) description += " ";
-      description += entry.key + ":" + Describe(entry.object.get());
+      description += std::string(entry.key) + ":" + DescribeItem(entry.item);
     }
     return description + "}";
   }
@@ -689,7 +692,7 @@ TEST_F(DictionaryTest, ManyEntriesStaySortedThroughEveryPath) {
   ObjectRef loaded = NewDictionary();
   AsDictionary(loaded).LoadFromMarkup(markup);
   for (const ObjectRef* each : {&dictionary, &copy, &loaded}) {
-    auto entries = AsDictionary(*each).Entries();
+    const KeyedEntries& entries = AsDictionary(*each).Entries();
     ASSERT_EQ(entries.size(), 1000u);
     for (size_t i = 1; i < entries.size(); ++i) ASSERT_LT(entries[i - 1].key, entries[i].key);
   }
@@ -703,26 +706,43 @@ namespace pelo {
 namespace {
 
 // The blocked entries against a plain sorted array: random filings, removals, lookups by
-// key and by index, over enough entries to split and drop many blocks.
+// key and by index, over enough entries to split, merge and drop many blocks. The keys
+// are short, of exactly eight bytes and a few more, of sixteen and seventeen (inside the
+// entry and out of it), share long beginnings, and hold bytes above 127, which order
+// after every other byte.
 TEST(KeyedEntriesTest, AgreeWithASortedArrayOverRandomWork) {
   std::mt19937 random(7);
   KeyedEntries entries;
   std::vector<std::string> reference;
-  auto keyOf = [&] { return "k" + std::to_string(random() % 5000); };
-  for (int step = 0; step < 40000; ++step) {
+  auto keyOf = [&] {
+    const std::string number = std::to_string(random() % 3000);
+    switch (random() % 6) {
+      case 0: return "k" + number;
+      case 1: return std::string("eightbyt").substr(0, 8 - std::min<size_t>(8, number.size())) + number;
+      case 2: return "commonhe" + std::string(8 - number.size(), '0') + number;
+      case 3: return "commonhe" + std::string(9 - number.size(), '0') + number;
+      case 4: return "a beginning that is shared " + number;
+      default: return std::string("\x80\xff") + number;
+    }
+  };
+  auto valueOf = [](std::string_view key) { return static_cast<float>(std::hash<std::string_view>{}(key) % 100000); };
+  for (int step = 0; step < 60000; ++step) {
+    // Mostly filing, then mostly removing.
+    const bool removing = step > 40000 ? random() % 4 != 0 : random() % 3 == 0;
     std::string key = keyOf();
     auto at = std::lower_bound(reference.begin(), reference.end(), key);
     KeyedEntries::Place place = entries.LowerBound(key);
     ASSERT_EQ(entries.IsEnd(place), at == reference.end()) << step;
     if (at != reference.end()) {
       ASSERT_EQ(entries.At(place).key, *at) << step;
+      ASSERT_EQ(entries.At(place).item.Number(), valueOf(*at)) << step;
     }
     bool present = at != reference.end() && *at == key;
-    if (present && random() % 3 == 0) {
+    if (present && removing) {
       entries.Erase(place);
       reference.erase(at);
-    } else if (!present) {
-      entries.Insert(place, {key, nullptr});
+    } else if (!present && !removing) {
+      entries.Insert(place, key, ItemRef::Number(valueOf(key)));
       reference.insert(at, key);
     }
     ASSERT_EQ(entries.size(), reference.size());
@@ -732,11 +752,12 @@ TEST(KeyedEntriesTest, AgreeWithASortedArrayOverRandomWork) {
     }
   }
   size_t index = 0;
-  for (const KeyedObject& entry : entries) ASSERT_EQ(entry.key, reference[index++]);
+  for (const KeyedItem entry : entries) ASSERT_EQ(entry.key, reference[index++]);
   EXPECT_EQ(index, reference.size());
   std::vector<KeyedObject> all = entries.TakeAll();
   EXPECT_EQ(all.size(), reference.size());
   EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(entries.Bytes(), KeyedEntries().Bytes());
 }
 
 }  // namespace
