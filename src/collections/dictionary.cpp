@@ -329,7 +329,9 @@ std::optional<Item> PeloDictionary::GetItemAtIndex(int32_t index) {
     frame.Error(kInvalidIndex);
     return std::nullopt;
   }
-  return entries_[static_cast<size_t>(index) - 1].item;
+  const Item item = entries_[static_cast<size_t>(index) - 1].item;
+  Recharge();  // the first lookup by index after blocks came or went makes the tree of sizes
+  return item;
 }
 
 PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {

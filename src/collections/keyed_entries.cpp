@@ -60,15 +60,14 @@ void KeyedEntries::FreeKey(Entry& entry) {
 uint64_t KeyedEntries::KeyBytes(size_t length) { return length > kInlineKey ? platform::HeapBlockBytes(length) : 0; }
 
 uint64_t KeyedEntries::BlockBytes(const Block& block) {
-  return platform::HeapBlockBytes(block.capacity() * sizeof(Entry));
+  return platform::HeapBlockBytes(block.entries.capacity() * sizeof(Entry));
 }
 
 uint64_t KeyedEntries::BytesOf(std::string_view key) { return sizeof(Entry) + KeyBytes(key.size()); }
 
 uint64_t KeyedEntries::Bytes() const {
   return keyBytes_ + blockBytes_ + platform::HeapBlockBytes(blocks_.capacity() * sizeof(Block)) +
-         platform::HeapBlockBytes(lastPrefix_.capacity() * sizeof(uint64_t)) +
-         platform::HeapBlockBytes((blocks_.size() + 1) * sizeof(size_t));
+         platform::HeapBlockBytes(sizes_.capacity() * sizeof(size_t));
 }
 
 int KeyedEntries::CompareToKey(const Entry& entry, std::string_view key, uint64_t prefix) {
@@ -78,7 +77,7 @@ int KeyedEntries::CompareToKey(const Entry& entry, std::string_view key, uint64_
 }
 
 KeyedItem KeyedEntries::At(Place place) const {
-  const Entry& entry = blocks_[place.block][place.offset];
+  const Entry& entry = blocks_[place.block].entries[place.offset];
   return {entry.Key(), entry.item};
 }
 
@@ -88,7 +87,7 @@ KeyedItem KeyedEntries::At(Place place) const {
 void KeyedEntries::RebuildSizes() const {
   sizes_.assign(blocks_.size() + 1, 0);
   for (size_t i = 1; i <= blocks_.size(); ++i) {
-    sizes_[i] += blocks_[i - 1].size();
+    sizes_[i] += blocks_[i - 1].entries.size();
     size_t parent = i + (i & (~i + 1));
     if (parent <= blocks_.size()) sizes_[parent] += sizes_[i];
   }
@@ -122,36 +121,35 @@ KeyedEntries::Place KeyedEntries::LowerBound(std::string_view key) const {
   size_t high = blocks_.size();
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    const bool before = lastPrefix_[middle] != prefix ? lastPrefix_[middle] < prefix
-                                                       : CompareToKey(blocks_[middle].back(), key, prefix) < 0;
+    const uint64_t last = blocks_[middle].lastPrefix;
+    const bool before = last != prefix ? last < prefix : CompareToKey(blocks_[middle].entries.back(), key, prefix) < 0;
     if (before)
       low = middle + 1;
     else
       high = middle;
   }
   if (low == blocks_.size()) return End();
-  const Block& block = blocks_[low];
+  const std::vector<Entry>& block = blocks_[low].entries;
   auto entry = std::partition_point(block.begin(), block.end(),
                                     [&](const Entry& each) { return CompareToKey(each, key, prefix) < 0; });
   return {low, static_cast<size_t>(entry - block.begin())};
 }
 
 void KeyedEntries::Refresh(size_t block, uint64_t bytesBefore) {
-  lastPrefix_[block] = blocks_[block].back().Prefix();
+  blocks_[block].lastPrefix = blocks_[block].entries.back().Prefix();
   blockBytes_ = blockBytes_ - bytesBefore + BlockBytes(blocks_[block]);
 }
 
 void KeyedEntries::Insert(Place place, std::string_view key, ItemRef item) {
   if (blocks_.empty()) {
     blocks_.emplace_back();
-    lastPrefix_.push_back(0);
     sizesStale_ = true;
     place = {0, 0};
   } else if (IsEnd(place)) {
-    place = {blocks_.size() - 1, blocks_.back().size()};
+    place = {blocks_.size() - 1, blocks_.back().entries.size()};
   }
-  Block& block = blocks_[place.block];
-  const uint64_t before = BlockBytes(block);
+  std::vector<Entry>& block = blocks_[place.block].entries;
+  const uint64_t before = BlockBytes(blocks_[place.block]);
   // A block grows by doubling up to its bound, never past it.
   if (block.size() == block.capacity()) block.reserve(std::min(std::max<size_t>(2 * block.capacity(), 4), kMaxBlock));
   const Entry entry = MakeEntry(key, std::move(item));
@@ -165,47 +163,48 @@ void KeyedEntries::Insert(Place place, std::string_view key, ItemRef item) {
 
 // A full block splits in two halves.
 void KeyedEntries::SplitIfFull(size_t block) {
-  if (blocks_[block].size() < kMaxBlock) return;
-  Block& lower = blocks_[block];
-  Block upper(lower.begin() + kMaxBlock / 2, lower.end());
+  std::vector<Entry>& lower = blocks_[block].entries;
+  if (lower.size() < kMaxBlock) return;
+  Block upper{std::vector<Entry>(lower.begin() + kMaxBlock / 2, lower.end()), 0};
   lower.erase(lower.begin() + kMaxBlock / 2, lower.end());
+  upper.lastPrefix = upper.entries.back().Prefix();
   blockBytes_ += BlockBytes(upper);
-  const uint64_t upperPrefix = upper.back().Prefix();
+  blocks_[block].lastPrefix = lower.back().Prefix();
   blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(block) + 1, std::move(upper));
-  lastPrefix_.insert(lastPrefix_.begin() + static_cast<ptrdiff_t>(block) + 1, upperPrefix);
-  lastPrefix_[block] = blocks_[block].back().Prefix();
   sizesStale_ = true;
 }
 
 // A block left with few entries takes in its neighbour when both fit in half a block,
 // so that entries removed leave no spread of near-empty blocks behind.
 void KeyedEntries::MergeIfSparse(size_t block) {
-  if (blocks_[block].size() >= kMaxBlock / 4) return;
+  if (blocks_[block].entries.size() >= kMaxBlock / 4) return;
   const size_t lower = block + 1 < blocks_.size() ? block : (block > 0 ? block - 1 : block);
-  if (lower + 1 >= blocks_.size() || blocks_[lower].size() + blocks_[lower + 1].size() > kMaxBlock / 2) return;
+  if (lower + 1 >= blocks_.size()) return;
+  std::vector<Entry>& into = blocks_[lower].entries;
+  const std::vector<Entry>& from = blocks_[lower + 1].entries;
+  if (into.size() + from.size() > kMaxBlock / 2) return;
   const uint64_t before = BlockBytes(blocks_[lower]) + BlockBytes(blocks_[lower + 1]);
-  blocks_[lower].insert(blocks_[lower].end(), blocks_[lower + 1].begin(), blocks_[lower + 1].end());
+  into.insert(into.end(), from.begin(), from.end());
   blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(lower) + 1);
-  lastPrefix_.erase(lastPrefix_.begin() + static_cast<ptrdiff_t>(lower) + 1);
   Refresh(lower, before);
   sizesStale_ = true;
 }
 
 ItemRef KeyedEntries::Replace(Place place, ItemRef item) {
-  Entry& entry = blocks_[place.block][place.offset];
+  Entry& entry = blocks_[place.block].entries[place.offset];
   ItemRef former = ItemRef::Adopt(entry.item);
   entry.item = item.Surrender();
   return former;
 }
 
 void KeyedEntries::ReplaceKeptNumber(Place place, ObjectRef object) {
-  blocks_[place.block][place.offset].item = Item::OfObject(object.Surrender());
+  blocks_[place.block].entries[place.offset].item = Item::OfObject(object.Surrender());
 }
 
 void KeyedEntries::Erase(Place place) {
   if (IsEnd(place)) return;
-  Block& block = blocks_[place.block];
-  const uint64_t before = BlockBytes(block);
+  std::vector<Entry>& block = blocks_[place.block].entries;
+  const uint64_t before = BlockBytes(blocks_[place.block]);
   // The entry leaves before its item is released: a destruction sees whole entries.
   Entry leaving = block[place.offset];
   block.erase(block.begin() + static_cast<ptrdiff_t>(place.offset));
@@ -214,7 +213,6 @@ void KeyedEntries::Erase(Place place) {
   if (block.empty()) {
     blockBytes_ -= before;
     blocks_.erase(blocks_.begin() + static_cast<ptrdiff_t>(place.block));
-    lastPrefix_.erase(lastPrefix_.begin() + static_cast<ptrdiff_t>(place.block));
     sizesStale_ = true;
   } else {
     Refresh(place.block, before);
@@ -227,7 +225,6 @@ void KeyedEntries::Erase(Place place) {
 
 void KeyedEntries::Clear() {
   std::vector<Block> blocks = std::exchange(blocks_, std::vector<Block>());
-  lastPrefix_ = std::vector<uint64_t>();
   sizes_ = std::vector<size_t>();
   sizesStale_ = false;
   count_ = 0;
@@ -235,7 +232,7 @@ void KeyedEntries::Clear() {
   blockBytes_ = 0;
   // Released once the dictionary is empty, in order.
   for (Block& block : blocks) {
-    for (Entry& entry : block) {
+    for (Entry& entry : block.entries) {
       FreeKey(entry);
       ItemRef::Adopt(entry.item);
     }
@@ -250,13 +247,13 @@ void KeyedEntries::Assign(std::vector<KeyedObject> sorted) {
   for (size_t first = 0; first < sorted.size(); first += kFill) {
     const size_t last = std::min(sorted.size(), first + kFill);
     Block& block = blocks_.emplace_back();
-    block.reserve(last - first);
+    block.entries.reserve(last - first);
     for (size_t i = first; i < last; ++i) {
-      block.push_back(MakeEntry(sorted[i].key, std::move(sorted[i].item)));
+      block.entries.push_back(MakeEntry(sorted[i].key, std::move(sorted[i].item)));
       keyBytes_ += KeyBytes(sorted[i].key.size());
     }
     blockBytes_ += BlockBytes(block);
-    lastPrefix_.push_back(block.back().Prefix());
+    block.lastPrefix = block.entries.back().Prefix();
   }
   count_ = sorted.size();
   sizesStale_ = true;
@@ -266,7 +263,7 @@ std::vector<KeyedObject> KeyedEntries::TakeAll() {
   std::vector<KeyedObject> all;
   all.reserve(count_);
   for (Block& block : blocks_) {
-    for (Entry& entry : block) {
+    for (Entry& entry : block.entries) {
       all.push_back({std::string(entry.Key()), ItemRef::Adopt(std::exchange(entry.item, Item()))});
       FreeKey(entry);
     }

@@ -1,9 +1,9 @@
 #pragma once
 // A dictionary's entries in key order: filed or removed anywhere, found by key and found
 // by index, each in O(log n). The entries sit in blocks of bounded size, each sorted and
-// all in order; the blocks' last keys are kept side by side, so that finding a key's
-// block reads one contiguous array, and a tree of the blocks' sizes turns an index into a
-// block.
+// all in order; the blocks' records, each with the first bytes of its last key, lie side
+// by side, so that finding a key's block reads one contiguous array, and a tree of the
+// blocks' sizes turns an index into a block.
 //
 // An entry is 32 bytes: a key of up to 16 bytes sits inside it, a longer one in a block
 // of its own. Keys compare first by their first eight bytes read as one big-endian
@@ -80,7 +80,7 @@ class KeyedEntries {
     Iterator(const KeyedEntries* entries, Place place) : entries_(entries), place_(place) {}
     KeyedItem operator*() const { return entries_->At(place_); }
     Iterator& operator++() {
-      if (++place_.offset == entries_->blocks_[place_.block].size()) place_ = {place_.block + 1, 0};
+      if (++place_.offset == entries_->blocks_[place_.block].entries.size()) place_ = {place_.block + 1, 0};
       return *this;
     }
     bool operator==(const Iterator& other) const {
@@ -109,10 +109,12 @@ class KeyedEntries {
     std::string_view Key() const;
     uint64_t Prefix() const;
   };
-  using Block = std::vector<Entry>;
+  struct Block {
+    std::vector<Entry> entries;  // never empty
+    uint64_t lastPrefix = 0;     // of the last key
+  };
 
-  std::vector<Block> blocks_;         // none empty
-  std::vector<uint64_t> lastPrefix_;  // of each block's last key
+  std::vector<Block> blocks_;
   mutable std::vector<size_t> sizes_;  // a tree of sums over the block sizes
   mutable bool sizesStale_ = false;
   size_t count_ = 0;
