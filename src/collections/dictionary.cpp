@@ -33,11 +33,6 @@ struct DictionaryComparator {
   bool operator()(const KeyedObject& a, const KeyedObject& b) const { return CompareKeys(a.key, b.key) < 0; }
 };
 
-// What an object read from a storage text is filed as: a new number, kept in its entry.
-ItemRef ItemOfNew(ObjectRef object) {
-  if (const PeloNumber* number = As<PeloNumber>(object.get())) return ItemRef::Number(number->Value());
-  return object;
-}
 
 // The key of the PeloText named by parameter k; empty (an invalid key) when there is none.
 std::string_view KeyParameter(Command& command, int k) {
@@ -63,8 +58,8 @@ void SetObjectForKeyFrom(Command& command, PeloDictionary& dictionary, bool copy
 void GetObjectForKeyInto(Command& command, PeloDictionary& dictionary, bool clone) {
   const std::string_view key = KeyParameter(command, 1);
   if (IsResultVariable(command, 2)) {
-    std::optional<Item> item = dictionary.GetItemForKey(key);
-    command.WriteNumber(2, item && item->IsNumber() ? item->Number() : 0.0f);
+    const Item item = dictionary.GetItemForKey(key);
+    command.WriteNumber(2, item && item.IsNumber() ? item.Number() : 0.0f);
   } else {
     command.StoreResult(2, dictionary.GetObjectForKey(key), clone);
   }
@@ -123,8 +118,8 @@ void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {  // 
   GetObjectAtIndexInto(command, dictionary, false);
 }
 void GetItemType(Command& command, PeloDictionary& dictionary) {  // 'W61?'
-  std::optional<Item> item = dictionary.GetItemAtIndex(command.Integer(1));
-  command.WriteString(2, item ? ClassNameOfType(item->TypeCode()) : "");
+  const Item item = dictionary.GetItemAtIndex(command.Integer(1));
+  command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
 void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {  // 'W61@'
   StoreNewList(command, 1, dictionary.GetObjectsAsList(false));
@@ -158,8 +153,7 @@ std::vector<KeyedObject> CopyOfEntries(const KeyedEntries& entries) {
   // A dictionary that holds one object many times holds as many copies: each spends from
   // the work budget, and the walk stops when it is spent.
   for (const KeyedItem entry : entries) {
-    const PeloObject* object = entry.item.IsNumber() ? nullptr : entry.item.Object();
-    if (!WorkBudget::Spend((object ? object->OwnCost() : 0) + KeyedEntries::BytesOf(entry.key))) break;
+    if (!WorkBudget::Spend(CopyCost(entry.item) + KeyedEntries::BytesOf(entry.key))) break;
     copies.push_back({std::string(entry.key), CloneItem(entry.item)});
   }
   return copies;
@@ -234,7 +228,7 @@ std::string PeloDictionary::GetStorageText() const {
     // An entry without item is a key on its way out: being filed over, or removed again
     // by a later item of the storage text being read. The walk stops when the work budget
     // is spent, as a list's does.
-    if (level.TooDeep() || item == Item() || WorkBudget::Spent()) return;
+    if (level.TooDeep() || !item || WorkBudget::Spent()) return;
     std::string escaped = EscapeMarkup(key);
     std::string embedded = EmbedStorageText(item.StorageText());
     if (!WorkBudget::Spend(escaped.size() + embedded.size())) return;
@@ -323,21 +317,21 @@ int32_t PeloDictionary::GetObjectCount() {
   return static_cast<int32_t>(entries_.size());
 }
 
-std::optional<Item> PeloDictionary::GetItemAtIndex(int32_t index) {
+Item PeloDictionary::GetItemAtIndex(int32_t index) {
   MethodFrame frame(*this, "GetObjectAtIndex", MethodFrame::kReads);
   if (index < 1 || static_cast<size_t>(index) > entries_.size()) {
     frame.Error(kInvalidIndex);
-    return std::nullopt;
+    return Item();
   }
-  const Item item = entries_[static_cast<size_t>(index) - 1].item;
-  Recharge();  // the first lookup by index after blocks came or went makes the tree of sizes
+  const bool sizesStale = entries_.SizesStale();
+  const Item item = entries_.ItemAt(entries_.PlaceOfIndex(static_cast<size_t>(index) - 1));
+  if (sizesStale) Recharge();
   return item;
 }
 
 PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
-  std::optional<Item> item = GetItemAtIndex(index);
-  if (!item) return nullptr;
-  if (item->Object()) return item->Object();
+  const Item item = GetItemAtIndex(index);
+  if (!item || item.Object()) return item.Object();
   return ObjectAt(entries_.PlaceOfIndex(static_cast<size_t>(index) - 1), "GetObjectAtIndex");
 }
 
@@ -352,21 +346,20 @@ std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* obj
   return std::nullopt;
 }
 
-std::optional<Item> PeloDictionary::GetItemForKey(std::string_view key) {
+Item PeloDictionary::GetItemForKey(std::string_view key) {
   MethodFrame frame(*this, "GetObjectForKey", MethodFrame::kReads);
   if (key.empty()) {
     frame.Error(kInvalidKey);
-    return std::nullopt;
+    return Item();
   }
   KeyedEntries::Place found = FindEntry(key);
-  if (entries_.IsEnd(found)) return std::nullopt;
-  return entries_.At(found).item;
+  if (entries_.IsEnd(found)) return Item();
+  return entries_.ItemAt(found);
 }
 
 PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
-  std::optional<Item> item = GetItemForKey(key);
-  if (!item) return nullptr;
-  if (item->Object()) return item->Object();
+  const Item item = GetItemForKey(key);
+  if (!item || item.Object()) return item.Object();
   return ObjectAt(FindEntry(key), "GetObjectForKey");
 }
 
@@ -489,8 +482,7 @@ ObjectRef PeloDictionary::GetObjectsAsList(bool copy) {
   WorkBudget budget(WorkBudget::For(Context()));
   for (const KeyedItem entry : entries_) {
     if (copy) {
-      const PeloObject* object = entry.item.IsNumber() ? nullptr : entry.item.Object();
-      if (!WorkBudget::Spend(sizeof(Item) + (object ? object->OwnCost() : 0))) break;
+      if (!WorkBudget::Spend(sizeof(Item) + CopyCost(entry.item))) break;
       list->Append(CloneItem(entry.item));
     } else {
       list->Append(ObjectRef(entry.item.Object()));
@@ -518,14 +510,14 @@ KeyedEntries::Place PeloDictionary::FindEntry(std::string_view key) const {
 }
 
 PeloObject* PeloDictionary::ObjectAt(KeyedEntries::Place place, const char* method) {
-  const Item item = entries_.At(place).item;
+  const Item item = entries_.ItemAt(place);
   if (item.Object()) return item.Object();
   if (!MemoryFits(ObjectCost<PeloNumber>())) {
     ReportError(method, kNotEnoughMemory);
     return nullptr;
   }
   entries_.ReplaceKeptNumber(place, MakeNumber(Context(), Movie(), item.KeptNumber()));
-  return entries_.At(place).item.Object();
+  return entries_.ItemAt(place).Object();
 }
 
 // After a storage text: of the entries read under one key the last one counts, as if each

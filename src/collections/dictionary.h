@@ -30,13 +30,13 @@ class PeloDictionary final : public PeloObject {
   // Methods, each traced under its own name. An empty key is an invalid one.
   bool DoesKeyExist(std::string_view key);
   int32_t GetObjectCount();
-  // 1-based, in key order. The item, and the object there for a caller that keeps it (no
-  // reference taken): a number kept in its entry becomes an object.
-  std::optional<Item> GetItemAtIndex(int32_t index);
+  // 1-based, in key order. The item (none when there is none), and the object there for
+  // a caller that keeps it (no reference taken): a number kept in its entry becomes one.
+  Item GetItemAtIndex(int32_t index);
   PeloObject* GetObjectAtIndex(int32_t index);
   std::optional<std::string> GetKeyForObject(const PeloObject* object);
   // The item filed under the key, and the object, as by index.
-  std::optional<Item> GetItemForKey(std::string_view key);
+  Item GetItemForKey(std::string_view key);
   PeloObject* GetObjectForKey(std::string_view key);
   void RemoveObjectForKey(std::string_view key);
   void SetObjectForKey(std::string_view key, PeloObject* object, bool copy);

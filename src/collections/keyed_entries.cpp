@@ -103,9 +103,7 @@ KeyedEntries::Place KeyedEntries::PlaceOfIndex(size_t index) const {
   if (sizesStale_) RebuildSizes();
   // Descends the tree to the block whose entries cover the index.
   size_t block = 0;
-  size_t step = 1;
-  while (2 * step < sizes_.size()) step *= 2;
-  for (; step > 0; step /= 2) {
+  for (size_t step = std::bit_floor(sizes_.size() - 1); step > 0; step /= 2) {
     if (block + step < sizes_.size() && sizes_[block + step] <= index) {
       block += step;
       index -= sizes_[block];
@@ -158,15 +156,17 @@ void KeyedEntries::Insert(Place place, std::string_view key, ItemRef item) {
   ++count_;
   Refresh(place.block, before);
   AddToSize(place.block, 1);
-  SplitIfFull(place.block);
+  const bool atTheEnd = place.block + 1 == blocks_.size() && place.offset + 1 == block.size();
+  SplitIfFull(place.block, atTheEnd ? kMaxBlock - kMaxBlock / 8 : kMaxBlock / 2);
 }
 
-// A full block splits in two halves.
-void KeyedEntries::SplitIfFull(size_t block) {
+// A full block splits in two, in halves; one that filled at the end of the entries (keys
+// filed in order) keeps most of them, since the next ones go after it too.
+void KeyedEntries::SplitIfFull(size_t block, size_t kept) {
   std::vector<Entry>& lower = blocks_[block].entries;
   if (lower.size() < kMaxBlock) return;
-  Block upper{std::vector<Entry>(lower.begin() + kMaxBlock / 2, lower.end()), 0};
-  lower.erase(lower.begin() + kMaxBlock / 2, lower.end());
+  Block upper{std::vector<Entry>(lower.begin() + static_cast<ptrdiff_t>(kept), lower.end()), 0};
+  lower.erase(lower.begin() + static_cast<ptrdiff_t>(kept), lower.end());
   upper.lastPrefix = upper.entries.back().Prefix();
   blockBytes_ += BlockBytes(upper);
   blocks_[block].lastPrefix = lower.back().Prefix();

@@ -54,7 +54,11 @@ class KeyedEntries {
 
   KeyedItem operator[](size_t index) const { return At(PlaceOfIndex(index)); }
   KeyedItem At(Place place) const;
+  Item ItemAt(Place place) const { return blocks_[place.block].entries[place.offset].item; }
+  // The first lookup by index after blocks came or went makes the tree of block sizes,
+  // which Bytes counts from then on.
   Place PlaceOfIndex(size_t index) const;
+  bool SizesStale() const { return sizesStale_; }
 
   // The first entry whose key is not less than `key` (keys order by their bytes, read
   // unsigned), or End().
@@ -132,7 +136,7 @@ class KeyedEntries {
   void AddToSize(size_t block, ptrdiff_t change);
   // After a block's entries changed: its last key and its share of the bytes.
   void Refresh(size_t block, uint64_t bytesBefore);
-  void SplitIfFull(size_t block);
+  void SplitIfFull(size_t block, size_t kept);
   void MergeIfSparse(size_t block);
 };
 

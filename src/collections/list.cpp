@@ -128,8 +128,8 @@ void GetItemShared(Command& command, PeloList& list) {  // 'W91H'
   GetItemInto(command, list, command.Integer(1), 2, false);
 }
 void GetItemType(Command& command, PeloList& list) {  // 'W91I'
-  std::optional<Item> item = list.GetItemAt(command.Integer(1));
-  command.WriteString(2, item ? ClassNameOfType(item->TypeCode()) : "");
+  const Item item = list.GetItemAt(command.Integer(1));
+  command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
 void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }  // 'W91J'
 
@@ -231,8 +231,7 @@ ObjectSequence CopyOfItems(std::span<const Item> items) {
   ObjectSequence copies;
   copies.Reserve(items.size());
   for (const Item item : items) {
-    const PeloObject* object = item.IsNumber() ? nullptr : item.Object();
-    if (!WorkBudget::Spend(sizeof(Item) + (object ? object->OwnCost() : 0))) break;
+    if (!WorkBudget::Spend(sizeof(Item) + CopyCost(item))) break;
     copies.PushBack(CloneItem(item));
   }
   return copies;
@@ -322,10 +321,7 @@ void PeloList::ReadChildTag(const LXMLTag& tag) {
   if (tag.Name() != "Object" || !Fits(1)) return;
   ObjectRef object = CreateObjectFromString(tag.Content(), Context());
   if (!object || !WithinBudget()) return;
-  if (const PeloNumber* number = As<PeloNumber>(object.get()))
-    items_.PushBack(ItemRef::Number(number->Value()));
-  else
-    items_.PushBack(std::move(object));
+  items_.PushBack(ItemOfNew(std::move(object)));
   Recharge();
 }
 
@@ -389,26 +385,26 @@ float PeloList::GetNumberAt(int32_t position) {
   return item.Number();
 }
 
-std::optional<Item> PeloList::GetItemAt(int32_t position) {
+Item PeloList::GetItemAt(int32_t position) {
   MethodFrame frame(*this, "GetObjectAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
   if (!index) {
     frame.Error(kInvalidListIndex);
-    return std::nullopt;
+    return Item();
   }
   return items_[*index];
 }
 
 // The object is handed out: a number kept in its slot becomes one, there and for good.
 PeloObject* PeloList::GetObjectAt(int32_t position) {
-  std::optional<Item> item = GetItemAt(position);
-  if (!item) return nullptr;
-  if (item->Object()) return item->Object();
-  if (!MakeNumbersObjects(*IndexOfItem(position), 1)) {
+  const Item item = GetItemAt(position);
+  if (!item || item.Object()) return item.Object();
+  const size_t index = *IndexOfItem(position);
+  if (!MakeNumbersObjects(index, 1)) {
     ReportError("GetObjectAt", kNotEnoughMemory);
     return nullptr;
   }
-  return items_[*IndexOfItem(position)].Object();
+  return items_[index].Object();
 }
 
 int32_t PeloList::GetIndexOfNumber(float value) {

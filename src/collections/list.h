@@ -35,9 +35,10 @@ class PeloList final : public PeloObject {
   void AddNumberAt(int32_t position, float value);
   void AddPeloObjectAt(int32_t position, PeloObject* object, bool copy);
   float GetNumberAt(int32_t position);
-  // The item at the position, traced as GetObjectAt; and the object there, for a caller
-  // that keeps it (no reference taken): a number kept in its slot becomes an object.
-  std::optional<Item> GetItemAt(int32_t position);
+  // The item at the position (none when there is none), traced as GetObjectAt; and the
+  // object there, for a caller that keeps it (no reference taken): a number kept in its
+  // slot becomes an object.
+  Item GetItemAt(int32_t position);
   PeloObject* GetObjectAt(int32_t position);
   int32_t GetIndexOfNumber(float value);
   int32_t GetIndexOfObject(const PeloObject* object);

@@ -245,8 +245,7 @@ struct ElementShapes {
 // The object an element stands for: a dictionary stands for its object under the key.
 PeloObject* ObjectOfElement(PeloObject* element, std::string_view key) {
   if (PeloDictionary* dictionary = As<PeloDictionary>(element)) {
-    std::optional<Item> item = dictionary->GetItemForKey(key);
-    return item ? item->Object() : nullptr;  // a number kept in its entry covers nothing
+    return dictionary->GetItemForKey(key).Object();  // a number kept in its entry covers nothing
   }
   return element;
 }

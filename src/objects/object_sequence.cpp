@@ -51,6 +51,13 @@ ItemRef CloneItem(Item item) {
   return item.Object()->Clone();
 }
 
+uint64_t CopyCost(Item item) { return item.IsNumber() ? 0 : item.Object()->OwnCost(); }
+
+ItemRef ItemOfNew(ObjectRef object) {
+  if (const PeloNumber* number = As<PeloNumber>(object.get())) return ItemRef::Number(number->Value());
+  return object;
+}
+
 ObjectSequence::ObjectSequence(ObjectSequence&& other) noexcept
     : buffer_(std::exchange(other.buffer_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),

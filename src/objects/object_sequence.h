@@ -51,6 +51,9 @@ class Item {
   // How `object` compares with the item (object.Compare(item)).
   static int32_t CompareWith(const PeloObject& object, Item item);
 
+  // Whether there is an item: collections hold none that is not; lookups that find
+  // nothing answer with none.
+  explicit operator bool() const { return bits_ != 0; }
   bool operator==(const Item&) const = default;
 
  private:
@@ -92,6 +95,11 @@ class ItemRef {
 // A copy of an item for another holder: a number, kept or an object, becomes a kept
 // number; any other object is cloned, as its Clone does (within the open work budget).
 ItemRef CloneItem(Item item);
+// What CloneItem makes of the item, as walks spend it from the work budget: the clone's
+// own block, nothing for a number.
+uint64_t CopyCost(Item item);
+// A new object as a holder keeps it: a number kept in the item.
+ItemRef ItemOfNew(ObjectRef object);
 
 class ObjectSequence {
  public:

@@ -414,7 +414,7 @@ TEST_F(ListTest, NumbersKeptInTheirSlotsReadAsNumberObjectsDo) {
     EXPECT_EQ(kept->GetStorageText(), boxed->GetStorageText());
     EXPECT_EQ(AsList(kept).GetStorage(), AsList(boxed).GetStorage());
     EXPECT_EQ(std::bit_cast<uint32_t>(AsList(kept).GetNumberAt(1)), std::bit_cast<uint32_t>(value));
-    EXPECT_EQ(AsList(kept).GetItemAt(1)->TypeCode(), object.GetTypeCode());
+    EXPECT_EQ(AsList(kept).GetItemAt(1).TypeCode(), object.GetTypeCode());
     for (const ObjectRef& other : others) {
       EXPECT_EQ(keptItem.Compare(other.get()), object.Compare(other.get())) << other->GetTypeName();
       EXPECT_EQ(Item::CompareWith(*other, keptItem), other->Compare(&object)) << other->GetTypeName();
