@@ -423,7 +423,7 @@ void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, b
     PeloObject& object;
     bool copy;
     bool ReachesThis() const { return copy && (&object == &dictionary || object.HoldsObject(&dictionary)); }
-    ItemRef operator()() const { return copy ? BoundedClone(object) : ObjectRef(&object); }
+    ItemRef operator()() const { return copy ? ItemOfNew(BoundedClone(object)) : ItemRef(ObjectRef(&object)); }
   };
   FileForKey(frame, ownKey, Filing{*this, *object, copy});
 }

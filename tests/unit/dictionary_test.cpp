@@ -130,21 +130,56 @@ TEST_F(DictionaryTest, RefilingTheObjectUnderItsOwnKeyKeepsIt) {
 }
 
 // Filing over a key shows the removal that comes first: its state leaves the entry out.
+// Filed shared, as a copy, or as a number a movie files (kept in its entry), over a key
+// that is there and under a new one: the same trace.
 TEST_F(DictionaryTest, FilingOverAKeyTracesTheRemovalFirst) {
-  const std::string one = DictionaryOf({{"a", 5}, {"k", 1}})->GetStorageText();
-  const std::string removed = DictionaryOf({{"a", 5}})->GetStorageText();
-  const std::string two = DictionaryOf({{"a", 5}, {"k", 2}})->GetStorageText();
-  for (bool copy : {false, true}) {
-    ObjectRef dictionary = DictionaryOf({{"a", 5}, {"k", 1}});
-    ObjectRef number = NewNumber(2);
-    context.messages.Clear();
-    context.messageReportLevel = 4;
-    AsDictionary(dictionary).SetObjectForKey("k", number.get(), copy);
-    context.messageReportLevel = -1;
-    EXPECT_EQ(Messages(), "DICTIONARY::SetObjectForKey\rIn: " + one + "\rDICTIONARY::RemoveObjectForKey\rIn: " + one +
-                              "\rOut: " + removed + "\r\rOut: " + two + "\r\r");
-    EXPECT_EQ(AsDictionary(dictionary).GetObjectForKey("k") == number.get(), !copy);
+  enum Filing { kShared, kCopy, kNumber };
+  for (const char* key : {"k", "b"}) {
+    const std::string one = DictionaryOf({{"a", 5}, {"k", 1}})->GetStorageText();
+    const std::string removed =
+        (key == std::string_view("k") ? DictionaryOf({{"a", 5}}) : DictionaryOf({{"a", 5}, {"k", 1}}))->GetStorageText();
+    ObjectRef filed = DictionaryOf({{"a", 5}, {"k", 1}});
+    AsDictionary(filed).SetObjectForKey(key, NewNumber(2).get(), false);
+    const std::string two = filed->GetStorageText();
+    for (Filing filing : {kShared, kCopy, kNumber}) {
+      SCOPED_TRACE(key + std::to_string(filing));
+      ObjectRef dictionary = DictionaryOf({{"a", 5}, {"k", 1}});
+      ObjectRef number = NewNumber(2);
+      context.messages.Clear();
+      context.messageReportLevel = 4;
+      if (filing == kNumber)
+        AsDictionary(dictionary).SetNumberForKey(key, 2);
+      else
+        AsDictionary(dictionary).SetObjectForKey(key, number.get(), filing == kCopy);
+      context.messageReportLevel = -1;
+      EXPECT_EQ(Messages(), "DICTIONARY::SetObjectForKey\rIn: " + one + "\rDICTIONARY::RemoveObjectForKey\rIn: " +
+                                one + "\rOut: " + removed + "\r\rOut: " + two + "\r\r");
+      EXPECT_EQ(AsDictionary(dictionary).GetObjectForKey(key) == number.get(), filing == kShared);
+    }
   }
+}
+
+// A number a movie files is kept in its entry until it is handed out; then the dictionary
+// and the list it went to share one object.
+TEST_F(DictionaryTest, NumbersAreKeptInTheirEntriesUntilHandedOut) {
+  ObjectRef dictionary = NewDictionary();
+  AsDictionary(dictionary).SetNumberForKey("n", 2.5f);
+  AsDictionary(dictionary).SetObjectForKey("t", NewText("t").get(), false);
+  const std::string text = dictionary->GetStorageText();
+  EXPECT_TRUE(AsDictionary(dictionary).Entries()[0].item.IsKeptNumber());
+
+  ObjectRef copies = AsDictionary(dictionary).GetObjectsAsList(true);
+  EXPECT_TRUE(As<PeloList>(copies.get())->Items()[0].IsKeptNumber());
+  EXPECT_TRUE(AsDictionary(dictionary).Entries()[0].item.IsKeptNumber());
+
+  ObjectRef shared = AsDictionary(dictionary).GetObjectsAsList(false);
+  const PeloObject* number = AsDictionary(dictionary).Entries()[0].item.Object();
+  ASSERT_NE(As<PeloNumber>(number), nullptr);
+  EXPECT_EQ(As<PeloList>(shared.get())->Items()[0].Object(), number);
+  EXPECT_EQ(number->ReferenceCount(), 2);
+  EXPECT_EQ(AsDictionary(dictionary).GetObjectForKey("n"), number);
+  EXPECT_EQ(dictionary->GetStorageText(), text);
+  EXPECT_EQ(Describe(shared), "[2.5 't']");
 }
 
 // A copy is made after the old entry has gone, also when the copy reaches back into the
