@@ -125,7 +125,7 @@ void ObjectSequence::PushBack(ItemRef item) {
 }
 
 void ObjectSequence::Append(ObjectSequence&& other) {
-  if (&other == this) return;
+  if (&other == this || other.empty()) return;
   if (count_ == 0) {
     *this = std::move(other);
     return;

@@ -399,6 +399,17 @@ TEST_F(ListTest, AppendingAListToItselfAppendsEachItemOnce) {
   EXPECT_TRUE(AsList(list).Items()[6].IsKeptNumber());
 }
 
+TEST_F(ListTest, AppendingAnEmptyListLeavesTheListAsItWas) {
+  for (bool copy : {false, true}) {
+    ObjectRef list = ListOf({1, 2});
+    ObjectRef empty = NewList();
+    AsList(list).AppendList(&AsList(empty), copy);
+    EXPECT_EQ(Describe(list), "[1 2]");
+    AsList(empty).AppendList(&AsList(list), copy);
+    EXPECT_EQ(Describe(empty), "[1 2]");
+  }
+}
+
 // A number kept in its slot answers every class operation as the number object does.
 TEST_F(ListTest, NumbersKeptInTheirSlotsReadAsNumberObjectsDo) {
   ObjectRef others[] = {ObjectRef(new PeloNumber(&context, 2.4f)), ObjectRef(new PeloNumber(&context, -7)),
