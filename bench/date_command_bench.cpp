@@ -58,7 +58,7 @@ void BM_DateListSort(benchmark::State& state) {
     state.ResumeTiming();
     movie.Execute(sort);
   }
-  const auto before = [](const PeloObject* a, const PeloObject* b) { return a->Compare(b) < 0; };
+  const auto before = [](Item a, Item b) { return a.Compare(b) < 0; };
   if (!std::is_sorted(list.Items().begin(), list.Items().end(), before)) state.SkipWithError("not sorted");
   state.SetItemsProcessed(state.range(0) * static_cast<int64_t>(state.iterations()));
 }

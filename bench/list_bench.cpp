@@ -39,7 +39,7 @@ void Fill(PeloList& list, const std::vector<float>& numbers) {
 // In the list's own order, where numbers less than 1 apart compare equal.
 bool IsAscending(const PeloList& list) {
   return std::is_sorted(list.Items().begin(), list.Items().end(),
-                        [](const PeloObject* a, const PeloObject* b) { return a->Compare(b) < 0; });
+                        [](Item a, Item b) { return a.Compare(b) < 0; });
 }
 
 void CountItems(benchmark::State& state) {

@@ -31,8 +31,8 @@ int CompareKeys(std::string_view a, std::string_view b) { return a.compare(b); }
 
 struct DictionaryComparator {
   bool operator()(const KeyedObject& a, const KeyedObject& b) const { return CompareKeys(a.key, b.key) < 0; }
-  bool operator()(const KeyedObject& entry, std::string_view key) const { return CompareKeys(entry.key, key) < 0; }
 };
+
 
 // The key of the PeloText named by parameter k; empty (an invalid key) when there is none.
 std::string_view KeyParameter(Command& command, int k) {
@@ -47,8 +47,7 @@ void SetObjectForKeyFrom(Command& command, PeloDictionary& dictionary, bool copy
   if (!text || text->empty()) return;
   ItemReference item = ReadItemReference(command, 2);
   if (item.isNumber) {
-    ObjectRef number = MakeNumber(&command.Context(), command.Movie(), item.number);
-    dictionary.SetObjectForKey(KeyOfBytes(*text), number.get(), false);
+    dictionary.SetNumberForKey(KeyOfBytes(*text), item.number);
   } else {
     dictionary.SetObjectForKey(KeyOfBytes(*text), item.object, copy);
   }
@@ -57,12 +56,12 @@ void SetObjectForKeyFrom(Command& command, PeloDictionary& dictionary, bool copy
 // A result variable gets the number filed under the key (0 for anything else), an
 // ObjectID the filed object itself or a clone.
 void GetObjectForKeyInto(Command& command, PeloDictionary& dictionary, bool clone) {
-  PeloObject* object = dictionary.GetObjectForKey(KeyParameter(command, 1));
+  const std::string_view key = KeyParameter(command, 1);
   if (IsResultVariable(command, 2)) {
-    const PeloNumber* number = As<PeloNumber>(object);
-    command.WriteNumber(2, number ? number->Value() : 0.0f);
+    const Item item = dictionary.GetItemForKey(key);
+    command.WriteNumber(2, item && item.IsNumber() ? item.Number() : 0.0f);
   } else {
-    command.StoreResult(2, object, clone);
+    command.StoreResult(2, dictionary.GetObjectForKey(key), clone);
   }
 }
 
@@ -119,8 +118,8 @@ void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {
   GetObjectAtIndexInto(command, dictionary, false);
 }
 void GetItemType(Command& command, PeloDictionary& dictionary) {
-  PeloObject* object = dictionary.GetObjectAtIndex(command.Integer(1));
-  command.WriteString(2, object ? ClassNameOfType(object->GetTypeCode()) : "");
+  const Item item = dictionary.GetItemAtIndex(command.Integer(1));
+  command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
 void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {
   StoreNewList(command, 1, dictionary.GetObjectsAsList(false));
@@ -153,9 +152,9 @@ std::vector<KeyedObject> CopyOfEntries(const KeyedEntries& entries) {
   copies.reserve(entries.size());
   // A dictionary that holds one object many times holds as many copies: each spends from
   // the work budget, and the walk stops when it is spent.
-  for (const KeyedObject& entry : entries) {
-    if (!WorkBudget::Spend(ObjectContext::kObjectCost + KeyedEntries::BytesOf(entry.key))) break;
-    copies.push_back({entry.key, entry.object->Clone()});
+  for (const KeyedItem entry : entries) {
+    if (!WorkBudget::Spend(CopyCost(entry.item) + KeyedEntries::BytesOf(entry.key))) break;
+    copies.push_back({std::string(entry.key), CloneItem(entry.item)});
   }
   return copies;
 }
@@ -196,11 +195,11 @@ int32_t PeloDictionary::Compare(const PeloObject* other) const {
   if (auto found = known.find(pair); found != known.end()) return found->second;
   int32_t result = 0;
   for (auto mine = entries_.begin(), theirs = dictionary->entries_.begin(); mine != entries_.end(); ++mine, ++theirs) {
-    if (int keys = CompareKeys(mine->key, theirs->key)) {
+    if (int keys = CompareKeys((*mine).key, (*theirs).key)) {
       result = keys;
       break;
     }
-    if (int32_t objects = mine->object->Compare(theirs->object.get())) {
+    if (int32_t objects = (*mine).item.Compare((*theirs).item)) {
       result = objects;
       break;
     }
@@ -216,8 +215,8 @@ int32_t PeloDictionary::GetStorage() {
   NestingLevel level;
   StorageMemo memo;
   if (level.TooDeep()) return static_cast<int32_t>(storage);
-  for (const KeyedObject& entry : entries_)
-    storage += static_cast<uint32_t>(entry.key.size()) + static_cast<uint32_t>(StorageOfHeld(*entry.object));
+  for (const KeyedItem entry : entries_)
+    storage += static_cast<uint32_t>(entry.key.size()) + static_cast<uint32_t>(entry.item.Storage());
   return static_cast<int32_t>(storage);
 }
 
@@ -225,19 +224,19 @@ std::string PeloDictionary::GetStorageText() const {
   StorageTextWriter text(GetTypeName());
   text.Text("\r");
   NestingLevel level;
-  auto write = [&](const KeyedObject& entry) {
-    // An entry without object is a key on its way out: being filed over, or removed
-    // again by a later item of the storage text being read. The walk stops when the work
-    // budget is spent, as a list's does.
-    if (level.TooDeep() || !entry.object || WorkBudget::Spent()) return;
-    std::string key = EscapeMarkup(entry.key);
-    std::string embedded = EmbedStorageText(entry.object->GetStorageText());
-    if (!WorkBudget::Spend(key.size() + embedded.size())) return;
-    text.Text("<Item><Key>").Text(key).Text("</Key>");
+  auto write = [&](std::string_view key, Item item) {
+    // An entry without item is a key on its way out: being filed over, or removed again
+    // by a later item of the storage text being read. The walk stops when the work budget
+    // is spent, as a list's does.
+    if (level.TooDeep() || !item || WorkBudget::Spent()) return;
+    std::string escaped = EscapeMarkup(key);
+    std::string embedded = EmbedStorageText(item.StorageText());
+    if (!WorkBudget::Spend(escaped.size() + embedded.size())) return;
+    text.Text("<Item><Key>").Text(escaped).Text("</Key>");
     text.Field("Object", embedded).Text("</Item>\r");
   };
-  for (const KeyedObject& entry : entries_) write(entry);
-  for (const KeyedObject& entry : arriving_) write(entry);
+  for (const KeyedItem entry : entries_) write(entry.key, entry.item);
+  for (const KeyedObject& entry : arriving_) write(entry.key, entry.item.get());
   return text.Finish();
 }
 
@@ -286,15 +285,16 @@ void PeloDictionary::ReadChildTag(const LXMLTag& tag) {
   }
   if (key.empty() || !object) frame.Error(kInvalidKeyOrObject);
   if (!key.empty() && MemoryFits(KeyedEntries::BytesOf(key)))
-    arriving_.push_back({std::string(key), std::move(object)});
+    arriving_.push_back({std::string(key), ItemOfNew(std::move(object))});
 }
 
 // Past the nesting limit the answer is yes, so that nothing is filed deeper still.
 bool PeloDictionary::HoldsWithin(const PeloObject* object, ObjectSet& seen) const {
   NestingLevel level;
   if (level.TooDeep()) return true;
-  for (const KeyedObject& entry : entries_) {
-    const PeloObject* held = entry.object.get();
+  for (const KeyedItem entry : entries_) {
+    const PeloObject* held = entry.item.Object();
+    if (!held) continue;
     if (held == object) return true;
     if (seen.insert(held).second && held->HoldsWithin(object, seen)) return true;
   }
@@ -317,13 +317,22 @@ int32_t PeloDictionary::GetObjectCount() {
   return static_cast<int32_t>(entries_.size());
 }
 
-PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
+Item PeloDictionary::GetItemAtIndex(int32_t index) {
   MethodFrame frame(*this, "GetObjectAtIndex", MethodFrame::kReads);
   if (index < 1 || static_cast<size_t>(index) > entries_.size()) {
     frame.Error(kInvalidIndex);
-    return nullptr;
+    return Item();
   }
-  return entries_[static_cast<size_t>(index) - 1].object.get();
+  const bool sizesStale = entries_.SizesStale();
+  const Item item = entries_.ItemAt(entries_.PlaceOfIndex(static_cast<size_t>(index) - 1));
+  if (sizesStale) Recharge();
+  return item;
+}
+
+PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
+  const Item item = GetItemAtIndex(index);
+  if (!item || item.Object()) return item.Object();
+  return ObjectAt(entries_.PlaceOfIndex(static_cast<size_t>(index) - 1), "GetObjectAtIndex");
 }
 
 std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* object) {
@@ -332,19 +341,26 @@ std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* obj
     frame.Error(kInvalidObject);
     return std::nullopt;
   }
-  for (const KeyedObject& entry : entries_)
-    if (entry.object->Compare(object) == 0) return entry.key;
+  for (const KeyedItem entry : entries_)
+    if (entry.item.Compare(object) == 0) return std::string(entry.key);
   return std::nullopt;
 }
 
-PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
+Item PeloDictionary::GetItemForKey(std::string_view key) {
   MethodFrame frame(*this, "GetObjectForKey", MethodFrame::kReads);
   if (key.empty()) {
     frame.Error(kInvalidKey);
-    return nullptr;
+    return Item();
   }
   KeyedEntries::Place found = FindEntry(key);
-  return entries_.IsEnd(found) ? nullptr : entries_.At(found).object.get();
+  if (entries_.IsEnd(found)) return Item();
+  return entries_.ItemAt(found);
+}
+
+PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
+  const Item item = GetItemForKey(key);
+  if (!item || item.Object()) return item.Object();
+  return ObjectAt(FindEntry(key), "GetObjectForKey");
 }
 
 void PeloDictionary::RemoveObjectForKey(std::string_view key) {
@@ -357,25 +373,75 @@ void PeloDictionary::RemoveObjectForKey(std::string_view key) {
   Recharge();
 }
 
+// The old entry goes first (traced as its removal), then the new one is filed. Filing
+// over a key that is there puts the new item in the entry's own place, the same as
+// removing and filing anew without moving later entries twice; a copy of an object that
+// reaches this dictionary must be made after the removal, so it goes the long way.
+template <class Make>
+void PeloDictionary::FileForKey(MethodFrame& frame, std::string_view key, Make make) {
+  KeyedEntries::Place place = entries_.LowerBound(key);
+  bool found = !entries_.IsEnd(place) && entries_.At(place).key == key;
+  if (found && !make.ReachesThis()) {
+    if (ItemRef filed = make()) {
+      ItemRef former;
+      {
+        // Its state leaves the emptied entry out.
+        MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);
+        former = entries_.Replace(place, ItemRef());
+      }
+      entries_.Replace(place, std::move(filed));
+      return;
+    }
+  }
+  if (found) {
+    RemoveObjectForKey(key);
+    place = entries_.LowerBound(key);
+  } else {
+    MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);  // nothing to remove
+  }
+  ItemRef filed = make();
+  if (!filed || !MemoryFits(KeyedEntries::BytesOf(key))) {
+    frame.Error(kNotEnoughMemory);
+    return;
+  }
+  entries_.Insert(place, key, std::move(filed));
+  Recharge();
+}
+
 void PeloDictionary::SetObjectForKey(std::string_view key, PeloObject* object, bool copy) {
   MethodFrame frame(*this, "SetObjectForKey", MethodFrame::kChanges);
   // Removing the old entry may release the object to file, or the text the key lives in.
   ObjectRef keepAlive(object);
   const std::string ownKey(key);
-  const bool acceptable = !ownKey.empty() && object && (copy || !WouldHoldItself(object));
-  if (acceptable && ReplaceObjectForKey(ownKey, *object, copy)) return;
-  RemoveObjectForKey(ownKey);
-  if (!acceptable) {
+  if (ownKey.empty() || !object || (!copy && WouldHoldItself(object))) {
+    RemoveObjectForKey(ownKey);
     frame.Error(kInvalidKeyOrObject);
     return;
   }
-  ObjectRef filed = copy ? BoundedClone(*object) : std::move(keepAlive);
-  if (!filed || !MemoryFits(KeyedEntries::BytesOf(ownKey))) {
-    frame.Error(kNotEnoughMemory);
+  struct Filing {
+    const PeloDictionary& dictionary;
+    PeloObject& object;
+    bool copy;
+    bool ReachesThis() const { return copy && (&object == &dictionary || object.HoldsObject(&dictionary)); }
+    ItemRef operator()() const { return copy ? ItemOfNew(BoundedClone(object)) : ItemRef(ObjectRef(&object)); }
+  };
+  FileForKey(frame, ownKey, Filing{*this, *object, copy});
+}
+
+void PeloDictionary::SetNumberForKey(std::string_view key, float value) {
+  MethodFrame frame(*this, "SetObjectForKey", MethodFrame::kChanges);
+  const std::string ownKey(key);
+  if (ownKey.empty()) {
+    RemoveObjectForKey(ownKey);
+    frame.Error(kInvalidKeyOrObject);
     return;
   }
-  entries_.Insert(entries_.LowerBound(ownKey), KeyedObject{ownKey, std::move(filed)});
-  Recharge();
+  struct Filing {
+    float value;
+    bool ReachesThis() const { return false; }
+    ItemRef operator()() const { return ItemRef::Number(value); }
+  };
+  FileForKey(frame, ownKey, Filing{value});
 }
 
 void PeloDictionary::ClearObjects() {
@@ -386,24 +452,41 @@ void PeloDictionary::ClearObjects() {
 
 // Nothing, when the list would pass the memory budget.
 ObjectRef PeloDictionary::GetKeysAsList() const {
-  const uint64_t keysAndItems = entries_.Bytes() + entries_.size() * (ObjectContext::kObjectCost + sizeof(PeloObject*));
-  if (!MemoryFits(keysAndItems)) return nullptr;
+  uint64_t needed = ObjectCost<PeloList>() + platform::HeapBlockBytes(entries_.size() * sizeof(Item));
+  for (const KeyedItem entry : entries_) needed += TextCost(entry.key.size());
+  if (!MemoryFits(needed)) return nullptr;
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
-  for (const KeyedObject& entry : entries_) list->Append(MakeText(Context(), Movie(), entry.key));
+  for (const KeyedItem entry : entries_) list->Append(MakeText(Context(), Movie(), entry.key));
   return held;
 }
 
-ObjectRef PeloDictionary::GetObjectsAsList(bool copy) const {
-  if (!MemoryFits(entries_.size() * (sizeof(PeloObject*) + (copy ? ObjectContext::kObjectCost : 0)))) return nullptr;
+// Shared, the entries' numbers are handed out: those kept in their entries become
+// objects there first, so that the dictionary and the list hold the same ones.
+ObjectRef PeloDictionary::GetObjectsAsList(bool copy) {
+  uint64_t needed = platform::HeapBlockBytes(entries_.size() * sizeof(Item));
+  if (!copy) {
+    for (const KeyedItem entry : entries_) needed += entry.item.IsKeptNumber() ? ObjectCost<PeloNumber>() : 0;
+  }
+  if (!MemoryFits(needed)) return nullptr;
+  if (!copy) {
+    for (auto each = entries_.begin(); each != entries_.end(); ++each) {
+      if ((*each).item.IsKeptNumber())
+        entries_.ReplaceKeptNumber(each.Where(), MakeNumber(Context(), Movie(), (*each).item.KeptNumber()));
+    }
+  }
   auto* list = new PeloList(Context());
   ObjectRef held(list);
   list->SetMovie(Movie());
   WorkBudget budget(WorkBudget::For(Context()));
-  for (const KeyedObject& entry : entries_) {
-    if (copy && !WorkBudget::Spend(ObjectContext::kObjectCost)) break;
-    list->Append(copy ? entry.object->Clone() : entry.object);
+  for (const KeyedItem entry : entries_) {
+    if (copy) {
+      if (!WorkBudget::Spend(sizeof(Item) + CopyCost(entry.item))) break;
+      list->Append(CloneItem(entry.item));
+    } else {
+      list->Append(ObjectRef(entry.item.Object()));
+    }
   }
   if (budget.Exceeded()) return nullptr;
   return held;
@@ -426,22 +509,15 @@ KeyedEntries::Place PeloDictionary::FindEntry(std::string_view key) const {
   return !entries_.IsEnd(found) && entries_.At(found).key == key ? found : entries_.End();
 }
 
-// Filing over a key in the entry's own place: the same as removing the entry and filing
-// anew, without moving every later entry twice. A copy of an object that reaches this
-// dictionary must be made after the removal, so it goes the long way.
-bool PeloDictionary::ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy) {
-  KeyedEntries::Place found = FindEntry(key);
-  if (entries_.IsEnd(found) || (copy && (&object == this || object.HoldsObject(this)))) return false;
-  ObjectRef filed = copy ? BoundedClone(object) : ObjectRef(&object);
-  if (!filed) return false;
-  ObjectRef former;
-  {
-    // Traced as the removal it stands for: its state leaves the emptied entry out.
-    MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);
-    former = std::move(entries_.At(found).object);
+PeloObject* PeloDictionary::ObjectAt(KeyedEntries::Place place, const char* method) {
+  const Item item = entries_.ItemAt(place);
+  if (item.Object()) return item.Object();
+  if (!MemoryFits(ObjectCost<PeloNumber>())) {
+    ReportError(method, kNotEnoughMemory);
+    return nullptr;
   }
-  entries_.At(found).object = std::move(filed);
-  return true;
+  entries_.ReplaceKeptNumber(place, MakeNumber(Context(), Movie(), item.KeptNumber()));
+  return entries_.ItemAt(place).Object();
 }
 
 // After a storage text: of the entries read under one key the last one counts, as if each
@@ -451,7 +527,7 @@ void PeloDictionary::KeepLastOfEachKey(std::vector<KeyedObject> entries) {
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     const bool lastOfKey = i + 1 == entries.size() || entries[i + 1].key != entries[i].key;
-    if (lastOfKey && entries[i].object) {
+    if (lastOfKey && entries[i].item) {
       if (kept != i) entries[kept] = std::move(entries[i]);
       ++kept;
     }
@@ -468,8 +544,8 @@ std::vector<KeyedObject> PeloDictionary::ElementsOf(const LXMLTag& parent) const
   std::vector<KeyedObject> elements;
   for (const auto& element : parent.Children()) {
     if (element->Name().empty()) continue;
-    const uint64_t entry =
-        ObjectContext::kObjectCost + KeyedEntries::BytesOf(element->Name()) + element->Content().size();
+    const uint64_t entry = std::max(ObjectCost<PeloDictionary>(), TextCost(element->Content().size())) +
+                           KeyedEntries::BytesOf(element->Name());
     if (!MemoryFits(entry)) break;
     ObjectRef object;
     if (!element->Children().empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // PeloDictionary: script objects filed under text keys, kept in key order so that a movie
-// can look keys up quickly and walk the entries by index.
+// can look keys up quickly and walk the entries by index. Numbers are kept in their
+// entries until one is handed out as an object (objects/object_sequence.h).
 
 #include <cstdint>
 #include <optional>
@@ -29,16 +30,23 @@ class PeloDictionary final : public PeloObject {
   // Methods, each traced under its own name. An empty key is an invalid one.
   bool DoesKeyExist(std::string_view key);
   int32_t GetObjectCount();
-  PeloObject* GetObjectAtIndex(int32_t index);  // 1-based, in key order; no reference taken
+  // 1-based, in key order. The item (none when there is none), and the object there for
+  // a caller that keeps it (no reference taken): a number kept in its entry becomes one.
+  Item GetItemAtIndex(int32_t index);
+  PeloObject* GetObjectAtIndex(int32_t index);
   std::optional<std::string> GetKeyForObject(const PeloObject* object);
-  PeloObject* GetObjectForKey(std::string_view key);  // no reference taken
+  // The item filed under the key, and the object, as by index.
+  Item GetItemForKey(std::string_view key);
+  PeloObject* GetObjectForKey(std::string_view key);
   void RemoveObjectForKey(std::string_view key);
   void SetObjectForKey(std::string_view key, PeloObject* object, bool copy);
+  // Files a number, kept in its entry; traced as SetObjectForKey.
+  void SetNumberForKey(std::string_view key, float value);
   void ClearObjects();
 
   // Untraced operations of the commands that hand results back or load in one step.
   ObjectRef GetKeysAsList() const;
-  ObjectRef GetObjectsAsList(bool copy) const;
+  ObjectRef GetObjectsAsList(bool copy);  // shared, hands the numbers out
   // Replaces the entries with a tree of dictionaries and texts read from markup: each
   // child element of the root is filed under its name.
   void LoadFromMarkup(std::string_view markup);
@@ -56,7 +64,12 @@ class PeloDictionary final : public PeloObject {
 
   // The entry filed under the key, or the end.
   KeyedEntries::Place FindEntry(std::string_view key) const;
-  bool ReplaceObjectForKey(std::string_view key, PeloObject& object, bool copy);
+  // What SetObjectForKey and SetNumberForKey share: the removal of the key's entry, then
+  // the filing of what `make` makes, unless it makes nothing.
+  template <class Make>
+  void FileForKey(MethodFrame& frame, std::string_view key, Make make);
+  // The object at a place, a kept number made one there; null past the memory budget.
+  PeloObject* ObjectAt(KeyedEntries::Place place, const char* method);
   void KeepLastOfEachKey(std::vector<KeyedObject> entries);
   std::vector<KeyedObject> ElementsOf(const LXMLTag& parent) const;
 };

@@ -1,10 +1,13 @@
 #include "collections/equal_items.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -60,42 +63,115 @@ class MinimumPositions {
   }
 };
 
+// Orders 32-bit keys by a stable least-significant-digit radix sort, a byte per pass;
+// a pass whose byte is the same in every key is left out.
+template <class Entry>
+void SortByKey(std::vector<Entry>& entries) {
+  std::vector<Entry> scratch(entries.size());
+  for (int shift = 0; shift < 32; shift += 8) {
+    std::array<size_t, 257> starts{};
+    for (const Entry& entry : entries) ++starts[((entry.key >> shift) & 0xFF) + 1];
+    if (std::find(starts.begin() + 1, starts.end(), entries.size()) != starts.end()) continue;
+    for (size_t digit = 1; digit < starts.size(); ++digit) starts[digit] += starts[digit - 1];
+    for (const Entry& entry : entries) scratch[starts[(entry.key >> shift) & 0xFF]++] = entry;
+    entries.swap(scratch);
+  }
+}
+
+// A float's bits turned so that unsigned order is the order of the values (for values
+// that are not NaN; -0 comes just before +0), and back.
+uint32_t OrderedBits(float value) {
+  const uint32_t bits = std::bit_cast<uint32_t>(value);
+  return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+float ValueOfOrderedBits(uint32_t key) { return std::bit_cast<float>(key & 0x80000000u ? key ^ 0x80000000u : ~key); }
+
 // Numbers: equal when their difference, computed as a float, lies strictly between -1 and
 // 1. For a fixed wanted value the difference grows with the item's value, so the equal
-// items are one run of the items sorted by value. Infinite and NaN values equal nothing.
+// items are one run of the items sorted by value, and the runs of larger wanted values
+// start and end no earlier. Infinite and NaN values equal nothing.
+//
+// The plain values are read once and sorted; the wanted values too, so that one sweep
+// over both finds every run. Each wanted number then takes the first item of its run not
+// taken yet: by a look along a short run, by a tree of minimums over a long one.
+template <class Position>
 class NumberIndex {
  public:
   void Add(float value, size_t position) {
-    if (std::isfinite(value)) entries_.push_back({value, position});
+    if (std::isfinite(value)) entries_.push_back({OrderedBits(value), static_cast<Position>(position)});
   }
-  void Build() {
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return a.value < b.value || (a.value == b.value && a.position < b.position); });
-    std::vector<size_t> positions;
-    positions.reserve(entries_.size());
-    for (const Entry& entry : entries_) positions.push_back(entry.position);
-    minimums_.emplace(positions);
-  }
-  size_t TakeFirstEqual(float wanted) {
-    if (!std::isfinite(wanted) || entries_.empty()) return kNone;
-    auto first = std::partition_point(entries_.begin(), entries_.end(),
-                                      [wanted](const Entry& entry) { return !(entry.value - wanted > -1.0f); });
-    auto last = std::partition_point(first, entries_.end(),
-                                     [wanted](const Entry& entry) { return entry.value - wanted < 1.0f; });
-    return Take(static_cast<size_t>(first - entries_.begin()), static_cast<size_t>(last - entries_.begin()));
+
+  // The positions taken for each wanted value, in the wanted values' order; kNone where
+  // none is.
+  std::vector<size_t> TakeFirstEqual(const std::vector<float>& wanted) {
+    SortByKey(entries_);
+    const std::vector<Run> runs = RunsOf(wanted);
+    std::vector<size_t> taken(wanted.size(), kNone);
+    for (size_t w = 0; w < wanted.size(); ++w) taken[w] = Take(runs[w]);
+    return taken;
   }
 
  private:
   struct Entry {
-    float value;
-    size_t position;
+    uint32_t key;
+    Position position;  // kTaken once taken
   };
-  std::vector<Entry> entries_;
-  std::optional<MinimumPositions> minimums_;
+  struct Run {
+    size_t first = 0;
+    size_t last = 0;
+  };
+  static constexpr Position kTaken = std::numeric_limits<Position>::max();
+  static constexpr size_t kLongRun = 32;
 
-  size_t Take(size_t first, size_t last) {
-    auto [position, slot] = minimums_->Smallest(first, last);
-    if (position != kNone) minimums_->Take(slot);
+  std::vector<Entry> entries_;
+  std::optional<MinimumPositions> minimums_;  // made for the first long run
+
+  std::vector<Run> RunsOf(const std::vector<float>& wanted) const {
+    struct Wanted {
+      uint32_t key;
+      Position index;
+    };
+    std::vector<Wanted> order;
+    order.reserve(wanted.size());
+    for (size_t w = 0; w < wanted.size(); ++w)
+      if (std::isfinite(wanted[w])) order.push_back({OrderedBits(wanted[w]), static_cast<Position>(w)});
+    SortByKey(order);
+    std::vector<Run> runs(wanted.size());
+    size_t first = 0;
+    size_t last = 0;
+    for (const Wanted& each : order) {
+      const float value = ValueOfOrderedBits(each.key);
+      while (first < entries_.size() && !(ValueOfOrderedBits(entries_[first].key) - value > -1.0f)) ++first;
+      last = std::max(last, first);
+      while (last < entries_.size() && ValueOfOrderedBits(entries_[last].key) - value < 1.0f) ++last;
+      runs[each.index] = {first, last};
+    }
+    return runs;
+  }
+
+  size_t Take(Run run) {
+    if (run.first == run.last) return kNone;
+    if (run.last - run.first > kLongRun && !minimums_) {
+      std::vector<size_t> positions(entries_.size());
+      for (size_t i = 0; i < entries_.size(); ++i)
+        positions[i] = entries_[i].position == kTaken ? kNone : entries_[i].position;
+      minimums_.emplace(positions);
+    }
+    if (minimums_) {
+      auto [position, slot] = minimums_->Smallest(run.first, run.last);
+      if (position == kNone) return kNone;
+      minimums_->Take(slot);
+      entries_[slot].position = kTaken;
+      return position;
+    }
+    size_t best = kNone;
+    for (size_t i = run.first; i < run.last; ++i) {
+      if (entries_[i].position == kTaken) continue;
+      if (best == kNone || entries_[i].position < entries_[best].position) best = i;
+    }
+    if (best == kNone) return kNone;
+    const size_t position = entries_[best].position;
+    entries_[best].position = kTaken;
     return position;
   }
 };
@@ -171,35 +247,42 @@ class TextIndex {
   }
 };
 
-}  // namespace
-
-std::vector<bool> FindFirstEqualItems(std::span<PeloObject* const> items, std::span<PeloObject* const> wanted) {
+template <class Position>
+std::vector<bool> FindFirstEqualItemsOf(std::span<const Item> items, std::span<const Item> wanted) {
   std::vector<bool> taken(items.size(), false);
-  NumberIndex numbers;
+  NumberIndex<Position> numbers;
   TextIndex texts;
   std::unordered_map<size_t, std::vector<size_t>> listsByCount;  // positions, ascending
   std::unordered_map<size_t, size_t> nextListOfCount;
   std::map<uint32_t, std::vector<size_t>> others;  // by class: positions, ascending
   for (size_t position = 0; position < items.size(); ++position) {
-    const PeloObject* item = items[position];
-    if (const PeloNumber* number = As<PeloNumber>(item)) {
-      numbers.Add(number->Value(), position);
-    } else if (const PeloText* text = As<PeloText>(item)) {
+    const Item item = items[position];
+    if (item.IsNumber()) {
+      numbers.Add(item.Number(), position);
+    } else if (const PeloText* text = As<PeloText>(item.Object())) {
       texts.Add(text->Bytes(), position);
-    } else if (const PeloList* list = As<PeloList>(item)) {
+    } else if (const PeloList* list = As<PeloList>(item.Object())) {
       listsByCount[list->Items().size()].push_back(position);
     } else {
-      others[item->GetTypeCode()].push_back(position);
+      others[item.TypeCode()].push_back(position);
     }
   }
-  numbers.Build();
   texts.Build();
 
-  for (const PeloObject* object : wanted) {
+  // The wanted numbers take their items first: no wanted object of another class can
+  // take a number, nor a wanted number anything else, so the order between the classes
+  // does not change what is taken.
+  std::vector<float> wantedNumbers;
+  for (const Item object : wanted)
+    if (object.IsNumber()) wantedNumbers.push_back(object.Number());
+  for (size_t position : numbers.TakeFirstEqual(wantedNumbers))
+    if (position != kNone) taken[position] = true;
+
+  for (const Item item : wanted) {
+    if (item.IsNumber()) continue;
+    const PeloObject* object = item.Object();
     size_t position = kNone;
-    if (const PeloNumber* number = As<PeloNumber>(object)) {
-      position = numbers.TakeFirstEqual(number->Value());
-    } else if (const PeloText* text = As<PeloText>(object)) {
+    if (const PeloText* text = As<PeloText>(object)) {
       position = texts.TakeFirstEqual(text->Bytes());
     } else if (const PeloList* list = As<PeloList>(object)) {
       auto group = listsByCount.find(list->Items().size());
@@ -209,7 +292,7 @@ std::vector<bool> FindFirstEqualItems(std::span<PeloObject* const> items, std::s
       }
     } else if (auto group = others.find(object->GetTypeCode()); group != others.end()) {
       for (size_t candidate : group->second) {
-        if (!taken[candidate] && items[candidate]->Compare(object) == 0) {
+        if (!taken[candidate] && items[candidate].Compare(object) == 0) {
           position = candidate;
           break;
         }
@@ -218,6 +301,14 @@ std::vector<bool> FindFirstEqualItems(std::span<PeloObject* const> items, std::s
     if (position != kNone) taken[position] = true;
   }
   return taken;
+}
+
+}  // namespace
+
+std::vector<bool> FindFirstEqualItems(std::span<const Item> items, std::span<const Item> wanted) {
+  if (items.size() < std::numeric_limits<uint32_t>::max() && wanted.size() < std::numeric_limits<uint32_t>::max())
+    return FindFirstEqualItemsOf<uint32_t>(items, wanted);
+  return FindFirstEqualItemsOf<size_t>(items, wanted);
 }
 
 }  // namespace pelo

@@ -8,11 +8,11 @@
 #include <span>
 #include <vector>
 
+#include "objects/object_sequence.h"
+
 namespace pelo {
 
-class PeloObject;
-
 // One flag per item: whether some wanted object takes it.
-std::vector<bool> FindFirstEqualItems(std::span<PeloObject* const> items, std::span<PeloObject* const> wanted);
+std::vector<bool> FindFirstEqualItems(std::span<const Item> items, std::span<const Item> wanted);
 
 }  // namespace pelo

@@ -128,8 +128,8 @@ void GetItemShared(Command& command, PeloList& list) {
   GetItemInto(command, list, command.Integer(1), 2, false);
 }
 void GetItemType(Command& command, PeloList& list) {
-  PeloObject* item = list.GetObjectAt(command.Integer(1));
-  command.WriteString(2, item ? ClassNameOfType(item->GetTypeCode()) : "");
+  const Item item = list.GetItemAt(command.Integer(1));
+  command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
 void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }
 
@@ -170,14 +170,13 @@ int32_t CompareTypeCodes(uint32_t a, uint32_t b) { return a < b ? -1 : a > b ? 1
 struct SortKey {
   uint32_t typeCode;
   float number;  // for numbers
-  const PeloObject* object;
-  size_t position;  // in the list before sorting
+  Item item;
 };
 
 int32_t CompareKeys(const SortKey& a, const SortKey& b) {
   if (a.typeCode != b.typeCode) return CompareTypeCodes(a.typeCode, b.typeCode);
   if (a.typeCode == PeloNumber::kTypeCode) return PeloNumber::CompareValues(a.number, b.number);
-  return a.object->Compare(b.object);
+  return a.item.Object()->Compare(b.item.Object());
 }
 
 struct ListAscendingComparator {
@@ -213,14 +212,29 @@ void SortItems(ObjectSequence& items, Comparator compare) {
   if (items.size() < 2) return;
   std::vector<SortKey> keys;
   keys.reserve(items.size());
-  for (size_t position = 0; position < items.size(); ++position) {
-    const PeloObject* item = items[position];
-    const PeloNumber* number = As<PeloNumber>(item);
-    keys.push_back({item->GetTypeCode(), number ? number->Value() : 0.0f, item, position});
+  for (const Item item : items) {
+    const bool number = item.IsNumber();
+    keys.push_back({item.TypeCode(), number ? item.Number() : 0.0f, item});
   }
   ShellSort(keys, compare);
-  std::span<PeloObject*> slots = items.Reorder();
-  for (size_t i = 0; i < keys.size(); ++i) slots[i] = const_cast<PeloObject*>(keys[i].object);
+  std::span<Item> slots = items.Reorder();
+  for (size_t i = 0; i < keys.size(); ++i) slots[i] = keys[i].item;
+}
+
+// Whether the item is a number equal to `value` (exactly, as the number searches compare).
+bool IsNumberEqualTo(Item item, float value) { return item.IsNumber() && item.Number() == value; }
+
+// Copies of the items: numbers kept in their slots, clones of the objects. A list that
+// holds one object many times gets as many copies: each item spends its slot and its
+// object from the work budget, and the walk stops when it is spent.
+ObjectSequence CopyOfItems(std::span<const Item> items) {
+  ObjectSequence copies;
+  copies.Reserve(items.size());
+  for (const Item item : items) {
+    if (!WorkBudget::Spend(sizeof(Item) + CopyCost(item))) break;
+    copies.PushBack(CloneItem(item));
+  }
+  return copies;
 }
 
 }  // namespace
@@ -237,11 +251,7 @@ ObjectRef PeloList::Clone() const {
   auto* copy = NewCopy<PeloList>(held);
   NestingLevel level;
   if (level.TooDeep()) return held;
-  copy->items_.Reserve(items_.size());
-  for (const PeloObject* item : items_) {
-    if (!WorkBudget::Spend(ObjectContext::kObjectCost)) break;
-    copy->items_.PushBack(item->Clone());
-  }
+  copy->items_ = CopyOfItems(items_.View());
   copy->Recharge();
   return held;
 }
@@ -260,7 +270,7 @@ int32_t PeloList::GetStorage() {
   // Summed in 32 bits, wrapping as the value a movie sees always did.
   uint32_t storage = 4 * static_cast<uint32_t>(items_.size());
   if (level.TooDeep()) return static_cast<int32_t>(storage);
-  for (PeloObject* item : items_) storage += static_cast<uint32_t>(StorageOfHeld(*item));
+  for (const Item item : items_) storage += static_cast<uint32_t>(item.Storage());
   return static_cast<int32_t>(storage);
 }
 
@@ -268,11 +278,11 @@ std::string PeloList::GetStorageText() const {
   StorageTextWriter text(GetTypeName());
   text.Text("\r");
   NestingLevel level;
-  for (const PeloObject* item : items_) {
+  for (const Item item : items_) {
     // A list that holds one object many times writes its text as often: the walk stops
     // when the work budget is spent (BoundedStorageText).
     if (level.TooDeep() || WorkBudget::Spent()) break;
-    std::string embedded = EmbedStorageText(item->GetStorageText());
+    std::string embedded = EmbedStorageText(item.StorageText());
     if (!WorkBudget::Spend(embedded.size())) break;
     text.Field("Object", embedded).Text("\r");
   }
@@ -284,17 +294,12 @@ void PeloList::SetFromObject(PeloObject* other) {
   const PeloList* source = As<PeloList>(other);
   if (!source) return;
   // Cloned before the items go: the source may be this list, or a list holding it.
-  if (!Fits(source->items_.size(), source->items_.size())) {
+  if (!Fits(source->items_.size())) {
     frame.Error(kNotEnoughMemory);
     return;
   }
   WorkBudget budget(WorkBudget::For(Context()));
-  ObjectSequence copies;
-  copies.Reserve(source->items_.size());
-  for (const PeloObject* item : source->items_) {
-    if (!WorkBudget::Spend(ObjectContext::kObjectCost)) break;
-    copies.PushBack(item->Clone());
-  }
+  ObjectSequence copies = CopyOfItems(source->items_.View());
   if (budget.Exceeded()) {
     frame.Error(kNotEnoughMemory);
     return;
@@ -311,10 +316,12 @@ void PeloList::SetFromString(std::string_view text) {
   ParseStorageText(text);
 }
 
+// A number read back is kept in its slot, as one added by a command is.
 void PeloList::ReadChildTag(const LXMLTag& tag) {
-  if (tag.Name() != "Object") return;
-  if (!Fits(1, 1)) return;
-  if (ObjectRef object = CreateObjectFromString(tag.Content(), Context())) items_.PushBack(std::move(object));
+  if (tag.Name() != "Object" || !Fits(1)) return;
+  ObjectRef object = CreateObjectFromString(tag.Content(), Context());
+  if (!object || !WithinBudget()) return;
+  items_.PushBack(ItemOfNew(std::move(object)));
   Recharge();
 }
 
@@ -322,9 +329,11 @@ void PeloList::ReadChildTag(const LXMLTag& tag) {
 bool PeloList::HoldsWithin(const PeloObject* object, ObjectSet& seen) const {
   NestingLevel level;
   if (level.TooDeep()) return true;
-  for (const PeloObject* item : items_) {
-    if (item == object) return true;
-    if (seen.insert(item).second && item->HoldsWithin(object, seen)) return true;
+  for (const Item item : items_) {
+    const PeloObject* held = item.Object();
+    if (!held) continue;
+    if (held == object) return true;
+    if (seen.insert(held).second && held->HoldsWithin(object, seen)) return true;
   }
   return false;
 }
@@ -338,11 +347,11 @@ int32_t PeloList::GetCount() {
 
 void PeloList::AddNumberAt(int32_t position, float value) {
   MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
-  if (!Fits(1, 1)) {
+  if (!Fits(1)) {
     frame.Error(kNotEnoughMemory);
     return;
   }
-  items_.Insert(IndexForInsertion(position), MakeNumber(Context(), Movie(), value));
+  items_.Insert(IndexForInsertion(position), ItemRef::Number(value));
   Recharge();
 }
 
@@ -353,7 +362,7 @@ void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) 
     return;
   }
   ObjectRef item = copy ? BoundedClone(*object) : ObjectRef(object);
-  if (!item || !Fits(1, 0)) {
+  if (!item || !Fits(1)) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -368,30 +377,40 @@ float PeloList::GetNumberAt(int32_t position) {
     frame.Error(kInvalidListIndex);
     return 0;
   }
-  const PeloNumber* number = As<PeloNumber>(items_[*index]);
-  if (!number) {
+  const Item item = items_[*index];
+  if (!item.IsNumber()) {
     frame.Error(kNotANumber);
     return 0;
   }
-  return number->Value();
+  return item.Number();
 }
 
-PeloObject* PeloList::GetObjectAt(int32_t position) {
+Item PeloList::GetItemAt(int32_t position) {
   MethodFrame frame(*this, "GetObjectAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
   if (!index) {
     frame.Error(kInvalidListIndex);
-    return nullptr;
+    return Item();
   }
   return items_[*index];
 }
 
+// The object is handed out: a number kept in its slot becomes one, there and for good.
+PeloObject* PeloList::GetObjectAt(int32_t position) {
+  const Item item = GetItemAt(position);
+  if (!item || item.Object()) return item.Object();
+  const size_t index = *IndexOfItem(position);
+  if (!MakeNumbersObjects(index, 1)) {
+    ReportError("GetObjectAt", kNotEnoughMemory);
+    return nullptr;
+  }
+  return items_[index].Object();
+}
+
 int32_t PeloList::GetIndexOfNumber(float value) {
   MethodFrame frame(*this, "GetIndexOfNumber", MethodFrame::kReads);
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const PeloNumber* number = As<PeloNumber>(items_[i]);
-    if (number && number->Value() == value) return static_cast<int32_t>(i + 1);
-  }
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (IsNumberEqualTo(items_[i], value)) return static_cast<int32_t>(i + 1);
   frame.Error(kItemNotFound);
   return 0;
 }
@@ -402,7 +421,7 @@ int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
     frame.Error(kInvalidObject);
   } else {
     for (size_t i = 0; i < items_.size(); ++i)
-      if (items_[i]->Compare(object) == 0) return static_cast<int32_t>(i + 1);
+      if (items_[i].Compare(object) == 0) return static_cast<int32_t>(i + 1);
   }
   frame.Error(kItemNotFound);
   return 0;
@@ -416,10 +435,8 @@ void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
   }
   // Cleared first, as the other search does: the result may be this list.
   result->items_.Clear();
-  for (size_t i = 0; i < items_.size(); ++i) {
-    const PeloNumber* number = As<PeloNumber>(items_[i]);
-    if (number && number->Value() == value) result->AppendNumber(static_cast<float>(i + 1));
-  }
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (IsNumberEqualTo(items_[i], value)) result->AppendNumber(static_cast<float>(i + 1));
 }
 
 void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
@@ -430,25 +447,21 @@ void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
   }
   // Cleared first: the result may be this list or the argument.
   result->items_.Clear();
-  auto appendMatchesOf = [&](const PeloObject& wanted) {
+  auto appendMatchesOf = [&](Item wanted) {
     for (size_t i = 0; i < items_.size(); ++i)
       if (wanted.Compare(items_[i]) == 0) result->AppendNumber(static_cast<float>(i + 1));
   };
   if (const PeloList* wantedItems = As<PeloList>(object)) {
     // Grouped by the argument's items, so a position may come more than once.
-    for (const PeloObject* wanted : wantedItems->items_) appendMatchesOf(*wanted);
+    for (const Item wanted : wantedItems->items_) appendMatchesOf(wanted);
   } else {
-    appendMatchesOf(*object);
+    appendMatchesOf(Item::OfObject(const_cast<PeloObject*>(object)));
   }
 }
 
 void PeloList::DeleteNum(float value) {
   MethodFrame frame(*this, "DeleteNum", MethodFrame::kChanges);
-  auto equal = [value](const PeloObject* item) {
-    const PeloNumber* number = As<PeloNumber>(item);
-    return number && number->Value() == value;
-  };
-  auto found = std::find_if(items_.begin(), items_.end(), equal);
+  auto found = std::find_if(items_.begin(), items_.end(), [value](Item item) { return IsNumberEqualTo(item, value); });
   if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
@@ -458,8 +471,7 @@ void PeloList::DeleteObject(const PeloObject* object) {
     frame.Error(kInvalidObject);
     return;
   }
-  auto found = std::find_if(items_.begin(), items_.end(),
-                            [object](const PeloObject* item) { return item->Compare(object) == 0; });
+  auto found = std::find_if(items_.begin(), items_.end(), [object](Item item) { return item.Compare(object) == 0; });
   if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
@@ -473,7 +485,7 @@ void PeloList::DeleteObjects(const PeloList* other) {
   // items taken go in one pass.
   std::vector<bool> taken = FindFirstEqualItems(items_.View(), other->items_.View());
   size_t position = 0;
-  items_.KeepIf([&](const PeloObject*) { return !taken[position++]; });
+  items_.KeepIf([&](Item) { return !taken[position++]; });
 }
 
 void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
@@ -486,6 +498,8 @@ void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
   items_.Erase(*first, static_cast<size_t>(count));
 }
 
+// Shared, the other list's numbers are handed out: those kept in their slots become
+// objects there first, so that both lists hold the same ones.
 void PeloList::AppendList(PeloList* other, bool copy) {
   MethodFrame frame(*this, "AppendList", MethodFrame::kChanges);
   if (!other) {
@@ -493,8 +507,8 @@ void PeloList::AppendList(PeloList* other, bool copy) {
     return;
   }
   if (!copy) {
-    for (const PeloObject* item : other->items_) {
-      if (WouldHoldItself(item)) {
+    for (const Item item : other->items_) {
+      if (WouldHoldItself(item.Object())) {
         frame.Error(kInvalidObject);
         return;
       }
@@ -503,28 +517,25 @@ void PeloList::AppendList(PeloList* other, bool copy) {
   // Only the items present now: appending a list to itself doubles it once. Everything
   // is made before anything is appended, so a list over budget stays as it was.
   const size_t count = other->items_.size();
-  if (!Fits(count, copy ? count : 0)) {
+  if (!Fits(count) || (!copy && !other->MakeNumbersObjects(0, count))) {
     frame.Error(kNotEnoughMemory);
     return;
   }
-  std::vector<ObjectRef> appended;
-  appended.reserve(count);
-  {
+  ObjectSequence appended;
+  if (copy) {
     WorkBudget budget(WorkBudget::For(Context()));
-    for (size_t i = 0; i < count; ++i) {
-      if (copy && !WorkBudget::Spend(ObjectContext::kObjectCost)) break;
-      appended.push_back(copy ? other->items_[i]->Clone() : ObjectRef(other->items_[i]));
-    }
+    appended = CopyOfItems(other->items_.View());
     if (budget.Exceeded()) {
       frame.Error(kNotEnoughMemory);
       return;
     }
+  } else {
+    appended.Reserve(count);
+    for (const Item item : other->items_) appended.PushBack(ObjectRef(item.Object()));
   }
-  items_.Reserve(items_.size() + count);
-  for (ObjectRef& item : appended) {
-    item->SetMovie(Movie());
-    items_.PushBack(std::move(item));
-  }
+  for (const Item item : appended)
+    if (PeloObject* object = item.Object()) object->SetMovie(Movie());
+  items_.Append(std::move(appended));
   Recharge();
 }
 
@@ -550,7 +561,7 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
     size_t end = start;
     while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
     if (end > start) {
-      if (!Fits(1, 1, end - start)) {
+      if (!Fits(1, TextCost(end - start))) {
         items_.Clear();
         Recharge();
         frame.Error(kNotEnoughMemory);
@@ -578,7 +589,7 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   for (int32_t sample = 1; sample <= sampleCount; ++sample) {
     std::optional<std::string> bytes = samples->SampleText(sample);
     if (!bytes) continue;
-    if (!Fits(1, 1, bytes->size())) {
+    if (!Fits(1, TextCost(bytes->size()))) {
       items_.Clear();
       Recharge();
       frame.Error(kNotEnoughMemory);
@@ -630,7 +641,7 @@ void PeloList::AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, 
                                   const std::function<bool(PeloTarget& copy, int32_t index)>& aim) {
   if (count <= 0) return;
   const auto items = static_cast<size_t>(count);
-  if (!Fits(items, items * target.ObjectsInCopy())) {
+  if (!Fits(items, items * target.BytesInCopy())) {
     frame.Error(kNotEnoughMemory);
     return;
   }
@@ -657,7 +668,7 @@ void PeloList::SetFromImagesInTrack(PeloTarget* target) {
   const int32_t count = sprites ? sprites->ImageCount().value_or(0) : 0;
   for (int32_t index = 1; index <= count; ++index) {
     std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);
-    if (!Fits(1, 1, name.size())) {
+    if (!Fits(1, TextCost(name.size()))) {
       items_.Clear();
       Recharge();
       frame.Error(kNotEnoughMemory);
@@ -678,7 +689,7 @@ void PeloList::SortDescending() {
   SortItems(items_, ListDescendingComparator{});
 }
 
-void PeloList::Append(ObjectRef item) {
+void PeloList::Append(ItemRef item) {
   if (!item) return;
   items_.PushBack(std::move(item));
   Recharge();
@@ -700,15 +711,24 @@ size_t PeloList::IndexForInsertion(int32_t position) const {
 
 
 void PeloList::AppendNumber(float value) {
-  items_.PushBack(MakeNumber(Context(), Movie(), value));
+  items_.PushBack(ItemRef::Number(value));
   Recharge();
 }
 
-bool PeloList::Fits(size_t items, size_t objects, uint64_t bytes) const {
-  return MemoryFits(items * sizeof(PeloObject*) + objects * ObjectContext::kObjectCost + bytes);
+bool PeloList::MakeNumbersObjects(size_t first, size_t count) {
+  const size_t last = std::min(items_.size(), first + count);
+  size_t kept = 0;
+  for (size_t i = first; i < last; ++i) kept += items_[i].IsKeptNumber() ? 1 : 0;
+  if (kept == 0) return true;
+  if (!MemoryFits(kept * ObjectCost<PeloNumber>())) return false;
+  for (size_t i = first; i < last; ++i)
+    if (items_[i].IsKeptNumber()) items_.Replace(i, MakeNumber(Context(), Movie(), items_[i].KeptNumber()));
+  return true;
 }
 
+bool PeloList::Fits(size_t items, uint64_t bytes) const { return MemoryFits(items * sizeof(Item) + bytes); }
+
 // Slots that grow are counted whatever the budget says: callers check first.
-void PeloList::Recharge() { ChargeHeldMemory(items_.capacity() * sizeof(PeloObject*)); }
+void PeloList::Recharge() { ChargeHeldMemory(platform::HeapBlockBytes(items_.capacity() * sizeof(Item))); }
 
 }  // namespace pelo

@@ -1,6 +1,7 @@
 #pragma once
 // PeloList: an ordered sequence of script objects, read and written by 1-based position.
-// Numbers sit among the objects as PeloNumber items.
+// Numbers sit among the objects, kept in their slots until one is handed out as an
+// object (objects/object_sequence.h).
 
 #include <cstdint>
 #include <functional>
@@ -34,7 +35,11 @@ class PeloList final : public PeloObject {
   void AddNumberAt(int32_t position, float value);
   void AddPeloObjectAt(int32_t position, PeloObject* object, bool copy);
   float GetNumberAt(int32_t position);
-  PeloObject* GetObjectAt(int32_t position);  // no reference taken
+  // The item at the position (none when there is none), traced as GetObjectAt; and the
+  // object there, for a caller that keeps it (no reference taken): a number kept in its
+  // slot becomes an object.
+  Item GetItemAt(int32_t position);
+  PeloObject* GetObjectAt(int32_t position);
   int32_t GetIndexOfNumber(float value);
   int32_t GetIndexOfObject(const PeloObject* object);
   void GetIndexesOfNumber(float value, PeloList* result);
@@ -54,21 +59,25 @@ class PeloList final : public PeloObject {
   void SortAscending();
   void SortDescending();
 
-  // Untraced access for the classes that hand their results back as lists.
-  std::span<PeloObject* const> Items() const { return items_.View(); }
-  void Append(ObjectRef item);
+  // Untraced access for the classes that hand their results back as lists. An item's
+  // object is null for a number kept in its slot.
+  std::span<const Item> Items() const { return items_.View(); }
+  void Append(ItemRef item);
 
  private:
   ObjectSequence items_;  // one reference per slot; the slots are held memory
 
-  // Whether `items` more slots, `objects` of them new objects taking `bytes` beyond
-  // their own cost, fit the instance's memory budget.
-  bool Fits(size_t items, size_t objects, uint64_t bytes = 0) const;
+  // Whether `items` more slots, and `bytes` for what goes into them, fit the instance's
+  // memory budget.
+  bool Fits(size_t items, uint64_t bytes = 0) const;
   // Brings what the memory budget counts for the slots up to date.
   void Recharge();
   std::optional<size_t> IndexOfItem(int32_t position) const;
   size_t IndexForInsertion(int32_t position) const;
   void AppendNumber(float value);
+  // Makes the numbers kept in slots [first, first + count) objects in their slots, as
+  // numbers handed out are; false, with nothing changed, past the memory budget.
+  bool MakeNumbersObjects(size_t first, size_t count);
   // The items of SetFromSpritesInTrack and SetFromMovie: one clone of the target for each
   // index from 1 to `count`, belonging to this list's movie and aimed by `aim` at what
   // that index names; a clone that `aim` cannot aim is left out.

@@ -273,10 +273,11 @@ bool PeloText::MakeRoom(int64_t keptLength, int64_t needed) {
   // Larger than the block it replaces, so it takes every byte the text has now.
   const int64_t size = std::min<int64_t>(2 * keptLength + needed, kMaxLength);
   ObjectContext* context = Context();
-  if (context && !context->Reserve(static_cast<uint64_t>(size))) return false;
+  const uint64_t blockBytes = platform::HeapBlockBytes(static_cast<uint64_t>(size));
+  if (context && !context->Reserve(blockBytes)) return false;
   std::unique_ptr<char[]> block(new (std::nothrow) char[static_cast<size_t>(size)]);
   if (!block) {
-    if (context) context->Release(static_cast<uint64_t>(size));
+    if (context) context->Release(blockBytes);
     return false;
   }
   if (length_ > 0) std::memcpy(block.get(), block_.get(), static_cast<size_t>(length_));
@@ -287,7 +288,7 @@ bool PeloText::MakeRoom(int64_t keptLength, int64_t needed) {
 }
 
 void PeloText::FreeBlock() {
-  if (block_ && Context()) Context()->Release(static_cast<uint64_t>(allocated_));
+  if (block_ && Context()) Context()->Release(platform::HeapBlockBytes(static_cast<uint64_t>(allocated_)));
   block_.reset();
   allocated_ = 0;
 }
@@ -309,8 +310,16 @@ void PeloText::Clear() {
 // What the scans keep.
 
 PeloText::ScanCache& PeloText::Cache() {
-  if (!scanCache_) scanCache_ = std::make_unique<ScanCache>();
+  if (!scanCache_) {
+    scanCache_ = std::make_unique<ScanCache>();
+    RechargeExtras();
+  }
   return *scanCache_;
+}
+
+void PeloText::RechargeExtras() {
+  ChargeHeldMemory((scanCache_ ? platform::HeapBlockBytes(sizeof(ScanCache)) : 0) + PatternBytes() +
+                   (lastSearchString_ ? platform::HeapBytesOf(*lastSearchString_) : 0));
 }
 
 const ByteSet& PeloText::WordSet() {
@@ -510,9 +519,10 @@ ObjectRef PeloText::RunsAsList(const ByteSet& set, MethodFrame& frame) {
   const std::string_view bytes = Bytes();
   if (ObjectContext* context = Context()) {
     const RunTally tally = CountRuns(bytes, set);
+    // Each run's block is rounded up by at most the smallest block.
     const auto runs = static_cast<uint64_t>(tally.runs);
-    const uint64_t needed = (runs + 1) * ObjectContext::kObjectCost + runs * sizeof(PeloObject*) +
-                            static_cast<uint64_t>(tally.bytesInRuns);
+    const uint64_t needed = ObjectCost<PeloList>() + runs * (TextCost(0) + sizeof(PeloObject*)) +
+                            static_cast<uint64_t>(tally.bytesInRuns) + runs * platform::HeapBlockBytes(1);
     if (!context->Fits(needed)) {
       frame.Error(kNotEnoughMemory);
       return nullptr;
@@ -555,6 +565,8 @@ void PeloText::SetByte(int32_t index, int32_t value) {
   if (index < 0 || index >= length_) return;
   MutableData()[index] = static_cast<char>(static_cast<uint8_t>(value & 0xFF));
 }
+
+uint64_t TextCost(uint64_t length) { return ObjectCost<PeloText>() + platform::HeapBlockBytes(length); }
 
 ObjectRef MakeText(ObjectContext* context, host::Movie* movie, std::string_view bytes) {
   auto* text = new PeloText(context);

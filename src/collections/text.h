@@ -141,6 +141,10 @@ class PeloText final : public PeloObject {
   // nothing has changed.
   bool MakeRoom(int64_t keptLength, int64_t needed);
   void FreeBlock();
+  // What the text holds beside its bytes and line checkpoints (which reserve their own):
+  // the scan cache, the kept pattern and the last search string, counted after each change.
+  void RechargeExtras();
+  uint64_t PatternBytes() const;
   int32_t ClampToText(int32_t position) const;
   ObjectRef RunsAsList(const ByteSet& set, MethodFrame& frame);
   void Scramble(int32_t method, const char* key, bool undo);
@@ -164,5 +168,7 @@ std::optional<uint64_t> RegexStepsPerStart(std::string_view pattern);
 
 // A new text holding the bytes and carrying a movie, as collections make texts.
 ObjectRef MakeText(ObjectContext* context, host::Movie* movie, std::string_view bytes);
+// What such a text of `length` bytes takes of the memory budget.
+uint64_t TextCost(uint64_t length);
 
 }  // namespace pelo

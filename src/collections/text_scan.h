@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/heap.h"
+
 namespace pelo {
 
 // A set of byte values, prepared for classifying bytes one at a time or 16 at a time.
@@ -95,7 +97,7 @@ class RunCheckpoints {
   static constexpr size_t kSpacing = 4096;
 
   // The memory that checkpoints for a text of `length` bytes hold at most.
-  static size_t MemoryFor(size_t length) { return (length / kSpacing + 1) * sizeof(int32_t); }
+  static size_t MemoryFor(size_t length) { return platform::HeapBlockBytes((length / kSpacing + 1) * sizeof(int32_t)); }
 
   // Makes room for every checkpoint of a text of `length` bytes; false when there is no
   // memory.

@@ -410,6 +410,21 @@ struct RegexPattern {
     pcre2_code_free(code);
   }
 
+  // What the pattern holds: its record, its source, and the library's compiled code,
+  // machine code and match data.
+  uint64_t Bytes() const {
+    uint64_t bytes = platform::HeapBlockBytes(sizeof(RegexPattern)) + platform::HeapBytesOf(source) +
+                     platform::HeapBlockBytes(itemCosts.capacity() * sizeof(ItemCost));
+    for (const pcre2_code* each : {code, countedCode}) {
+      if (!each) continue;
+      size_t size = 0;
+      if (pcre2_pattern_info(each, PCRE2_INFO_SIZE, &size) == 0) bytes += platform::HeapBlockBytes(size);
+      if (pcre2_pattern_info(each, PCRE2_INFO_JITSIZE, &size) == 0) bytes += size;
+    }
+    if (matchData) bytes += platform::HeapBlockBytes(pcre2_get_match_data_size(matchData));
+    return bytes;
+  }
+
   bool PrepareCounted() {
     if (countedCode) return true;
     int errorCode = 0;
@@ -462,7 +477,10 @@ void RegexPatternDeleter::operator()(RegexPattern* pattern) const { delete patte
 void PeloText::ForgetPattern() {
   compiledPattern_.reset();
   matchVector_.fill(-1);
+  RechargeExtras();
 }
+
+uint64_t PeloText::PatternBytes() const { return compiledPattern_ ? compiledPattern_->Bytes() : 0; }
 
 void PeloText::Search(const char* string) {
   MethodFrame frame(*this, "Search", MethodFrame::kChanges);
@@ -472,6 +490,7 @@ void PeloText::Search(const char* string) {
   selectionStart_ = selectionEnd_;
   const int64_t start = SearchStart(selectionEnd_);
   if (start >= length_) return;
+  RechargeExtras();
   const std::string& needle = *lastSearchString_;
   const char* haystack = Bytes().data() + start;
   const void* found = memmem(haystack, static_cast<size_t>(length_ - start), needle.data(), needle.size());
@@ -490,8 +509,8 @@ void PeloText::SearchAgain() {
 void PeloText::RegexSearch(const char* pattern) {
   MethodFrame frame(*this, "RegexSearch", MethodFrame::kChanges);
   if (length_ == 0) return;
-  ForgetPattern();
   lastSearchString_.reset();
+  ForgetPattern();
 
   std::unique_ptr<RegexPattern, RegexPatternDeleter> compiled(new RegexPattern);
   compiled->source = pattern ? pattern : "";
@@ -517,12 +536,14 @@ void PeloText::RegexSearch(const char* pattern) {
   pcre2_jit_compile(compiled->code, PCRE2_JIT_COMPLETE);
   compiledPattern_ = std::move(compiled);
   if (!RunPattern()) frame.Error(kRegexError);
+  RechargeExtras();
 }
 
 void PeloText::RegexSearchAgain() {
   MethodFrame frame(*this, "RegexSearchAgain", MethodFrame::kChanges);
   if (length_ == 0 || !compiledPattern_ || selectionEnd_ >= length_) return;
   if (!RunPattern()) frame.Error(kRegexError);
+  RechargeExtras();
 }
 
 // The vector reads as a vector of 32 would: pairs 0 to 9 of the match, -1 for a substring

@@ -23,6 +23,7 @@ ComponentResult Open(host::ComponentInstance* instance) {
     globals->context = std::make_unique<ObjectContext>();
     globals->context->host = globals->host;
     globals->context->memoryBudget = globals->host->MemoryBudget().value_or(ObjectContext::kDefaultMemoryBudget);
+    globals->objects.ChargeTo(globals->context.get());
     globals->cookies = ComponentCatalog().newCookieStore(*globals->host);
     globals->context->cookieStore = globals->cookies.get();
     instance->SetGlobals(globals.release());

@@ -7,6 +7,7 @@
 #include "component/instance_globals.h"
 #include "component/object_factory.h"
 #include "objects/pelo_object.h"
+#include "platform/heap.h"
 
 namespace pelo {
 
@@ -29,7 +30,28 @@ size_t HashOf(ObjectID id, size_t mask) {
 
 }  // namespace
 
-ObjectTable::~ObjectTable() { ReleaseAll(); }
+// The context may be gone already (it is destroyed before the table), and what the
+// table held is given back with it.
+ObjectTable::~ObjectTable() {
+  context_ = nullptr;
+  ReleaseAll();
+}
+
+namespace {
+
+// A new object of the class under a new ID. One past the memory budget is let go again
+// with its record: the command finds none.
+PeloObject* MakeObjectFor(PeloGlobals& globals, ObjectID id, uint32_t typeCode) {
+  ObjectRef created = NewObjectOfType(typeCode, globals.context.get());
+  if (!created) return nullptr;
+  PeloObject* object = created.get();
+  globals.objects.Insert(id, std::move(created));
+  if (globals.context->WithinBudget()) return object;
+  globals.objects.Take(id);
+  return nullptr;
+}
+
+}  // namespace
 
 size_t ObjectTable::SlotOf(ObjectID id) const {
   const size_t mask = slots_.size() - 1;
@@ -48,6 +70,24 @@ void ObjectTable::Grow() {
   slots_.assign(former.empty() ? 16 : 2 * former.size(), VariableStore{0, nullptr});
   for (const VariableStore& record : former)
     if (record.object) slots_[SlotOf(record.id)] = record;
+  Recharge();
+}
+
+void ObjectTable::ChargeTo(ObjectContext* context) {
+  if (context_) context_->Release(charged_);
+  context_ = context;
+  charged_ = 0;
+  Recharge();
+}
+
+void ObjectTable::Recharge() {
+  const uint64_t bytes = platform::HeapBlockBytes(slots_.capacity() * sizeof(VariableStore));
+  if (!context_ || bytes == charged_) return;
+  if (bytes > charged_)
+    context_->Charge(bytes - charged_);
+  else
+    context_->Release(charged_ - bytes);
+  charged_ = bytes;
 }
 
 void ObjectTable::Insert(ObjectID id, ObjectRef object) {
@@ -85,8 +125,9 @@ void ObjectTable::ReleaseAll() {
   records.reserve(count_);
   for (const VariableStore& record : slots_)
     if (record.object) records.push_back(record);
-  slots_.clear();
+  std::vector<VariableStore>().swap(slots_);
   count_ = 0;
+  Recharge();
   std::sort(records.begin(), records.end(),
             [](const VariableStore& a, const VariableStore& b) { return a.id < b.id; });
   for (const VariableStore& record : records) ObjectRef::Adopt(record.object);
@@ -106,12 +147,8 @@ PeloObject* GetClassObject(PeloGlobals& globals, ObjectID id, host::Movie* movie
     if (TypeCodeOfID(id) != object->GetTypeCode())
       ReportTypeMismatch(*globals.context, TypeCodeOfID(id), object->GetTypeCode());
   } else {
-    // A new object past the memory budget is not made: the command finds none.
-    if (!globals.context->Fits(ObjectContext::kObjectCost)) return nullptr;
-    ObjectRef created = NewObjectOfType(typeCode, globals.context.get());
-    if (!created) return nullptr;
-    object = created.get();
-    globals.objects.Insert(id, std::move(created));
+    object = MakeObjectFor(globals, id, typeCode);
+    if (!object) return nullptr;
   }
   object->SetMovie(movie);
   return object->GetTypeCode() == typeCode ? object : nullptr;
@@ -123,11 +160,8 @@ PeloObject* GetObjectOfType(PeloGlobals& globals, ObjectID id, host::Movie* movi
     if (expectedType != 0 && expectedType != TypeCodeOfID(id))
       ReportTypeMismatch(*globals.context, expectedType, TypeCodeOfID(id));
   } else {
-    if (!globals.context->Fits(ObjectContext::kObjectCost)) return nullptr;
-    ObjectRef created = expectedType ? NewObjectOfType(expectedType, globals.context.get()) : nullptr;
-    if (!created) return nullptr;
-    object = created.get();
-    globals.objects.Insert(id, std::move(created));
+    object = expectedType ? MakeObjectFor(globals, id, expectedType) : nullptr;
+    if (!object) return nullptr;
   }
   object->SetMovie(movie);
   return object;

@@ -38,6 +38,8 @@ class ObjectTable {
   ObjectRef Take(ObjectID id);                 // removes the record, handing over its reference
   void ReleaseAll();                           // in ascending ObjectID order
   size_t Size() const { return count_; }
+  // The records count against this context's memory budget from now on.
+  void ChargeTo(ObjectContext* context);
 
  private:
   struct VariableStore {
@@ -46,9 +48,12 @@ class ObjectTable {
   };
   std::vector<VariableStore> slots_;  // a power of two long, or empty
   size_t count_ = 0;
+  ObjectContext* context_ = nullptr;
+  uint64_t charged_ = 0;
 
   size_t SlotOf(ObjectID id) const;  // where the ID is, or the free slot where it would go
   void Grow();
+  void Recharge();
 };
 
 // Returns the object stored under the ID when it is of the expected class, creating one of

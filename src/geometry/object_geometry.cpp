@@ -244,7 +244,9 @@ struct ElementShapes {
 
 // The object an element stands for: a dictionary stands for its object under the key.
 PeloObject* ObjectOfElement(PeloObject* element, std::string_view key) {
-  if (PeloDictionary* dictionary = As<PeloDictionary>(element)) return dictionary->GetObjectForKey(key);
+  if (PeloDictionary* dictionary = As<PeloDictionary>(element)) {
+    return dictionary->GetItemForKey(key).Object();  // a number kept in its entry covers nothing
+  }
   return element;
 }
 
@@ -274,15 +276,17 @@ class HitListHolders {
   ObjectSet holders_;  // elements that hold it
 };
 
-ElementShapes ShapesOf(std::span<PeloObject* const> elements, const PeloText& key, const PeloList& hits) {
+// A number kept in its list slot covers nothing.
+ElementShapes ShapesOf(std::span<const Item> elements, const PeloText& key, const PeloList& hits) {
   const std::string_view keyBytes = KeyOfBytes(key.Bytes());
   ElementShapes shapes;
   shapes.boxes.resize(elements.size());
   shapes.exact.resize(elements.size());
   HitListHolders holders(hits);
   for (size_t i = 0; i < elements.size(); ++i) {
-    if (holders.Holds(elements[i])) continue;
-    PeloObject* object = ObjectOfElement(elements[i], keyBytes);
+    PeloObject* element = elements[i].Object();
+    if (!element || holders.Holds(element)) continue;
+    PeloObject* object = ObjectOfElement(element, keyBytes);
     const Region* region = nullptr;
     if (const PeloRegion* held = As<PeloRegion>(object)) {
       region = &held->Shape();
@@ -320,8 +324,8 @@ void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, Pe
     hitsB->ClearList();
   }
   if (!listA || !listB || !keyA || !keyB || !hitsA || !hitsB) return;
-  const std::span<PeloObject* const> elementsA = listA->Items();
-  const std::span<PeloObject* const> elementsB = listB->Items();
+  const std::span<const Item> elementsA = listA->Items();
+  const std::span<const Item> elementsB = listB->Items();
   const ElementShapes shapesA = ShapesOf(elementsA, *keyA, *hitsA);
   const ElementShapes shapesB = ShapesOf(elementsB, *keyB, *hitsB);
   // Only the boxes are compared pair by pair, and only those that overlap: the pairs cost
@@ -334,8 +338,8 @@ void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, Pe
   }
   for (const auto& [i, j] : *pairs) {
     if (!ShapesOverlap(shapesA, i, shapesB, j)) continue;
-    hitsA->Append(ObjectRef(elementsA[i]));
-    hitsB->Append(ObjectRef(elementsB[j]));
+    hitsA->Append(ObjectRef(elementsA[i].Object()));
+    hitsB->Append(ObjectRef(elementsB[j].Object()));
   }
 }
 

@@ -212,9 +212,7 @@ bool PeloRegion::MapOnto(const platform::Rect& destination) {
   return SetShape(std::move(mapped));
 }
 
-uint64_t PeloRegion::BytesOf(const Region& region) {
-  return uint64_t{region.RectangleCount()} * sizeof(platform::Rect);
-}
+uint64_t PeloRegion::BytesOf(const Region& region) { return region.HeapBytes(); }
 
 void PeloRegion::Recharge() { ChargeHeldMemory(BytesOf(region_)); }
 

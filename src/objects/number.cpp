@@ -20,9 +20,11 @@ ObjectRef PeloNumber::Clone() const {
 }
 
 // Numbers less than 1 apart compare equal: the difference is truncated toward zero.
-int32_t PeloNumber::Compare(const PeloObject* other) const {
+int32_t PeloNumber::Compare(const PeloObject* other) const { return CompareValueWith(value_, other); }
+
+int32_t PeloNumber::CompareValueWith(float value, const PeloObject* other) {
   const PeloNumber* number = As<PeloNumber>(other);
-  return number ? CompareValues(value_, number->value_) : 1;
+  return number ? CompareValues(value, number->value_) : 1;
 }
 
 int32_t PeloNumber::CompareValues(float a, float b) {
@@ -33,16 +35,18 @@ int32_t PeloNumber::CompareValues(float a, float b) {
   return static_cast<int32_t>(difference);
 }
 
-int32_t PeloNumber::GetStorage() { return 4; }
+int32_t PeloNumber::GetStorage() { return kStorage; }
 
 // Numbers take no other object's value.
 void PeloNumber::SetFromObject(PeloObject*) {}
 
-std::string PeloNumber::GetStorageText() const {
+std::string PeloNumber::GetStorageText() const { return StorageTextOf(value_); }
+
+std::string PeloNumber::StorageTextOf(float value) {
   // Large floats need more than the usual few digits before the point.
   char text[400];
-  std::snprintf(text, sizeof text, "<%s><Value>%f</Value></%s>", GetTypeName(),
-                static_cast<double>(value_), GetTypeName());
+  const char* name = kDescription.typeName;
+  std::snprintf(text, sizeof text, "<%s><Value>%f</Value></%s>", name, static_cast<double>(value), name);
   return text;
 }
 

@@ -16,8 +16,13 @@ class PeloNumber final : public PeloObject {
   float Value() const { return value_; }
   void SetValue(float value) { value_ = value; }
 
-  // How two number values compare: their difference truncated toward zero.
+  // How two number values compare: their difference truncated toward zero; and how a
+  // number of value `value` compares with any object.
   static int32_t CompareValues(float a, float b);
+  static int32_t CompareValueWith(float value, const PeloObject* other);
+  // What GetStorage and GetStorageText give for a number of that value.
+  static constexpr int32_t kStorage = 4;
+  static std::string StorageTextOf(float value);
 
  private:
   float value_;

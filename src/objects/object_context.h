@@ -28,15 +28,18 @@ struct ObjectContext {
   int32_t messageLineCount = 0;        // lines the message track keeps; 0 keeps all
   host::Host* host = nullptr;          // desktop services (clipboard, clock, ...)
 
-  // The memory the instance's objects and texts may hold together. Every object counts
-  // kObjectCost while it lives; texts and collections reserve what they allocate beyond
-  // that. A command that would cross the budget makes nothing more and reports the
-  // class's error (kNotEnoughMemory).
+  // The memory the instance's objects and texts may hold together, counted as the
+  // allocator lays out each block: every object counts its own block while it is held
+  // (PeloObject::OwnCost), texts and collections what they allocate beyond it, and the
+  // object table its records. A command that would cross the budget makes nothing more
+  // and reports the class's error (kNotEnoughMemory).
   static constexpr uint64_t kDefaultMemoryBudget = uint64_t{1} << 30;  // 1 GiB
-  static constexpr uint64_t kObjectCost = 128;
   uint64_t memoryBudget = kDefaultMemoryBudget;
   // Whether `bytes` more fit; Reserve takes them when they do.
   bool Fits(uint64_t bytes) const { return bytes <= memoryBudget && memoryInUse_ <= memoryBudget - bytes; }
+  // Whether what is counted now is within the budget: an object made before it could be
+  // weighed is let go again when it is not.
+  bool WithinBudget() const { return memoryInUse_ <= memoryBudget; }
   bool Reserve(uint64_t bytes) {
     if (!Fits(bytes)) return false;
     memoryInUse_ += bytes;

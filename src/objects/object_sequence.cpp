@@ -11,7 +11,52 @@ namespace {
 
 constexpr size_t kFirstCapacity = 8;
 
+// Room for items, left as it is: only the items copied in are written, so room never
+// used is never touched.
+Item* NewItems(size_t count) { return static_cast<Item*>(::operator new(count * sizeof(Item))); }
+void FreeItems(Item* items) { ::operator delete(items); }
+
 }  // namespace
+
+int32_t Item::Compare(const PeloObject* other) const {
+  if (!IsKeptNumber()) return Object()->Compare(other);
+  return PeloNumber::CompareValueWith(KeptNumber(), other);
+}
+
+int32_t Item::Compare(Item other) const {
+  if (!IsKeptNumber()) return CompareWith(*Object(), other);
+  if (other.IsKeptNumber()) return PeloNumber::CompareValues(KeptNumber(), other.KeptNumber());
+  return PeloNumber::CompareValueWith(KeptNumber(), other.Object());
+}
+
+// Every class answers Compare against a number its own way, so a kept number is shown to
+// it as the object it stands for: one on the stack that nobody holds (Compare reads its
+// argument and takes no reference).
+int32_t Item::CompareWith(const PeloObject& object, Item item) {
+  if (!item.IsKeptNumber()) return object.Compare(item.Object());
+  if (const PeloNumber* number = As<PeloNumber>(&object))
+    return PeloNumber::CompareValues(number->Value(), item.KeptNumber());
+  const PeloNumber standIn(nullptr, item.KeptNumber());
+  return object.Compare(&standIn);
+}
+
+std::string Item::StorageText() const {
+  return IsKeptNumber() ? PeloNumber::StorageTextOf(KeptNumber()) : Object()->GetStorageText();
+}
+
+int32_t Item::Storage() const { return IsKeptNumber() ? PeloNumber::kStorage : StorageOfHeld(*Object()); }
+
+ItemRef CloneItem(Item item) {
+  if (item.IsNumber()) return ItemRef::Number(item.Number());
+  return item.Object()->Clone();
+}
+
+uint64_t CopyCost(Item item) { return item.IsNumber() ? 0 : item.Object()->OwnCost(); }
+
+ItemRef ItemOfNew(ObjectRef object) {
+  if (const PeloNumber* number = As<PeloNumber>(object.get())) return ItemRef::Number(number->Value());
+  return object;
+}
 
 ObjectSequence::ObjectSequence(ObjectSequence&& other) noexcept
     : buffer_(std::exchange(other.buffer_, nullptr)),
@@ -31,25 +76,25 @@ ObjectSequence& ObjectSequence::operator=(ObjectSequence&& other) noexcept {
 
 ObjectSequence::~ObjectSequence() { Clear(); }
 
-void ObjectSequence::ReleaseAll(PeloObject* const* items, size_t count) {
-  for (size_t i = 0; i < count; ++i) ObjectRef::Adopt(items[i]);
+void ObjectSequence::ReleaseAll(const Item* items, size_t count) {
+  for (size_t i = 0; i < count; ++i) ItemRef::Adopt(items[i]);
 }
 
 void ObjectSequence::Clear() {
-  PeloObject** buffer = std::exchange(buffer_, nullptr);
+  Item* buffer = std::exchange(buffer_, nullptr);
   size_t head = std::exchange(head_, 0);
   size_t count = std::exchange(count_, 0);
   capacity_ = 0;
   // Released after the sequence is empty, in order.
   ReleaseAll(buffer ? buffer + head : nullptr, count);
-  delete[] buffer;
+  FreeItems(buffer);
 }
 
 void ObjectSequence::Reserve(size_t count) {
   if (count <= capacity_ - head_) return;
-  auto* buffer = new PeloObject*[count];
-  if (count_) std::memcpy(buffer, buffer_ + head_, count_ * sizeof(PeloObject*));
-  delete[] buffer_;
+  Item* buffer = NewItems(count);
+  if (count_) std::memcpy(static_cast<void*>(buffer), buffer_ + head_, count_ * sizeof(Item));
+  FreeItems(buffer_);
   buffer_ = buffer;
   capacity_ = count;
   head_ = 0;
@@ -63,23 +108,40 @@ void ObjectSequence::Grow(bool atFront) {
   size_t room = capacity - count_;
   size_t head = atFront ? room - room / 4 : room / 4;
   if (capacity == capacity_) {
-    std::memmove(buffer_ + head, buffer_ + head_, count_ * sizeof(PeloObject*));
+    std::memmove(static_cast<void*>(buffer_ + head), buffer_ + head_, count_ * sizeof(Item));
   } else {
-    auto* buffer = new PeloObject*[capacity];
-    if (count_) std::memcpy(buffer + head, buffer_ + head_, count_ * sizeof(PeloObject*));
-    delete[] buffer_;
+    Item* buffer = NewItems(capacity);
+    if (count_) std::memcpy(static_cast<void*>(buffer + head), buffer_ + head_, count_ * sizeof(Item));
+    FreeItems(buffer_);
     buffer_ = buffer;
     capacity_ = capacity;
   }
   head_ = head;
 }
 
-void ObjectSequence::PushBack(ObjectRef item) {
+void ObjectSequence::PushBack(ItemRef item) {
   if (head_ + count_ == capacity_) Grow(false);
   buffer_[head_ + count_++] = item.Surrender();
 }
 
-void ObjectSequence::Insert(size_t index, ObjectRef item) {
+void ObjectSequence::Append(ObjectSequence&& other) {
+  if (&other == this || other.empty()) return;
+  if (count_ == 0) {
+    *this = std::move(other);
+    return;
+  }
+  Reserve(count_ + other.count_);
+  std::memcpy(static_cast<void*>(buffer_ + head_ + count_), other.buffer_ + other.head_, other.count_ * sizeof(Item));
+  count_ += other.count_;
+  other.count_ = 0;
+  other.Clear();
+}
+
+void ObjectSequence::Replace(size_t index, ObjectRef object) {
+  buffer_[head_ + index] = Item::OfObject(object.Surrender());
+}
+
+void ObjectSequence::Insert(size_t index, ItemRef item) {
   index = std::min(index, count_);
   if (index == count_) {
     PushBack(std::move(item));
@@ -94,13 +156,13 @@ void ObjectSequence::Insert(size_t index, ObjectRef item) {
   // Shifts the shorter side, into the room on its end.
   bool front = index < count_ / 2;
   if ((front && head_ == 0) || (!front && head_ + count_ == capacity_)) Grow(front);
-  PeloObject** items = buffer_ + head_;
+  Item* items = buffer_ + head_;
   if (front) {
-    std::memmove(items - 1, items, index * sizeof(PeloObject*));
+    std::memmove(static_cast<void*>(items - 1), items, index * sizeof(Item));
     --head_;
     buffer_[head_ + index] = item.Surrender();
   } else {
-    std::memmove(items + index + 1, items + index, (count_ - index) * sizeof(PeloObject*));
+    std::memmove(static_cast<void*>(items + index + 1), items + index, (count_ - index) * sizeof(Item));
     items[index] = item.Surrender();
   }
   ++count_;
@@ -109,15 +171,15 @@ void ObjectSequence::Insert(size_t index, ObjectRef item) {
 void ObjectSequence::Erase(size_t first, size_t count) {
   if (first >= count_ || count == 0) return;
   count = std::min(count, count_ - first);
-  PeloObject** items = buffer_ + head_;
-  std::unique_ptr<PeloObject*[]> removed(new PeloObject*[count]);
-  std::memcpy(removed.get(), items + first, count * sizeof(PeloObject*));
+  Item* items = buffer_ + head_;
+  std::unique_ptr<Item[]> removed(new Item[count]);
+  std::memcpy(static_cast<void*>(removed.get()), items + first, count * sizeof(Item));
   size_t after = count_ - first - count;
   if (first < after) {
-    std::memmove(items + count, items, first * sizeof(PeloObject*));
+    std::memmove(static_cast<void*>(items + count), items, first * sizeof(Item));
     head_ += count;
   } else {
-    std::memmove(items + first, items + first + count, after * sizeof(PeloObject*));
+    std::memmove(static_cast<void*>(items + first), items + first + count, after * sizeof(Item));
   }
   count_ -= count;
   ReleaseAll(removed.get(), count);

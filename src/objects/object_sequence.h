@@ -1,15 +1,105 @@
 #pragma once
-// The items of a list: counted references to objects in order. Room is kept at both ends,
-// so adding or removing at either end is O(1) amortised, and any shift inside is one
-// memmove of pointers.
+// The items of collections and the sequence a list keeps them in.
+//
+// An item is an object or a number. A number is kept in the item itself until something
+// needs it as an object (a holder elsewhere that shares it): it is then made a PeloNumber
+// once, which every holder shares from then on. Nothing a movie sees tells the two apart:
+// a number's value, text, size and class are the same either way, and a number shared by
+// two holders stays one object.
+//
+// The sequence keeps room at both ends, so adding or removing at either end is O(1)
+// amortised, and any shift inside is one memmove of items.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <utility>
 
+#include "objects/number.h"
 #include "objects/object_ref.h"
 
 namespace pelo {
+
+// One item as it sits in a collection: a plain word, which says whether it is a number
+// kept here or an object, and which holds no count of its own (its holder does).
+class Item {
+ public:
+  constexpr Item() = default;
+  static Item OfObject(PeloObject* object) { return Item(reinterpret_cast<uintptr_t>(object)); }
+  static Item OfNumber(float value) {
+    return Item((uintptr_t{std::bit_cast<uint32_t>(value)} << 32) | kNumberKeptHere);
+  }
+
+  // A number kept in the item; objects are at least 8-byte aligned, so the low bit tells.
+  bool IsKeptNumber() const { return (bits_ & kNumberKeptHere) != 0; }
+  float KeptNumber() const { return std::bit_cast<float>(static_cast<uint32_t>(bits_ >> 32)); }
+  // The object, or null for a number kept here.
+  PeloObject* Object() const { return IsKeptNumber() ? nullptr : reinterpret_cast<PeloObject*>(bits_); }
+
+  // Whether the item is a number, kept here or as an object, and its value.
+  bool IsNumber() const { return IsKeptNumber() || As<PeloNumber>(Object()); }
+  float Number() const { return IsKeptNumber() ? KeptNumber() : As<PeloNumber>(Object())->Value(); }
+  uint32_t TypeCode() const { return IsKeptNumber() ? PeloNumber::kTypeCode : Object()->GetTypeCode(); }
+
+  // The item's class operations, as its object's would answer.
+  int32_t Compare(const PeloObject* other) const;
+  int32_t Compare(Item other) const;
+  std::string StorageText() const;
+  int32_t Storage() const;
+  // How `object` compares with the item (object.Compare(item)).
+  static int32_t CompareWith(const PeloObject& object, Item item);
+
+  // Whether there is an item: collections hold none that is not; lookups that find
+  // nothing answer with none.
+  explicit operator bool() const { return bits_ != 0; }
+  bool operator==(const Item&) const = default;
+
+ private:
+  static constexpr uintptr_t kNumberKeptHere = 1;
+  constexpr explicit Item(uintptr_t bits) : bits_(bits) {}
+  uintptr_t bits_ = 0;
+};
+
+// A holder's item: a number, or a counted reference to an object, let go with the holder.
+class ItemRef {
+ public:
+  ItemRef() = default;
+  ItemRef(ObjectRef object) : item_(Item::OfObject(object.Surrender())) {}
+  static ItemRef Number(float value) { return ItemRef(Item::OfNumber(value)); }
+  // An item whose count its holder already took (a collection handing it over).
+  static ItemRef Adopt(Item counted) { return ItemRef(counted); }
+  ItemRef(ItemRef&& other) noexcept : item_(std::exchange(other.item_, Item())) {}
+  ItemRef& operator=(ItemRef&& other) noexcept {
+    ItemRef former(std::move(*this));
+    item_ = std::exchange(other.item_, Item());
+    return *this;
+  }
+  ItemRef(const ItemRef&) = delete;
+  ItemRef& operator=(const ItemRef&) = delete;
+  ~ItemRef() {
+    if (PeloObject* object = item_.Object()) ObjectRef::Adopt(object);
+  }
+
+  Item get() const { return item_; }
+  explicit operator bool() const { return item_ != Item(); }
+  // The caller now holds the count.
+  Item Surrender() { return std::exchange(item_, Item()); }
+
+ private:
+  explicit ItemRef(Item item) : item_(item) {}
+  Item item_;
+};
+
+// A copy of an item for another holder: a number, kept or an object, becomes a kept
+// number; any other object is cloned, as its Clone does (within the open work budget).
+ItemRef CloneItem(Item item);
+// What CloneItem makes of the item, as walks spend it from the work budget: the clone's
+// own block, nothing for a number.
+uint64_t CopyCost(Item item);
+// A new object as a holder keeps it: a number kept in the item.
+ItemRef ItemOfNew(ObjectRef object);
 
 class ObjectSequence {
  public:
@@ -23,14 +113,19 @@ class ObjectSequence {
   size_t size() const { return count_; }
   size_t capacity() const { return capacity_; }
   bool empty() const { return count_ == 0; }
-  PeloObject* operator[](size_t index) const { return buffer_[head_ + index]; }
-  std::span<PeloObject* const> View() const { return {buffer_ + head_, count_}; }
-  PeloObject* const* begin() const { return buffer_ + head_; }
-  PeloObject* const* end() const { return buffer_ + head_ + count_; }
+  Item operator[](size_t index) const { return buffer_[head_ + index]; }
+  std::span<const Item> View() const { return {buffer_ + head_, count_}; }
+  const Item* begin() const { return buffer_ + head_; }
+  const Item* end() const { return buffer_ + head_ + count_; }
 
-  // Each takes over the reference it is given. An index past the end appends.
-  void Insert(size_t index, ObjectRef item);
-  void PushBack(ObjectRef item);
+  // Each takes over the item it is given. An index past the end appends.
+  void Insert(size_t index, ItemRef item);
+  void PushBack(ItemRef item);
+  // Appends the other sequence's items, which it gives up.
+  void Append(ObjectSequence&& other);
+  // Puts `object` (counted by the caller) where a kept number was: the number made an
+  // object. The sequence takes over the count.
+  void Replace(size_t index, ObjectRef object);
   // Removes `count` items from `first` on (cut at the end) and releases them, once the
   // sequence is whole again: what their destruction does sees no gap.
   void Erase(size_t first, size_t count);
@@ -40,32 +135,34 @@ class ObjectSequence {
   template <class Keep>
   void KeepIf(Keep keep);
   // The items in place, for reordering them without touching their counts.
-  std::span<PeloObject*> Reorder() { return {buffer_ + head_, count_}; }
+  std::span<Item> Reorder() { return {buffer_ + head_, count_}; }
 
  private:
-  PeloObject** buffer_ = nullptr;
+  Item* buffer_ = nullptr;
   size_t capacity_ = 0;
   size_t head_ = 0;  // items occupy [head_, head_ + count_)
   size_t count_ = 0;
 
   // Makes room for one more item at the front (atFront) or the back.
   void Grow(bool atFront);
-  static void ReleaseAll(PeloObject* const* items, size_t count);
+  static void ReleaseAll(const Item* items, size_t count);
 };
 
 template <class Keep>
 void ObjectSequence::KeepIf(Keep keep) {
-  PeloObject** items = buffer_ + head_;
+  Item* items = buffer_ + head_;
   size_t kept = 0;
   size_t dropped = 0;
-  // Dropped items are gathered behind the kept ones and released when the order is whole.
-  PeloObject** scratch = nullptr;
+  // Dropped objects are gathered behind the kept items and released when the order is
+  // whole; dropped numbers need nothing.
+  Item* scratch = nullptr;
   for (size_t i = 0; i < count_; ++i) {
-    if (keep(static_cast<const PeloObject*>(items[i]))) {
-      items[kept++] = items[i];
-    } else {
-      if (!scratch) scratch = new PeloObject*[count_ - i];
-      scratch[dropped++] = items[i];
+    const Item item = items[i];
+    if (keep(item)) {
+      items[kept++] = item;
+    } else if (item.Object()) {
+      if (!scratch) scratch = new Item[count_ - i];
+      scratch[dropped++] = item;
     }
   }
   count_ = kept;

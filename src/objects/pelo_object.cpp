@@ -27,8 +27,16 @@ PeloObject::PeloObject(ObjectContext* context) : context_(context) {
 
 PeloObject::~PeloObject() {
   if (!context_) return;
-  context_->Release(heldMemory_);
+  context_->Release(heldMemory_ + ownMemory_);
   context_->Forget(*this);
+}
+
+// Counted whatever the budget says, as what a class holds is: a single object is made
+// whatever the budget, and makers of many check first.
+void PeloObject::ChargeOwnMemory() {
+  if (!context_ || ownMemory_) return;
+  ownMemory_ = static_cast<uint32_t>(OwnCost());
+  context_->Charge(ownMemory_);
 }
 
 void PeloObject::ChargeHeldMemory(uint64_t bytes) {
@@ -42,6 +50,8 @@ void PeloObject::ChargeHeldMemory(uint64_t bytes) {
 
 bool PeloObject::MemoryFits(uint64_t bytes) const { return !context_ || context_->Fits(bytes); }
 
+bool PeloObject::WithinBudget() const { return !context_ || context_->WithinBudget(); }
+
 void PeloObject::Detach() {
   context_ = nullptr;
   movie_ = nullptr;
@@ -49,7 +59,6 @@ void PeloObject::Detach() {
 }
 
 void ObjectContext::Adopt(PeloObject& object) {
-  memoryInUse_ += kObjectCost;  // an object is made whatever the budget; bulk makers check first
   object.nextInContext_ = newestObject_;
   if (newestObject_) newestObject_->previousInContext_ = &object;
   newestObject_ = &object;
@@ -63,7 +72,6 @@ void ObjectContext::Forget(PeloObject& object) {
     newestObject_ = object.nextInContext_;
   if (object.nextInContext_) object.nextInContext_->previousInContext_ = object.previousInContext_;
   --livingObjects_;
-  Release(kObjectCost);
 }
 
 ObjectContext::~ObjectContext() {

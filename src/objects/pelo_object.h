@@ -14,6 +14,7 @@
 #include "objects/class_description.h"
 #include "objects/object_ref.h"
 #include "platform/fourcc.h"
+#include "platform/heap.h"
 
 namespace pelo {
 
@@ -89,11 +90,18 @@ class PeloObject {
   virtual void AppendObjectTextFrom(PeloObject* /*source*/) {}
   virtual void SetObjectTextFrom(PeloObject* /*source*/) {}
 
-  // Bookkeeping.
-  void Retain() { ++referenceCount_; }
+  // Bookkeeping. The first holder's Retain counts the object itself against its
+  // instance's memory budget (what it holds beyond itself is counted by ChargeHeldMemory).
+  void Retain() {
+    if (referenceCount_++ == 0) ChargeOwnMemory();
+  }
   void Release();
   int32_t ReferenceCount() const { return referenceCount_; }
   ObjectContext* Context() const { return context_; }
+  // The bytes of the object's own block (each class's ObjectSize, as PELO_OBJECT_CLASS
+  // declares it, laid out by the allocator); what it holds beyond comes on top.
+  virtual size_t ObjectSize() const { return sizeof(PeloObject); }
+  uint64_t OwnCost() const { return platform::HeapBlockBytes(ObjectSize()); }
   host::Movie* Movie() const { return movie_; }
   void SetMovie(host::Movie* movie) { movie_ = movie; }
   // Called by the context as its instance closes (see above).
@@ -148,6 +156,8 @@ class PeloObject {
   void ChargeHeldMemory(uint64_t bytes);
   uint64_t HeldMemory() const { return heldMemory_; }
   bool MemoryFits(uint64_t bytes) const;
+  // Whether the instance is within its budget with what is counted now.
+  bool WithinBudget() const;
 
  private:
   friend struct ObjectContext;
@@ -156,13 +166,15 @@ class PeloObject {
   PeloObject* previousInContext_ = nullptr;  // the context's list of living objects
   PeloObject* nextInContext_ = nullptr;
   host::Movie* movie_ = nullptr;
-  int32_t traceLevel_ = 0;
   ObjectRef traceTarget_;  // private copies of Targets, owned by this object
   ObjectRef watchTarget_;
-  int32_t referenceCount_ = 0;
   uint64_t heldMemory_ = 0;  // charged to the context's budget
+  int32_t traceLevel_ = 0;
+  int32_t referenceCount_ = 0;
+  uint32_t ownMemory_ = 0;  // the object's own block, charged from its first holder on
 
   static ObjectRef CopyOfTarget(const PeloObject* target);
+  void ChargeOwnMemory();
 };
 
 // Collections hold objects that hold objects. Every walk through that nesting (storage
@@ -186,7 +198,7 @@ class NestingLevel {
 };
 
 // What one operation may make while it walks through nested objects: bytes of storage
-// text written and objects cloned (each counting ObjectContext::kObjectCost). Collections
+// text written and objects cloned (each counting its OwnCost). Collections
 // may hold the same object many times over, so what such a walk makes can grow without
 // bound. An operation that walks opens a budget; every step spends from the innermost
 // open budget and the walk stops once it is spent; the operation then fails whole. A
@@ -289,6 +301,7 @@ class MethodFrame {
  public:                                                                                \
   static const ClassDescription kDescription;                                          \
   const ClassDescription& Description() const override { return kDescription; }        \
+  size_t ObjectSize() const override { return sizeof(*this); }                          \
   ObjectRef Clone() const override;                                                     \
   int32_t Compare(const PeloObject* other) const override;                              \
   int32_t GetStorage() override;                                                        \
@@ -296,6 +309,12 @@ class MethodFrame {
   void SetFromObject(PeloObject* other) override;                                       \
   void SetFromString(std::string_view text) override;                                   \
   void ReadChildTag(const LXMLTag& tag) override
+
+// What one new object of class T takes of the memory budget before it holds anything.
+template <class T>
+constexpr uint64_t ObjectCost() {
+  return platform::HeapBlockBytes(sizeof(T));
+}
 
 // Helpers for the class operations.
 template <class T>

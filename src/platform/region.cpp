@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/big_endian.h"
+#include "platform/heap.h"
 
 namespace pelo::platform {
 
@@ -354,6 +355,13 @@ std::vector<Rect> Region::Rectangles() const {
 }
 
 size_t Region::RectangleCount() const { return static_cast<size_t>(pixman_region_n_rects(&region_)); }
+
+// pixman keeps a header and room for `size` boxes in one block; a region without one
+// points at no block or at the library's shared empty record, whose size is 0.
+uint64_t Region::HeapBytes() const {
+  if (!region_.data || region_.data->size <= 0) return 0;
+  return HeapBlockBytes(sizeof(pixman_region16_data_t) + static_cast<uint64_t>(region_.data->size) * sizeof(pixman_box16_t));
+}
 
 // ---- QuickDraw's region routines ----
 

@@ -43,6 +43,8 @@ class Region {
   // right within a band; none when empty.
   std::vector<Rect> Rectangles() const;
   size_t RectangleCount() const;
+  // The heap block that holds the rectangles (none for an empty region or one rectangle).
+  uint64_t HeapBytes() const;
 
   // For callers that hand the region to pixman themselves.
   const pixman_region16_t& Pixman() const { return region_; }

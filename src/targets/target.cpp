@@ -106,6 +106,23 @@ ObjectRef PeloTarget::CloneChain(int levels) const {
   return top;
 }
 
+uint64_t PeloTarget::BytesInCopy() const {
+  uint64_t bytes = OwnCost() + HeldMemory();
+  size_t levels = 1;
+  for (const PeloTarget* level = MovieTarget(); level && levels <= kMaxMovieTargetChain; level = level->MovieTarget()) {
+    bytes += level->OwnCost() + level->HeldMemory();
+    ++levels;
+  }
+  return bytes;
+}
+
+void PeloTarget::RechargeNames() {
+  uint64_t bytes = 0;
+  for (const std::optional<std::string>* name : {&trackName_, &spriteName_, &movieName_})
+    if (*name) bytes += platform::HeapBytesOf(**name);
+  ChargeHeldMemory(bytes);
+}
+
 size_t PeloTarget::ObjectsInCopy() const {
   size_t objects = 1;
   for (const PeloTarget* level = MovieTarget(); level && objects <= kMaxMovieTargetChain; level = level->MovieTarget())
@@ -130,6 +147,7 @@ ObjectRef PeloTarget::CloneLevel() const {
   copy->spriteName_ = spriteName_;
   copy->movieName_ = movieName_;
   copy->hostController_ = hostController_;
+  copy->RechargeNames();
   return held;
 }
 
@@ -215,6 +233,7 @@ void PeloTarget::SetFromObject(PeloObject* other) {
   resolvedTrackMovie_ = source->resolvedTrackMovie_;
   resolvedTrack_ = source->resolvedTrack_;
   resolvedSprite_ = 0;
+  RechargeNames();
 }
 
 // The movie target and the host callback stay: they are not part of the storage text.
@@ -232,6 +251,7 @@ void PeloTarget::SetFromString(std::string_view text) {
   resolvedTrack_.reset();
   resolvedSprite_ = 0;
   ParseStorageText(text);
+  RechargeNames();
 }
 
 void PeloTarget::ReadChildTag(const LXMLTag& tag) {
@@ -401,11 +421,14 @@ void PeloTarget::ClearTrackSelectors() {
   ClearSpriteSelectors();
 }
 
+// The end of every clearing of selectors, so the names are counted again here.
+
 void PeloTarget::ClearSpriteSelectors() {
   spriteID_ = spriteIndex_ = 0;
   spriteName_.reset();
   resolvedSprite_ = 0;
   eventID_ = tweenID_ = 0;
+  RechargeNames();
 }
 
 // Everything below the movie: its selectors, the host callback and what was resolved.
@@ -435,6 +458,7 @@ void PeloTarget::SetTrackNamed(const char* name) {
   MethodFrame frame(*this, "SetTrackNamed", MethodFrame::kChanges);
   ClearTrackSelectors();
   trackName_ = NameOf(name);
+  RechargeNames();
   ResolveTrackTarget();
 }
 
@@ -464,6 +488,7 @@ void PeloTarget::SetSpriteNamed(const char* name) {
   MethodFrame frame(*this, "SetSpriteNamed", MethodFrame::kChanges);
   ClearSpriteSelectors();
   spriteName_ = NameOf(name);
+  RechargeNames();
   ResolveSpriteTarget();
 }
 
@@ -478,6 +503,7 @@ void PeloTarget::SetMovieNamed(const char* name, host::Controller* controller) {
   ClearBelowMovie();
   hostController_ = controller;
   movieName_ = NameOf(name);
+  RechargeNames();
 }
 
 void PeloTarget::SetMovieID(int32_t id, host::Controller* controller) {
@@ -494,6 +520,7 @@ void PeloTarget::SetTweenID(int32_t id) {
   resolvedSprite_ = 0;
   eventID_ = 0;
   tweenID_ = id;
+  RechargeNames();
 }
 
 void PeloTarget::SetMovieTarget(const PeloTarget* movieTarget) {
@@ -591,6 +618,7 @@ int32_t PeloTarget::GetIDOfMovie(host::Controller* current) {
 std::string PeloTarget::GetNameOfTrack() {
   if (!trackName_) {
     if (host::Track* track = resolvedTrack_.get()) trackName_ = track->Name().substr(0, kMaxName);
+    RechargeNames();
   }
   return trackName_.value_or(std::string());
 }
@@ -599,6 +627,7 @@ std::string PeloTarget::GetNameOfSprite() {
   if (!spriteName_ && resolvedSprite_ != 0) {
     const int32_t sprite = resolvedSprite_;
     if (host::SpriteMedia* sprites = SpriteMediaOfTrack()) spriteName_ = sprites->SpriteName(sprite);
+    RechargeNames();
   }
   return spriteName_.value_or(std::string());
 }
@@ -608,6 +637,7 @@ std::string PeloTarget::GetNameOfMovie(host::Controller* current) {
     if (!hostController_) hostController_ = current;
     if (hostController_) {
       if (std::optional<std::string> name = hostController_->MovieName()) movieName_ = name->substr(0, kMaxName);
+      RechargeNames();
     }
   }
   return movieName_.value_or(std::string());

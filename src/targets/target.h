@@ -37,8 +37,10 @@ class PeloTarget final : public PeloObject {
   void AppendObjectTextFrom(PeloObject* source) override;
   void SetObjectTextFrom(PeloObject* source) override;
 
-  // How many objects Clone makes: the target and the movie targets of its chain.
+  // How many objects Clone makes: the target and the movie targets of its chain; and
+  // what they take of the memory budget.
   size_t ObjectsInCopy() const;
+  uint64_t BytesInCopy() const;
 
   // Resolution.
   host::Movie* ResolveMovieTarget();
@@ -99,6 +101,8 @@ class PeloTarget final : public PeloObject {
   host::HostRef<host::Track> resolvedTrack_;
   int32_t resolvedSprite_ = 0;
 
+  // The names are held memory: counted after every change.
+  void RechargeNames();
   ObjectRef CloneChain(int levels) const;
   ObjectRef CloneLevel() const;
   int32_t CompareLevel(const PeloTarget& target) const;

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The matrix read, with and without a size, onto a copy of everything read.
   const ObjectMatrix applied = GetObjectMatrix(matrix.get());
-  for (PeloObject* object : read.Items()) {
+  for (const Item item : read.Items()) {
+    PeloObject* object = item.Object();
     GetObjectLocation(object);
     GetObjectBounds(object);
     GetObjectGraphicsMode(object);
@@ -98,6 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto pairs = As<PeloList>(hitsA.get())->Items();
   Check(pairs.size() == As<PeloList>(hitsB.get())->Items().size());
   for (size_t i = 0; i < pairs.size(); ++i)
-    Check(!ObjectsDisjoint(pairs[i], As<PeloList>(hitsB.get())->Items()[i]));
+    Check(!ObjectsDisjoint(pairs[i].Object(), As<PeloList>(hitsB.get())->Items()[i].Object()));
   return 0;
 }

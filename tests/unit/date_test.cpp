@@ -343,7 +343,7 @@ TEST_F(DateTest, DatesOfDifferentFlagsOrOtherClassesNeverCompareEqual) {
 
 std::vector<LongDateTime> TimesOf(const PeloList& list) {
   std::vector<LongDateTime> times;
-  for (const PeloObject* item : list.Items()) times.push_back(As<PeloDate>(item)->Time());
+  for (const Item item : list.Items()) times.push_back(As<PeloDate>(item.Object())->Time());
   return times;
 }
 

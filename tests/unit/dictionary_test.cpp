@@ -50,28 +50,31 @@ class DictionaryTest : public testing::Test {
 };
 
 // Objects as one line: numbers as %g, texts quoted, lists in brackets, dictionaries as
-// {key:object ...} in entry order.
+// {key:object ...} in entry order. Numbers read the same kept in their slots or not.
+std::string Describe(const PeloObject* object);
+std::string DescribeItem(Item item) {
+  if (!item.IsNumber()) return Describe(item.Object());
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(item.Number()));
+  return text;
+}
 std::string Describe(const PeloObject* object) {
   if (!object) return "null";
-  if (const PeloNumber* number = As<PeloNumber>(object)) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(number->Value()));
-    return text;
-  }
+  if (As<PeloNumber>(object)) return DescribeItem(Item::OfObject(const_cast<PeloObject*>(object)));
   if (const PeloText* text = As<PeloText>(object)) return "'" + std::string(text->Bytes()) + "'";
   if (const PeloList* list = As<PeloList>(object)) {
     std::string description = "[";
-    for (const PeloObject* item : list->Items()) {
+    for (const Item item : list->Items()) {
       if (description.size() > 1) description += " ";
-      description += Describe(item);
+      description += DescribeItem(item);
     }
     return description + "]";
   }
   if (const PeloDictionary* dictionary = As<PeloDictionary>(object)) {
     std::string description = "{";
-    for (const auto& entry : dictionary->Entries()) {
+    for (const KeyedItem entry : dictionary->Entries()) {
       if (description.size() > 1) description += " ";
-      description += entry.key + ":" + Describe(entry.object.get());
+      description += std::string(entry.key) + ":" + DescribeItem(entry.item);
     }
     return description + "}";
   }
@@ -127,21 +130,56 @@ TEST_F(DictionaryTest, RefilingTheObjectUnderItsOwnKeyKeepsIt) {
 }
 
 // Filing over a key shows the removal that comes first: its state leaves the entry out.
+// Filed shared, as a copy, or as a number a movie files (kept in its entry), over a key
+// that is there and under a new one: the same trace.
 TEST_F(DictionaryTest, FilingOverAKeyTracesTheRemovalFirst) {
-  const std::string one = DictionaryOf({{"a", 5}, {"k", 1}})->GetStorageText();
-  const std::string removed = DictionaryOf({{"a", 5}})->GetStorageText();
-  const std::string two = DictionaryOf({{"a", 5}, {"k", 2}})->GetStorageText();
-  for (bool copy : {false, true}) {
-    ObjectRef dictionary = DictionaryOf({{"a", 5}, {"k", 1}});
-    ObjectRef number = NewNumber(2);
-    context.messages.Clear();
-    context.messageReportLevel = 4;
-    AsDictionary(dictionary).SetObjectForKey("k", number.get(), copy);
-    context.messageReportLevel = -1;
-    EXPECT_EQ(Messages(), "DICTIONARY::SetObjectForKey\rIn: " + one + "\rDICTIONARY::RemoveObjectForKey\rIn: " + one +
-                              "\rOut: " + removed + "\r\rOut: " + two + "\r\r");
-    EXPECT_EQ(AsDictionary(dictionary).GetObjectForKey("k") == number.get(), !copy);
+  enum Filing { kShared, kCopy, kNumber };
+  for (const char* key : {"k", "b"}) {
+    const std::string one = DictionaryOf({{"a", 5}, {"k", 1}})->GetStorageText();
+    const std::string removed =
+        (key == std::string_view("k") ? DictionaryOf({{"a", 5}}) : DictionaryOf({{"a", 5}, {"k", 1}}))->GetStorageText();
+    ObjectRef filed = DictionaryOf({{"a", 5}, {"k", 1}});
+    AsDictionary(filed).SetObjectForKey(key, NewNumber(2).get(), false);
+    const std::string two = filed->GetStorageText();
+    for (Filing filing : {kShared, kCopy, kNumber}) {
+      SCOPED_TRACE(key + std::to_string(filing));
+      ObjectRef dictionary = DictionaryOf({{"a", 5}, {"k", 1}});
+      ObjectRef number = NewNumber(2);
+      context.messages.Clear();
+      context.messageReportLevel = 4;
+      if (filing == kNumber)
+        AsDictionary(dictionary).SetNumberForKey(key, 2);
+      else
+        AsDictionary(dictionary).SetObjectForKey(key, number.get(), filing == kCopy);
+      context.messageReportLevel = -1;
+      EXPECT_EQ(Messages(), "DICTIONARY::SetObjectForKey\rIn: " + one + "\rDICTIONARY::RemoveObjectForKey\rIn: " +
+                                one + "\rOut: " + removed + "\r\rOut: " + two + "\r\r");
+      EXPECT_EQ(AsDictionary(dictionary).GetObjectForKey(key) == number.get(), filing == kShared);
+    }
   }
+}
+
+// A number a movie files is kept in its entry until it is handed out; then the dictionary
+// and the list it went to share one object.
+TEST_F(DictionaryTest, NumbersAreKeptInTheirEntriesUntilHandedOut) {
+  ObjectRef dictionary = NewDictionary();
+  AsDictionary(dictionary).SetNumberForKey("n", 2.5f);
+  AsDictionary(dictionary).SetObjectForKey("t", NewText("t").get(), false);
+  const std::string text = dictionary->GetStorageText();
+  EXPECT_TRUE(AsDictionary(dictionary).Entries()[0].item.IsKeptNumber());
+
+  ObjectRef copies = AsDictionary(dictionary).GetObjectsAsList(true);
+  EXPECT_TRUE(As<PeloList>(copies.get())->Items()[0].IsKeptNumber());
+  EXPECT_TRUE(AsDictionary(dictionary).Entries()[0].item.IsKeptNumber());
+
+  ObjectRef shared = AsDictionary(dictionary).GetObjectsAsList(false);
+  const PeloObject* number = AsDictionary(dictionary).Entries()[0].item.Object();
+  ASSERT_NE(As<PeloNumber>(number), nullptr);
+  EXPECT_EQ(As<PeloList>(shared.get())->Items()[0].Object(), number);
+  EXPECT_EQ(number->ReferenceCount(), 2);
+  EXPECT_EQ(AsDictionary(dictionary).GetObjectForKey("n"), number);
+  EXPECT_EQ(dictionary->GetStorageText(), text);
+  EXPECT_EQ(Describe(shared), "[2.5 't']");
 }
 
 // A copy is made after the old entry has gone, also when the copy reaches back into the
@@ -458,8 +496,8 @@ TEST_F(DictionaryTest, KeysAndObjectsAsListsFollowKeyOrder) {
   ObjectRef copies = AsDictionary(dictionary).GetObjectsAsList(true);
   EXPECT_EQ(Describe(shared), "[1 2 't']");
   EXPECT_EQ(Describe(copies), "[1 2 't']");
-  EXPECT_EQ(As<PeloList>(shared.get())->Items()[2], text.get());
-  EXPECT_NE(As<PeloList>(copies.get())->Items()[2], text.get());
+  EXPECT_EQ(As<PeloList>(shared.get())->Items()[2].Object(), text.get());
+  EXPECT_NE(As<PeloList>(copies.get())->Items()[2].Object(), text.get());
   EXPECT_EQ(Describe(AsDictionary(NewDictionary()).GetKeysAsList()), "[]");
 }
 
@@ -535,7 +573,7 @@ TEST_P(DictionaryKeyRoundTripTest, ReadsBackTheKey) {
   ObjectRef listCopy = ReadBack(list, context);
   ASSERT_TRUE(listCopy);
   ASSERT_EQ(As<PeloList>(listCopy.get())->Items().size(), 1u);
-  const PeloDictionary* inList = As<PeloDictionary>(As<PeloList>(listCopy.get())->Items()[0]);
+  const PeloDictionary* inList = As<PeloDictionary>(As<PeloList>(listCopy.get())->Items()[0].Object());
   ASSERT_TRUE(inList);
   ASSERT_EQ(inList->Entries().size(), 1u);
   EXPECT_EQ(inList->Entries()[0].key, c.nested);
@@ -689,7 +727,7 @@ TEST_F(DictionaryTest, ManyEntriesStaySortedThroughEveryPath) {
   ObjectRef loaded = NewDictionary();
   AsDictionary(loaded).LoadFromMarkup(markup);
   for (const ObjectRef* each : {&dictionary, &copy, &loaded}) {
-    auto entries = AsDictionary(*each).Entries();
+    const KeyedEntries& entries = AsDictionary(*each).Entries();
     ASSERT_EQ(entries.size(), 1000u);
     for (size_t i = 1; i < entries.size(); ++i) ASSERT_LT(entries[i - 1].key, entries[i].key);
   }
@@ -703,26 +741,43 @@ namespace pelo {
 namespace {
 
 // The blocked entries against a plain sorted array: random filings, removals, lookups by
-// key and by index, over enough entries to split and drop many blocks.
+// key and by index, over enough entries to split, merge and drop many blocks. The keys
+// are short, of exactly eight bytes and a few more, of sixteen and seventeen (inside the
+// entry and out of it), share long beginnings, and hold bytes above 127, which order
+// after every other byte.
 TEST(KeyedEntriesTest, AgreeWithASortedArrayOverRandomWork) {
   std::mt19937 random(7);
   KeyedEntries entries;
   std::vector<std::string> reference;
-  auto keyOf = [&] { return "k" + std::to_string(random() % 5000); };
-  for (int step = 0; step < 40000; ++step) {
+  auto keyOf = [&] {
+    const std::string number = std::to_string(random() % 3000);
+    switch (random() % 6) {
+      case 0: return "k" + number;
+      case 1: return std::string("eightbyt").substr(0, 8 - std::min<size_t>(8, number.size())) + number;
+      case 2: return "commonhe" + std::string(8 - number.size(), '0') + number;
+      case 3: return "commonhe" + std::string(9 - number.size(), '0') + number;
+      case 4: return "a beginning that is shared " + number;
+      default: return std::string("\x80\xff") + number;
+    }
+  };
+  auto valueOf = [](std::string_view key) { return static_cast<float>(std::hash<std::string_view>{}(key) % 100000); };
+  for (int step = 0; step < 60000; ++step) {
+    // Mostly filing, then mostly removing.
+    const bool removing = step > 40000 ? random() % 4 != 0 : random() % 3 == 0;
     std::string key = keyOf();
     auto at = std::lower_bound(reference.begin(), reference.end(), key);
     KeyedEntries::Place place = entries.LowerBound(key);
     ASSERT_EQ(entries.IsEnd(place), at == reference.end()) << step;
     if (at != reference.end()) {
       ASSERT_EQ(entries.At(place).key, *at) << step;
+      ASSERT_EQ(entries.At(place).item.Number(), valueOf(*at)) << step;
     }
     bool present = at != reference.end() && *at == key;
-    if (present && random() % 3 == 0) {
+    if (present && removing) {
       entries.Erase(place);
       reference.erase(at);
-    } else if (!present) {
-      entries.Insert(place, {key, nullptr});
+    } else if (!present && !removing) {
+      entries.Insert(place, key, ItemRef::Number(valueOf(key)));
       reference.insert(at, key);
     }
     ASSERT_EQ(entries.size(), reference.size());
@@ -732,11 +787,12 @@ TEST(KeyedEntriesTest, AgreeWithASortedArrayOverRandomWork) {
     }
   }
   size_t index = 0;
-  for (const KeyedObject& entry : entries) ASSERT_EQ(entry.key, reference[index++]);
+  for (const KeyedItem entry : entries) ASSERT_EQ(entry.key, reference[index++]);
   EXPECT_EQ(index, reference.size());
   std::vector<KeyedObject> all = entries.TakeAll();
   EXPECT_EQ(all.size(), reference.size());
   EXPECT_TRUE(entries.empty());
+  EXPECT_EQ(entries.Bytes(), KeyedEntries().Bytes());
 }
 
 }  // namespace

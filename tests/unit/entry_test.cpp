@@ -214,7 +214,7 @@ TEST_F(EntryTest, AnObjectHeldPastItsInstancesCloseIsDetached) {
 
   Close();
   ASSERT_EQ(holder->Items().size(), 1u);
-  const PeloObject& kept = *holder->Items()[0];
+  const PeloObject& kept = *holder->Items()[0].Object();
   EXPECT_EQ(kept.Context(), nullptr);
   EXPECT_EQ(kept.Movie(), nullptr);
   EXPECT_EQ(kept.ReferenceCount(), 1);
@@ -222,10 +222,10 @@ TEST_F(EntryTest, AnObjectHeldPastItsInstancesCloseIsDetached) {
                                    "<SelEnd>0</SelEnd><WordDelims>090a0d20</WordDelims><LineDelims>0a0d"
                                    "</LineDelims></Text></Object>\r</List>");
   // Its methods still work, and write nothing anywhere.
-  As<PeloList>(holder->Items()[0])->AddNumberAt(PeloList::kLastPosition, 3);
-  EXPECT_EQ(As<PeloList>(holder->Items()[0])->GetCount(), 2);
+  As<PeloList>(holder->Items()[0].Object())->AddNumberAt(PeloList::kLastPosition, 3);
+  EXPECT_EQ(As<PeloList>(holder->Items()[0].Object())->GetCount(), 2);
   ObjectRef copy = holder->Clone();
-  EXPECT_EQ(As<PeloList>(copy.get())->Items()[0]->Context(), nullptr);
+  EXPECT_EQ(As<PeloList>(copy.get())->Items()[0].Object()->Context(), nullptr);
   second.context->messages.Clear();
   holder->GetStorage();
   EXPECT_NE(second.context->messages.Text().find("LIST::GetStorage"), std::string::npos);

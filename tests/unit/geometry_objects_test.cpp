@@ -397,8 +397,10 @@ TEST(TrackPrintableTest, AddsThePrintFlagToTheUsage) {
 // its regions.
 std::vector<std::pair<PeloObject*, PeloObject*>> NestedLoopPairs(PeloList& a, PeloList& b) {
   std::vector<std::pair<PeloObject*, PeloObject*>> pairs;
-  for (PeloObject* first : a.Items()) {
-    for (PeloObject* second : b.Items()) {
+  for (const Item firstItem : a.Items()) {
+    for (const Item secondItem : b.Items()) {
+      PeloObject* first = firstItem.Object();
+      PeloObject* second = secondItem.Object();
       Region common;
       EXPECT_TRUE(platform::SectRgn(GetObjectRegion(first), GetObjectRegion(second), common));
       if (!platform::EmptyRgn(common)) pairs.emplace_back(first, second);
@@ -411,7 +413,7 @@ std::vector<std::pair<PeloObject*, PeloObject*>> Hits(PeloList& a, PeloList& b) 
   std::vector<std::pair<PeloObject*, PeloObject*>> pairs;
   EXPECT_EQ(a.Items().size(), b.Items().size());
   for (size_t i = 0; i < a.Items().size() && i < b.Items().size(); ++i)
-    pairs.emplace_back(a.Items()[i], b.Items()[i]);
+    pairs.emplace_back(a.Items()[i].Object(), b.Items()[i].Object());
   return pairs;
 }
 
@@ -479,9 +481,9 @@ TEST_F(ObjectGeometryTest, DictionariesStandForTheirObjectUnderTheKey) {
   // The key text up to its first zero byte.
   FindOverlappingObjects(&a, &b, &Text(std::string("shape\0junk", 10)), &Text("unused"), &hitsA, &hitsB);
   ASSERT_EQ(Hits(hitsA, hitsB).size(), 2u);
-  EXPECT_EQ(hitsA.Items()[0], &near);  // the dictionary itself, shared
-  EXPECT_EQ(hitsB.Items()[0], &point);
-  EXPECT_EQ(hitsA.Items()[1], &far);
+  EXPECT_EQ(hitsA.Items()[0].Object(), &near);  // the dictionary itself, shared
+  EXPECT_EQ(hitsB.Items()[0].Object(), &point);
+  EXPECT_EQ(hitsA.Items()[1].Object(), &far);
 }
 
 TEST_F(ObjectGeometryTest, HitListsAreEmptiedFirst) {
@@ -520,7 +522,7 @@ TEST_F(ObjectGeometryTest, AHitListNeverComesToHoldItself) {
   PeloText& key = Text("shape");
   FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
   ASSERT_EQ(hitsA.Items().size(), 1u);
-  EXPECT_EQ(hitsA.Items()[0], &free);
+  EXPECT_EQ(hitsA.Items()[0].Object(), &free);
   EXPECT_FALSE(hitsA.HoldsObject(&hitsA));
 }
 
@@ -550,8 +552,8 @@ TEST_F(ObjectGeometryTest, ElementsThatShareAHolderOfTheHitListAreAllLeftOut) {
   b.Append(ObjectRef(&Point(1, 1)));
   PeloText& key = Text("shape");
   FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
-  EXPECT_EQ(std::vector<PeloObject*>(hitsA.Items().begin(), hitsA.Items().end()),
-            (std::vector<PeloObject*>{&free, &free}));
+  EXPECT_EQ(std::vector<Item>(hitsA.Items().begin(), hitsA.Items().end()),
+            (std::vector<Item>{Item::OfObject(&free), Item::OfObject(&free)}));
   EXPECT_FALSE(hitsA.HoldsObject(&hitsA));
 }
 
@@ -646,8 +648,8 @@ TEST_F(GeometryCommandsTest, FindCollisionsMakesWhatIsMissing) {
   const PeloObject* expectedA[] = {sprite, sprite, rectangle, rectangle};
   const PeloObject* expectedB[] = {rectangle, track, rectangle, track};
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(hitsA->Items()[i], expectedA[i]) << i;
-    EXPECT_EQ(hitsB->Items()[i], expectedB[i]) << i;
+    EXPECT_EQ(hitsA->Items()[i].Object(), expectedA[i]) << i;
+    EXPECT_EQ(hitsB->Items()[i].Object(), expectedB[i]) << i;
   }
   // A parameter of another class stops the search; the hit lists are emptied all the same.
   Send(FourCC("W00L"), {kListA, kRectangleA, kKeyA, kKeyB, kHitsA, kHitsB});

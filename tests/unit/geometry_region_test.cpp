@@ -217,7 +217,8 @@ TEST_F(RegionTextTest, KeepsWithinTheMemoryBudget) {
   const uint64_t before = context.MemoryInUse();
   region.SetFromString(text);
   EXPECT_TRUE(platform::EqualRgn(region.Shape(), many));
-  EXPECT_EQ(context.MemoryInUse() - before, uint64_t{2000} * sizeof(Rect));
+  EXPECT_EQ(context.MemoryInUse() - before, region.Shape().HeapBytes());
+  EXPECT_GE(region.Shape().HeapBytes(), uint64_t{2000} * sizeof(Rect));
   // A set operation whose result would not fit leaves the region as it was.
   PeloRegion other(&context);
   ASSERT_TRUE(other.SetShape(Region(LTRB(0, 10, 4001, 11))));
@@ -227,7 +228,7 @@ TEST_F(RegionTextTest, KeepsWithinTheMemoryBudget) {
   EXPECT_EQ(context.messages.Text(), "REGION::XOR Error: Not enough memory.\r");
   EXPECT_TRUE(platform::EqualRgn(region.Shape(), many));
   region.Clear();
-  EXPECT_EQ(context.MemoryInUse(), before + ObjectContext::kObjectCost + sizeof(Rect));
+  EXPECT_EQ(context.MemoryInUse(), before + other.Shape().HeapBytes());
 }
 
 // A list that holds one large region many times is copied within the work budget: a
@@ -244,8 +245,8 @@ TEST_F(RegionTextTest, CopiesOfALargeRegionSpendFromTheWorkBudget) {
   context.messageReportLevel = 1;
 
   // Room for the list's slots and objects, and for 60 of the 100 shapes.
-  const uint64_t shapeBytes = uint64_t{2000} * sizeof(Rect);
-  context.memoryBudget = context.MemoryInUse() + 100 * (sizeof(PeloObject*) + ObjectContext::kObjectCost) + 60 * shapeBytes;
+  const uint64_t shapeBytes = static_cast<const PeloRegion&>(*shape).Shape().HeapBytes();
+  context.memoryBudget = context.MemoryInUse() + 100 * (sizeof(PeloObject*) + ObjectCost<PeloRegion>()) + 60 * shapeBytes;
   destination.SetFromObject(source.get());
   EXPECT_TRUE(destination.Items().empty());
   EXPECT_EQ(context.messages.Text(), "LIST::SetFromObject Error: Not enough memory.\r");
@@ -254,7 +255,7 @@ TEST_F(RegionTextTest, CopiesOfALargeRegionSpendFromTheWorkBudget) {
   context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
   destination.SetFromObject(source.get());
   ASSERT_EQ(destination.Items().size(), 100u);
-  EXPECT_TRUE(platform::EqualRgn(static_cast<const PeloRegion*>(destination.Items()[99])->Shape(), many));
+  EXPECT_TRUE(platform::EqualRgn(static_cast<const PeloRegion*>(destination.Items()[99].Object())->Shape(), many));
   EXPECT_EQ(context.messages.Text(), "");
 }
 

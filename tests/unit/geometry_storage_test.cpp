@@ -146,7 +146,8 @@ TEST(GeometryStorageTest, ClonesAreEqualAndIndependent) {
   const uint64_t before = context.MemoryInUse();
   {
     ObjectRef clone = region.Clone();
-    EXPECT_EQ(context.MemoryInUse(), before + ObjectContext::kObjectCost + sizeof(Rect));
+    EXPECT_EQ(context.MemoryInUse(),
+              before + ObjectCost<PeloRegion>() + static_cast<const PeloRegion&>(*clone).Shape().HeapBytes());
   }
   EXPECT_EQ(context.MemoryInUse(), before);
 }

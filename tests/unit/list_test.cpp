@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <cmath>
 #include <span>
 #include <cstdio>
@@ -91,23 +93,24 @@ class ListTest : public testing::Test {
 };
 
 // Items as one line: numbers as %g, texts quoted, lists in brackets.
-std::string Describe(const PeloObject& object) {
-  if (const PeloNumber* number = As<PeloNumber>(&object)) {
+std::string Describe(Item item) {
+  if (item.IsNumber()) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(number->Value()));
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(item.Number()));
     return text;
   }
-  if (const PeloText* text = As<PeloText>(&object)) return "'" + std::string(text->Bytes()) + "'";
-  if (const PeloList* list = As<PeloList>(&object)) {
+  if (const PeloText* text = As<PeloText>(item.Object())) return "'" + std::string(text->Bytes()) + "'";
+  if (const PeloList* list = As<PeloList>(item.Object())) {
     std::string description = "[";
-    for (const PeloObject* item : list->Items()) {
+    for (const Item each : list->Items()) {
       if (description.size() > 1) description += " ";
-      description += Describe(*item);
+      description += Describe(each);
     }
     return description + "]";
   }
   return "?";
 }
+std::string Describe(const PeloObject& object) { return Describe(Item::OfObject(const_cast<PeloObject*>(&object))); }
 std::string Describe(const ObjectRef& object) { return Describe(*object); }
 
 // ---- Shell sort -------------------------------------------------------------------
@@ -157,16 +160,22 @@ TEST_P(ShellSortTest, OrdersItemForItemLikeTheProcedure) {
   for (int i = 0; i < c.count; ++i) keyed.push_back({static_cast<int>(random() % c.keyRange), i});
 
   for (bool ascending : {true, false}) {
+    // Added as number objects, so that equal numbers can be told apart by identity.
     ObjectRef list = NewList();
-    std::vector<const PeloObject*> byTag;
+    std::vector<Item> byTag;
     for (const Keyed& k : keyed) {
-      AsList(list).AddNumberAt(kLast, static_cast<float>(k.key));
+      AsList(list).AddPeloObjectAt(kLast, ObjectRef(new PeloNumber(&context, static_cast<float>(k.key))).get(), false);
       byTag.push_back(AsList(list).Items().back());
     }
-    if (ascending)
-      AsList(list).SortAscending();
-    else
-      AsList(list).SortDescending();
+    // The same numbers kept in their slots sort to the same values.
+    ObjectRef kept = NewList();
+    for (const Keyed& k : keyed) AsList(kept).AddNumberAt(kLast, static_cast<float>(k.key));
+    for (const ObjectRef* each : {&list, &kept}) {
+      if (ascending)
+        AsList(*each).SortAscending();
+      else
+        AsList(*each).SortDescending();
+    }
 
     std::vector<Keyed> expected = ReferenceShellSort(keyed, ascending);
     ASSERT_EQ(AsList(list).Items().size(), expected.size());
@@ -175,9 +184,13 @@ TEST_P(ShellSortTest, OrdersItemForItemLikeTheProcedure) {
           << (ascending ? "ascending" : "descending") << ", position " << i + 1;
     }
     for (size_t i = 1; i < expected.size(); ++i) {
-      float before = As<PeloNumber>(AsList(list).Items()[i - 1])->Value();
-      float after = As<PeloNumber>(AsList(list).Items()[i])->Value();
+      float before = AsList(list).Items()[i - 1].Number();
+      float after = AsList(list).Items()[i].Number();
       ASSERT_TRUE(ascending ? before <= after : before >= after) << "position " << i + 1;
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_TRUE(AsList(kept).Items()[i].IsKeptNumber()) << "position " << i + 1;
+      ASSERT_EQ(AsList(kept).Items()[i].Number(), static_cast<float>(expected[i].key)) << "position " << i + 1;
     }
     // Below 18 items there is only the gap-1 pass, which keeps equal items in order.
     if (c.count < 18) {
@@ -365,8 +378,8 @@ TEST_F(ListTest, SharedAddsHoldTheObjectAndCopiesHoldAClone) {
   AsList(list).AddPeloObjectAt(kLast, text.get(), false);
   AsList(list).AddPeloObjectAt(kLast, text.get(), true);
   EXPECT_EQ(text->ReferenceCount(), 3);
-  EXPECT_EQ(AsList(list).Items()[1], text.get());
-  EXPECT_NE(AsList(list).Items()[2], text.get());
+  EXPECT_EQ(AsList(list).Items()[1].Object(), text.get());
+  EXPECT_NE(AsList(list).Items()[2].Object(), text.get());
   AsList(list).DeleteItemsAt(1, 1);
   EXPECT_EQ(text->ReferenceCount(), 2);
   AsList(list).ClearList();
@@ -377,10 +390,78 @@ TEST_F(ListTest, AppendingAListToItselfAppendsEachItemOnce) {
   ObjectRef list = ListOf({1, 2, 3});
   AsList(list).AppendList(&AsList(list), false);
   EXPECT_EQ(Describe(list), "[1 2 3 1 2 3]");
+  ASSERT_NE(AsList(list).Items()[0].Object(), nullptr);
   EXPECT_EQ(AsList(list).Items()[0], AsList(list).Items()[3]);
+  EXPECT_EQ(AsList(list).Items()[0].Object()->ReferenceCount(), 2);
   AsList(list).AppendList(&AsList(list), true);
   EXPECT_EQ(AsList(list).GetCount(), 12);
   EXPECT_NE(AsList(list).Items()[0], AsList(list).Items()[6]);
+  EXPECT_TRUE(AsList(list).Items()[6].IsKeptNumber());
+}
+
+TEST_F(ListTest, AppendingAnEmptyListLeavesTheListAsItWas) {
+  for (bool copy : {false, true}) {
+    ObjectRef list = ListOf({1, 2});
+    ObjectRef empty = NewList();
+    AsList(list).AppendList(&AsList(empty), copy);
+    EXPECT_EQ(Describe(list), "[1 2]");
+    AsList(empty).AppendList(&AsList(list), copy);
+    EXPECT_EQ(Describe(empty), "[1 2]");
+  }
+}
+
+// A number kept in its slot answers every class operation as the number object does.
+TEST_F(ListTest, NumbersKeptInTheirSlotsReadAsNumberObjectsDo) {
+  ObjectRef others[] = {ObjectRef(new PeloNumber(&context, 2.4f)), ObjectRef(new PeloNumber(&context, -7)),
+                        NewText("2"), ListOf({1})};
+  for (float value : {0.0f, -0.0f, 2.5f, -1.25f, 3e38f, -INFINITY, NAN}) {
+    SCOPED_TRACE(value);
+    ObjectRef kept = ListOf({value});
+    ObjectRef boxed = NewList();
+    AsList(boxed).AddPeloObjectAt(kLast, ObjectRef(new PeloNumber(&context, value)).get(), false);
+    const Item keptItem = AsList(kept).Items()[0];
+    const PeloObject& object = *AsList(boxed).Items()[0].Object();
+    ASSERT_TRUE(keptItem.IsKeptNumber());
+    EXPECT_EQ(kept->GetStorageText(), boxed->GetStorageText());
+    EXPECT_EQ(AsList(kept).GetStorage(), AsList(boxed).GetStorage());
+    EXPECT_EQ(std::bit_cast<uint32_t>(AsList(kept).GetNumberAt(1)), std::bit_cast<uint32_t>(value));
+    EXPECT_EQ(AsList(kept).GetItemAt(1).TypeCode(), object.GetTypeCode());
+    for (const ObjectRef& other : others) {
+      EXPECT_EQ(keptItem.Compare(other.get()), object.Compare(other.get())) << other->GetTypeName();
+      EXPECT_EQ(Item::CompareWith(*other, keptItem), other->Compare(&object)) << other->GetTypeName();
+    }
+  }
+}
+
+// Handed out, a number becomes an object in its slot, which every holder shares from then
+// on; one that cannot be made within the budget is not handed out.
+TEST_F(ListTest, ANumberHandedOutIsOneObjectWhereverItIsHeld) {
+  ObjectRef source = ListOf({1, 2.5f});
+  const std::string text = source->GetStorageText();
+  ObjectRef shared = NewList();
+  AsList(shared).AppendList(&AsList(source), false);
+  for (size_t i = 0; i < 2; ++i) {
+    const PeloObject* number = AsList(source).Items()[i].Object();
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(AsList(shared).Items()[i].Object(), number);
+    EXPECT_EQ(number->ReferenceCount(), 2);
+  }
+  EXPECT_EQ(source->GetStorageText(), text);
+
+  ObjectRef one = ListOf({7});
+  PeloObject* seven = AsList(one).GetObjectAt(1);
+  ASSERT_NE(As<PeloNumber>(seven), nullptr);
+  EXPECT_EQ(As<PeloNumber>(seven)->Value(), 7);
+  EXPECT_EQ(AsList(one).Items()[0].Object(), seven);
+
+  ReportErrors();
+  ObjectRef three = ListOf({1, 2, 3});
+  ObjectRef refused = NewList();
+  context.memoryBudget = context.MemoryInUse() + 2 * ObjectCost<PeloNumber>();
+  AsList(refused).AppendList(&AsList(three), false);
+  EXPECT_EQ(Messages(), "LIST::AppendList Error: Not enough memory.\r");
+  EXPECT_EQ(AsList(refused).GetCount(), 0);
+  for (const Item item : AsList(three).Items()) EXPECT_TRUE(item.IsKeptNumber());
 }
 
 TEST_F(ListTest, CloneIsDeep) {
@@ -389,7 +470,7 @@ TEST_F(ListTest, CloneIsDeep) {
   AsList(list).AddPeloObjectAt(kLast, inner.get(), false);
   ObjectRef copy = list->Clone();
   EXPECT_EQ(Describe(copy), "[1 [4]]");
-  EXPECT_NE(AsList(copy).Items()[1], inner.get());
+  EXPECT_NE(AsList(copy).Items()[1].Object(), inner.get());
   AsList(inner).AddNumberAt(kLast, 5);
   EXPECT_EQ(Describe(copy), "[1 [4]]");
   EXPECT_EQ(Describe(list), "[1 [4 5]]");
@@ -632,32 +713,45 @@ namespace {
 
 // ---- Removing the first equal item for each of another list's items -----------------
 
-// The procedure as it reads: for each unwanted item in order, the first item still there
-// whose Compare against it is 0 goes.
-std::vector<const PeloObject*> ReferenceDeleteObjects(std::span<PeloObject* const> items,
-                                                      std::span<PeloObject* const> unwanted) {
-  std::vector<const PeloObject*> left(items.begin(), items.end());
-  for (const PeloObject* object : unwanted) {
-    auto found = std::find_if(left.begin(), left.end(), [&](const PeloObject* item) { return item->Compare(object) == 0; });
+// The procedure as it reads, on the items as objects (a number kept in its slot taken as
+// the number object it stands for): for each unwanted item in order, the first item still
+// there whose Compare against it is 0 goes. The items left.
+std::vector<Item> ReferenceDeleteObjects(std::span<const Item> items, std::span<const Item> unwanted) {
+  auto asObjects = [](std::span<const Item> of) {
+    std::vector<ObjectRef> objects;
+    for (const Item item : of)
+      objects.push_back(item.Object() ? ObjectRef(item.Object()) : ObjectRef(new PeloNumber(nullptr, item.Number())));
+    return objects;
+  };
+  const std::vector<ObjectRef> itemObjects = asObjects(items);
+  std::vector<size_t> left(items.size());
+  std::iota(left.begin(), left.end(), size_t{0});
+  for (const ObjectRef& object : asObjects(unwanted)) {
+    auto found = std::find_if(left.begin(), left.end(),
+                              [&](size_t i) { return itemObjects[i]->Compare(object.get()) == 0; });
     if (found != left.end()) left.erase(found);
   }
-  return left;
+  std::vector<Item> kept;
+  for (size_t i : left) kept.push_back(items[i]);
+  return kept;
 }
 
 // Random items of the kinds whose equality is indexed, drawn so that many are equal:
-// numbers less than 1 apart and at the float extremes, texts that begin with each
-// other, lists of few lengths, and dictionaries, which are searched one by one.
+// numbers less than 1 apart and at the float extremes (kept in their slots or as
+// objects), texts that begin with each other, lists of few lengths, and dictionaries,
+// which are searched one by one.
 class RandomItems {
  public:
   RandomItems(ObjectContext* context, unsigned seed) : context_(context), random_(seed) {}
 
-  ObjectRef Next() {
+  ItemRef Next() {
     switch (random_() % 5) {
       case 0:
       case 1: {
         static const float kSpecial[] = {0.0f, -0.0f, 0.999f, -0.999f, 1.0f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN};
         float value = random_() % 4 == 0 ? kSpecial[random_() % std::size(kSpecial)]
                                          : static_cast<float>(random_() % 40) / 8.0f - 2.5f;
+        if (random_() % 2) return ItemRef::Number(value);
         return ObjectRef(new PeloNumber(context_, value));
       }
       case 2: {
@@ -689,17 +783,26 @@ class RandomItems {
   std::mt19937 random_;
 };
 
+// Short lists, and long ones whose numbers each equal more items than a short look
+// along their run takes.
 TEST_F(ListTest, DeleteObjectsRemovesWhatTheProcedureRemoves) {
-  for (unsigned seed = 1; seed <= 300; ++seed) {
-    RandomItems random(&context, seed);
-    ObjectRef list = NewList();
-    ObjectRef unwanted = NewList();
-    for (int i = 0; i < 40; ++i) AsList(list).Append(random.Next());
-    for (int i = 0; i < 25; ++i) AsList(unwanted).Append(random.Next());
-    std::vector<const PeloObject*> expected = ReferenceDeleteObjects(AsList(list).Items(), AsList(unwanted).Items());
-    AsList(list).DeleteObjects(As<PeloList>(unwanted.get()));
-    std::vector<const PeloObject*> left(AsList(list).Items().begin(), AsList(list).Items().end());
-    ASSERT_EQ(left, expected) << "seed " << seed;
+  struct Case {
+    int items;
+    int unwanted;
+    unsigned seeds;
+  };
+  for (const Case& c : {Case{40, 25, 300}, Case{400, 250, 30}}) {
+    for (unsigned seed = 1; seed <= c.seeds; ++seed) {
+      RandomItems random(&context, seed);
+      ObjectRef list = NewList();
+      ObjectRef unwanted = NewList();
+      for (int i = 0; i < c.items; ++i) AsList(list).Append(random.Next());
+      for (int i = 0; i < c.unwanted; ++i) AsList(unwanted).Append(random.Next());
+      std::vector<Item> expected = ReferenceDeleteObjects(AsList(list).Items(), AsList(unwanted).Items());
+      AsList(list).DeleteObjects(As<PeloList>(unwanted.get()));
+      std::vector<Item> left(AsList(list).Items().begin(), AsList(list).Items().end());
+      ASSERT_EQ(left, expected) << c.items << " items, seed " << seed;
+    }
   }
 }
 
@@ -762,7 +865,7 @@ TEST_F(SharedGraphTest, WhatWouldDoubleWithTheGraphStopsAtTheBudgetAndChangesNot
   EXPECT_NE(Messages().find("LIST::SetFromObject Error: Not enough memory."), std::string::npos);
   // Small parts of the graph still copy and write whole.
   AsList(holder).AddPeloObjectAt(kLast, levels[3].get(), true);
-  EXPECT_EQ(AsList(holder).Items()[1]->GetStorageText(), before);
+  EXPECT_EQ(AsList(holder).Items()[1].StorageText(), before);
   // The objects the failed copies made are gone again.
   EXPECT_LT(context.MemoryInUse(), uint64_t{1} << 20);
 }

@@ -608,19 +608,19 @@ TEST(NestedStorageText, AmpersandsDoNotGrowWithTheLevelsOfObjects) {
   for (int level = 1; level < kCollections; ++level) {
     if (const PeloList* list = As<PeloList>(object)) {
       ASSERT_EQ(list->Items().size(), 1u) << level;
-      object = &*list->Items()[0];
+      object = list->Items()[0].Object();
     } else {
       const PeloDictionary* dictionary = As<PeloDictionary>(object);
       ASSERT_TRUE(dictionary) << level;
       ASSERT_EQ(dictionary->Entries().size(), 1u) << level;
-      object = dictionary->Entries()[0].object.get();
+      object = dictionary->Entries()[0].item.Object();
     }
   }
   const PeloDictionary* bottom = As<PeloDictionary>(object);
   ASSERT_TRUE(bottom);
   ASSERT_EQ(bottom->Entries().size(), 1u);
   EXPECT_EQ(bottom->Entries()[0].key, ampersands);
-  EXPECT_NE(As<PeloNumber>(bottom->Entries()[0].object.get()), nullptr);
+  EXPECT_TRUE(bottom->Entries()[0].item.IsNumber());
 }
 
 template <class Integer>

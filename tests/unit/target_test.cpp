@@ -473,17 +473,17 @@ TEST_F(TargetTest, ListsOfCopiesCountEveryLevelOfTheChainAgainstTheBudget) {
   context.messages.Clear();
 
   const uint64_t slot = sizeof(PeloObject*);
-  context.memoryBudget = context.MemoryInUse() + slot + ObjectContext::kObjectCost;  // one level fits, not two
+  context.memoryBudget = context.MemoryInUse() + slot + ObjectCost<PeloTarget>();  // one level fits, not two
   list->SetFromSpritesInTrack(&target);
   EXPECT_TRUE(list->Items().empty());
   EXPECT_EQ(Messages(), "LIST::SetFromSpritesInTrack Error: Not enough memory.\r");
 
   context.messages.Clear();
-  context.memoryBudget = context.MemoryInUse() + slot + 2 * ObjectContext::kObjectCost;
+  context.memoryBudget = context.MemoryInUse() + slot + 2 * ObjectCost<PeloTarget>();
   list->SetFromSpritesInTrack(&target);
   ASSERT_EQ(list->Items().size(), 1u);
   EXPECT_EQ(Messages(), "");
-  EXPECT_EQ(static_cast<PeloTarget*>(list->Items()[0])->ObjectsInCopy(), 2u);
+  EXPECT_EQ(static_cast<PeloTarget*>(list->Items()[0].Object())->ObjectsInCopy(), 2u);
   context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
 }
 

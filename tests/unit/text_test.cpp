@@ -198,8 +198,8 @@ std::vector<std::string> BytesOfItems(const PeloObject* list) {
   std::vector<std::string> items;
   const auto* asList = As<PeloList>(list);
   if (!asList) return {"not a list"};
-  for (const PeloObject* item : asList->Items()) {
-    const auto* text = As<PeloText>(item);
+  for (const Item item : asList->Items()) {
+    const auto* text = As<PeloText>(item.Object());
     items.push_back(text ? std::string(text->Bytes()) : "not a text");
   }
   return items;
@@ -214,9 +214,9 @@ TEST_P(RunsTest, CountsAndListsTheWords) {
   ObjectRef list = text.GetWordsAsList();
   EXPECT_EQ(BytesOfItems(list), c.words);
   // New texts get the default delimiters, whatever the source's are.
-  for (const PeloObject* item : As<PeloList>(list.get())->Items()) {
-    EXPECT_EQ(As<PeloText>(item)->WordDelimiters(), kWords);
-    EXPECT_EQ(As<PeloText>(item)->LineDelimiters(), SetOf("\r\n"));
+  for (const Item item : As<PeloList>(list.get())->Items()) {
+    EXPECT_EQ(As<PeloText>(item.Object())->WordDelimiters(), kWords);
+    EXPECT_EQ(As<PeloText>(item.Object())->LineDelimiters(), SetOf("\r\n"));
   }
 }
 
@@ -661,18 +661,18 @@ TEST_F(TextBudgetTest, TheBlockIsReservedWhileItLives) {
   const uint64_t empty = context.MemoryInUse();
   {
     PeloText& text = MakeText("abc");  // a block of 3
-    EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost + 3);
-    text.AppendText("de");  // a block of 2 * 3 + 2 replaces it
-    EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost + 8);
+    EXPECT_EQ(context.MemoryInUse(), empty + TextCost(3));
+    text.AppendText(std::string(40, 'd'));  // a block of 2 * 3 + 40 replaces it
+    EXPECT_EQ(context.MemoryInUse(), empty + TextCost(46));
     text.Clear();
-    EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost);
+    EXPECT_EQ(context.MemoryInUse(), empty + TextCost(0));
     text.AppendText("xyz");
   }
   ObjectRef alone(new PeloText(&context));
   static_cast<PeloText&>(*alone).AppendText(std::string(1000, 'x'));
-  EXPECT_EQ(context.MemoryInUse(), empty + 2 * ObjectContext::kObjectCost + 3 + 1000);
+  EXPECT_EQ(context.MemoryInUse(), empty + TextCost(3) + TextCost(1000));
   alone = nullptr;
-  EXPECT_EQ(context.MemoryInUse(), empty + ObjectContext::kObjectCost + 3);
+  EXPECT_EQ(context.MemoryInUse(), empty + TextCost(3));
 }
 
 TEST_F(TextBudgetTest, AnEditThatWouldCrossTheBudgetIsDroppedWhole) {
@@ -712,7 +712,7 @@ TEST_F(TextBudgetTest, ListsThatWouldCrossTheBudgetAreNotMade) {
   context.messageReportLevel = 1;
   PeloText& text = MakeText("one two\rthree four\rfive", 2, 4);
   const size_t objects = context.LivingObjectCount();
-  LeaveRoomFor(3 * ObjectContext::kObjectCost);  // not five words and a list
+  LeaveRoomFor(3 * TextCost(3));  // not five words and a list
   EXPECT_FALSE(text.GetWordsAsList());
   EXPECT_FALSE(text.GetLinesAsList());
   EXPECT_EQ(Messages(),
@@ -721,7 +721,7 @@ TEST_F(TextBudgetTest, ListsThatWouldCrossTheBudgetAreNotMade) {
   EXPECT_EQ(text.Bytes(), "one two\rthree four\rfive");
   EXPECT_EQ(Selected(text), "2..4");
 
-  LeaveRoomFor(6 * ObjectContext::kObjectCost + 100);
+  LeaveRoomFor(ObjectCost<PeloList>() + 5 * TextCost(64));
   context.messages.Clear();
   EXPECT_EQ(BytesOfItems(text.GetWordsAsList()), (std::vector<std::string>{"one", "two", "three", "four", "five"}));
   EXPECT_EQ(BytesOfItems(text.GetLinesAsList()), (std::vector<std::string>{"one two", "three four", "five"}));
@@ -730,6 +730,7 @@ TEST_F(TextBudgetTest, ListsThatWouldCrossTheBudgetAreNotMade) {
 
 TEST_F(TextBudgetTest, LineCheckpointsAreReservedAndDoWithoutRoom) {
   PeloText& text = MakeText(ManyLines());
+  text.SelectNextLine();  // the scan keeps its delimiter sets, not yet checkpoints
   const uint64_t held = context.MemoryInUse();
   text.SetInsertionPoint(INT32_MAX);
   EXPECT_EQ(text.GetCurrentLine(), LinesBefore(text, INT32_MAX));
@@ -762,7 +763,7 @@ TEST_F(TextCommandBudgetTest, AListTooLargeLeavesTheResultID) {
   Send(FourCC("WE11"), {kText, std::string("a b")});
   Send(FourCC("WE1K"), {kText, kList});
   Send(FourCC("WE11"), {kText, std::string("a b c d e f g h i j k l m n o p")});
-  Context().memoryBudget = Context().MemoryInUse() + 4 * ObjectContext::kObjectCost;
+  Context().memoryBudget = Context().MemoryInUse() + 4 * TextCost(1);
   Send(FourCC("WE1K"), {kText, kList});
   EXPECT_EQ(ShownText(), "TEXT::GetWordsAsList Error: Not enough memory.\r");
   EXPECT_EQ(BytesOfItems(Globals().objects.Find(kList)), (std::vector<std::string>{"a", "b"}));
