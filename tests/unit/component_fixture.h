@@ -238,10 +238,17 @@ class ComponentFixture : public ::testing::Test {
   ~ComponentFixture() override { Close(); }
 
   void SetUp() override { ASSERT_EQ(Open(), result::kNoError); }
+  // The instance closes here, while whatever a derived fixture lent it (a cookie store, a
+  // movie) still lives, and the close must be clean.
+  void TearDown() override { CloseCleanly(); }
 
   ComponentResult Call(int16_t selector, uintptr_t first = 0) { return instance.Call(selector, {first}); }
   ComponentResult Open() { return instance.Open(); }
   void Close() { instance.Close(); }
+  // Closes an open instance and checks what the close left: its table released every
+  // object and gave back every byte of the budget (objects the test still holds live on,
+  // detached, and are named here), and its cookie store, when it has one, was saved.
+  void CloseCleanly();
 
   PeloGlobals& Globals() { return *static_cast<PeloGlobals*>(instance.Storage()); }
   ObjectContext& Context() { return *Globals().context; }
