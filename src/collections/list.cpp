@@ -534,6 +534,11 @@ void PeloList::ClearList() {
   Recharge();
 }
 
+void PeloList::ClearListKeepingRoom() {
+  MethodFrame frame(*this, "ClearList", MethodFrame::kChanges);
+  items_.ReleaseItems();
+}
+
 void PeloList::SetFromString(const char* text, const char* delimiters) {
   MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
   items_.Clear();
@@ -681,6 +686,11 @@ void PeloList::SortDescending() {
 void PeloList::Append(ObjectRef item) {
   if (!item) return;
   items_.PushBack(std::move(item));
+  Recharge();
+}
+
+void PeloList::Reserve(size_t count) {
+  items_.Refit(items_.size() + count);
   Recharge();
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <deque>
 #include <span>
 #include <vector>
 
@@ -174,6 +173,39 @@ uint16_t ColourComponent(int32_t value) {
   return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, PeloDrawingMode::kMaxComponent));
 }
 
+// An object's region as its bounding box, and the region itself where that is more than
+// the box (only a region object's can be): a point's pixel, a rectangle, a region, a
+// sprite's or a track's bounds; an empty box when nothing is found. The class is asked
+// once: collisions read this for every element.
+struct RegionBox {
+  Rect box;
+  const Region* exact = nullptr;
+};
+
+RegionBox RegionBoxOf(PeloObject* object) {
+  switch (object ? object->GetTypeCode() : 0) {
+    case PeloPoint::kTypeCode:
+      return {PixelAt(*static_cast<PeloPoint*>(object))};
+    case PeloRectangle::kTypeCode:
+      return {BoxOfRegion(static_cast<PeloRectangle*>(object)->Bounds())};
+    case PeloRegion::kTypeCode: {
+      const Region& shape = static_cast<PeloRegion*>(object)->Shape();
+      return {platform::GetRegionBounds(shape), shape.RectangleCount() > 1 ? &shape : nullptr};
+    }
+    case PeloTarget::kTypeCode: {
+      auto* target = static_cast<PeloTarget*>(object);
+      if (target->IsSpriteTarget()) return {BoxOfRegion(SpriteBoundsOf(*target).value_or(Rect{}))};
+      if (target->IsTrackTarget()) {
+        std::optional<TrackBounds> bounds = TrackBoundsOf(*target);
+        return {bounds ? bounds->inMovie : Rect{}};
+      }
+      return {};
+    }
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 // ---- location, bounds, region ----
@@ -213,15 +245,8 @@ std::optional<Rect> GetObjectBounds(PeloObject* object) {
 }
 
 Region GetObjectRegion(PeloObject* object) {
-  if (const PeloPoint* point = As<PeloPoint>(object)) return Region(PixelAt(*point));
-  if (const PeloRectangle* rectangle = As<PeloRectangle>(object)) return Region(rectangle->Bounds());
   if (const PeloRegion* region = As<PeloRegion>(object)) return region->Shape();
-  if (PeloTarget* sprite = SpriteTargetOf(object)) return Region(SpriteBoundsOf(*sprite).value_or(Rect{}));
-  if (PeloTarget* track = TrackTargetOf(object)) {
-    std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
-    return Region(bounds ? bounds->inMovie : Rect{});
-  }
-  return Region();
+  return Region(RegionBoxOf(object).box);
 }
 
 bool ObjectsDisjoint(PeloObject* a, PeloObject* b) {
@@ -234,24 +259,19 @@ bool ObjectsDisjoint(PeloObject* a, PeloObject* b) {
 
 namespace {
 
-// What a list element covers: the bounding box, and the region itself when it is more
-// than that box.
+// What the elements of a list cover: each one's bounding box, and its region where that
+// is more than the box. Each element's shape is worked out once per search, and a
+// region object's is read where it is, not copied.
 struct ElementShapes {
   std::vector<Rect> boxes;
-  std::vector<const Region*> exact;  // null where the box is the whole shape
-  std::deque<Region> made;           // the regions of elements that are not region objects
+  std::vector<const Region*> exact;  // null where the box is the whole shape; empty when all are
 };
 
-// The object an element stands for: a dictionary stands for its object under the key.
-PeloObject* ObjectOfElement(PeloObject* element, std::string_view key) {
-  if (PeloDictionary* dictionary = As<PeloDictionary>(element)) return dictionary->GetObjectForKey(key);
-  return element;
-}
-
 // Whether elements hold the hit list, which must not come to hold itself through one.
-// What a walk that found nothing visited cannot reach the hit list, so no object is
-// walked twice for elements that do not hold it, however many of them share it. A walk
-// that finds the hit list stops partway through what it visited, which is forgotten.
+// Only lists and dictionaries hold objects, and only they are asked. What a walk that found nothing visited
+// cannot reach the hit list, so no object is walked twice for elements that do not hold
+// it, however many of them share it. A walk that finds the hit list stops partway
+// through what it visited, which is forgotten.
 class HitListHolders {
  public:
   explicit HitListHolders(const PeloList& hits) : hits_(hits) {}
@@ -274,69 +294,100 @@ class HitListHolders {
   ObjectSet holders_;  // elements that hold it
 };
 
+// An element that is a dictionary stands for its object under the key. An element left
+// out has an empty box, which overlaps nothing.
 ElementShapes ShapesOf(std::span<PeloObject* const> elements, const PeloText& key, const PeloList& hits) {
   const std::string_view keyBytes = KeyOfBytes(key.Bytes());
   ElementShapes shapes;
   shapes.boxes.resize(elements.size());
-  shapes.exact.resize(elements.size());
   HitListHolders holders(hits);
   for (size_t i = 0; i < elements.size(); ++i) {
-    if (holders.Holds(elements[i])) continue;
-    PeloObject* object = ObjectOfElement(elements[i], keyBytes);
-    const Region* region = nullptr;
-    if (const PeloRegion* held = As<PeloRegion>(object)) {
-      region = &held->Shape();
-    } else {
-      shapes.made.push_back(GetObjectRegion(object));
-      region = &shapes.made.back();
+    PeloObject* element = elements[i];
+    const uint32_t type = element->GetTypeCode();
+    if ((element == &hits || type == PeloList::kTypeCode || type == PeloDictionary::kTypeCode) &&
+        holders.Holds(element))
+      continue;
+    const RegionBox shape = RegionBoxOf(
+        type == PeloDictionary::kTypeCode ? static_cast<PeloDictionary*>(element)->GetObjectForKey(keyBytes) : element);
+    shapes.boxes[i] = shape.box;
+    if (shape.exact) {
+      if (shapes.exact.empty()) shapes.exact.resize(elements.size());
+      shapes.exact[i] = shape.exact;
     }
-    shapes.boxes[i] = platform::GetRegionBounds(*region);
-    if (region->RectangleCount() > 1) shapes.exact[i] = region;
   }
   return shapes;
 }
 
-// What one pair may cost while it is found and kept: its place in the pair list and in
-// the list it is ordered into, and a slot in each hit list with room for the list to
-// grow into.
-constexpr uint64_t kBytesPerPair = 2 * sizeof(OverlapPair) + 4 * sizeof(PeloObject*);
+// What one pair may cost while it is found and kept: its two positions as found, the
+// two it is ordered through, and a slot in each hit list.
+constexpr uint64_t kBytesPerPair = 4 * sizeof(uint32_t) + 2 * sizeof(PeloObject*);
 
 size_t MaxPairsWithin(const ObjectContext* context) {
   return static_cast<size_t>(WorkBudget::For(context) / kBytesPerPair);
 }
 
-bool ShapesOverlap(const ElementShapes& a, size_t i, const ElementShapes& b, size_t j) {
-  if (!a.exact[i] && !b.exact[j]) return true;  // the boxes overlap, and each box is its shape
-  const Region boxA(a.boxes[i]), boxB(b.boxes[j]);
-  return RegionsOverlap(a.exact[i] ? *a.exact[i] : boxA, b.exact[j] ? *b.exact[j] : boxB);
-}
+// The boxes one search may compare: enough for every element to meet its neighbours and
+// for a few regions of many rectangles, never so many that a command runs for long.
+constexpr uint64_t kCollisionWork = uint64_t{1} << 26;
+constexpr uint64_t kCollisionWorkPerElement = 64;
 
 }  // namespace
 
 void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, PeloText* keyB, PeloList* hitsA,
                             PeloList* hitsB) {
-  if (hitsA && hitsB) {
-    hitsA->ClearList();
-    hitsB->ClearList();
+  if (!hitsA || !hitsB) return;
+  // The hit lists keep their slots for the pairs about to come, unless nothing comes.
+  const bool searching = listA && listB && keyA && keyB;
+  for (PeloList* hits : {hitsA, hitsB}) {
+    if (searching)
+      hits->ClearListKeepingRoom();
+    else
+      hits->ClearList();
   }
-  if (!listA || !listB || !keyA || !keyB || !hitsA || !hitsB) return;
+  if (!searching) return;
   const std::span<PeloObject* const> elementsA = listA->Items();
   const std::span<PeloObject* const> elementsB = listB->Items();
   const ElementShapes shapesA = ShapesOf(elementsA, *keyA, *hitsA);
   const ElementShapes shapesB = ShapesOf(elementsB, *keyB, *hitsB);
-  // Only the boxes are compared pair by pair, and only those that overlap: the pairs cost
-  // what they take, whatever the lists' lengths.
-  std::optional<std::vector<OverlapPair>> pairs =
-      FindOverlappingRectangles(shapesA.boxes, shapesB.boxes, MaxPairsWithin(hitsA->Context()));
-  if (!pairs) {
+  // Only boxes that overlap are compared, so the pairs cost what they take, whatever the
+  // lists' lengths; all the comparing, of boxes and of regions' rectangles, draws on one
+  // budget of work.
+  OverlapWork work(kCollisionWork + kCollisionWorkPerElement * (elementsA.size() + elementsB.size()));
+  std::optional<Overlaps> found = FindOverlaps(shapesA.boxes, shapesA.exact, shapesB.boxes, shapesB.exact,
+                                               MaxPairsWithin(hitsA->Context()), work);
+  if (!found) {
+    TrimOverlapBuffers();
+    hitsA->Reserve(0);
+    hitsB->Reserve(0);
     hitsA->ReportError("FindCollisions", kNotEnoughMemory);
     return;
   }
-  for (const auto& [i, j] : *pairs) {
-    if (!ShapesOverlap(shapesA, i, shapesB, j)) continue;
-    hitsA->Append(ObjectRef(elementsA[i]));
-    hitsB->Append(ObjectRef(elementsB[j]));
+  // Each element takes all its references at once, and each hit list its slots.
+  const size_t pairs = found->second.size();
+  hitsA->Reserve(pairs);
+  hitsB->Reserve(pairs);
+  for (size_t i = 0; i < elementsA.size(); ++i)
+    if (found->pairsOfFirst[i] != 0) elementsA[i]->Retain(found->pairsOfFirst[i]);
+  for (size_t j = 0; j < elementsB.size(); ++j)
+    if (found->pairsOfSecond[j] != 0) elementsB[j]->Retain(found->pairsOfSecond[j]);
+  size_t i = 0;
+  uint32_t left = 0;  // pairs of element i still to append
+  auto nextA = [&] {
+    while (left == 0) left = found->pairsOfFirst[i++];
+    --left;
+    return elementsA[i - 1];
+  };
+  size_t k = 0;
+  auto nextB = [&] { return elementsB[found->second[k++]]; };
+  if (hitsA == hitsB) {
+    // One list for both takes each pair's two elements one after the other.
+    bool second = false;
+    hitsA->AppendCounted(2 * pairs, [&] { return (second = !second) ? nextA() : nextB(); });
+  } else {
+    hitsA->AppendCounted(pairs, nextA);
+    hitsB->AppendCounted(pairs, nextB);
   }
+  TrimOverlapBuffers();
 }
 
 // ---- matrices ----

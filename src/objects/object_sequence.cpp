@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "objects/pelo_object.h"
+
 namespace pelo {
 
 namespace {
@@ -31,8 +33,14 @@ ObjectSequence& ObjectSequence::operator=(ObjectSequence&& other) noexcept {
 
 ObjectSequence::~ObjectSequence() { Clear(); }
 
+// A run of slots holding one object lets go of all its references at once.
 void ObjectSequence::ReleaseAll(PeloObject* const* items, size_t count) {
-  for (size_t i = 0; i < count; ++i) ObjectRef::Adopt(items[i]);
+  for (size_t i = 0; i < count;) {
+    size_t end = i + 1;
+    while (end < count && items[end] == items[i]) ++end;
+    if (items[i]) items[i]->Release(static_cast<uint32_t>(end - i));
+    i = end;
+  }
 }
 
 void ObjectSequence::Clear() {
@@ -43,6 +51,24 @@ void ObjectSequence::Clear() {
   // Released after the sequence is empty, in order.
   ReleaseAll(buffer ? buffer + head : nullptr, count);
   delete[] buffer;
+}
+
+void ObjectSequence::ReleaseItems() {
+  const size_t head = std::exchange(head_, 0);
+  const size_t count = std::exchange(count_, 0);
+  // Released once the sequence is empty, in order; the buffer is not read again.
+  ReleaseAll(buffer_ ? buffer_ + head : nullptr, count);
+}
+
+void ObjectSequence::Refit(size_t count) {
+  if (count <= capacity_ - head_ && capacity_ <= 2 * count + kFirstCapacity) return;
+  if (count < count_) count = count_;
+  auto* buffer = new PeloObject*[count];
+  if (count_) std::memcpy(buffer, buffer_ + head_, count_ * sizeof(PeloObject*));
+  delete[] buffer_;
+  buffer_ = buffer;
+  capacity_ = count;
+  head_ = 0;
 }
 
 void ObjectSequence::Reserve(size_t count) {
@@ -74,10 +100,6 @@ void ObjectSequence::Grow(bool atFront) {
   head_ = head;
 }
 
-void ObjectSequence::PushBack(ObjectRef item) {
-  if (head_ + count_ == capacity_) Grow(false);
-  buffer_[head_ + count_++] = item.Surrender();
-}
 
 void ObjectSequence::Insert(size_t index, ObjectRef item) {
   index = std::min(index, count_);

@@ -30,12 +30,20 @@ class ObjectSequence {
 
   // Each takes over the reference it is given. An index past the end appends.
   void Insert(size_t index, ObjectRef item);
-  void PushBack(ObjectRef item);
+  void PushBack(ObjectRef item) {
+    if (head_ + count_ == capacity_) Grow(false);
+    buffer_[head_ + count_++] = item.Surrender();
+  }
   // Removes `count` items from `first` on (cut at the end) and releases them, once the
   // sequence is whole again: what their destruction does sees no gap.
   void Erase(size_t first, size_t count);
   void Clear();
+  // Releases every item, keeping the buffer for items about to come.
+  void ReleaseItems();
   void Reserve(size_t count);
+  // Room for `count` items and not much more: a buffer more than twice as large as that
+  // gives back the rest.
+  void Refit(size_t count);
   // Keeps the items for which `keep` answers true, in order, in one pass.
   template <class Keep>
   void KeepIf(Keep keep);

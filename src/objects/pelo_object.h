@@ -91,7 +91,15 @@ class PeloObject {
 
   // Bookkeeping.
   void Retain() { ++referenceCount_; }
-  void Release();
+  void Retain(uint32_t times) { referenceCount_ += static_cast<int32_t>(times); }
+  void Release() {
+    if (--referenceCount_ <= 0) Die();
+  }
+  // Lets go of `times` references (at least one) at once.
+  void Release(uint32_t times) {
+    referenceCount_ -= static_cast<int32_t>(times);
+    if (referenceCount_ <= 0) Die();
+  }
   int32_t ReferenceCount() const { return referenceCount_; }
   ObjectContext* Context() const { return context_; }
   host::Movie* Movie() const { return movie_; }
@@ -163,6 +171,7 @@ class PeloObject {
   uint64_t heldMemory_ = 0;  // charged to the context's budget
 
   static ObjectRef CopyOfTarget(const PeloObject* target);
+  void Die();  // when the last holder lets go
 };
 
 // Collections hold objects that hold objects. Every walk through that nesting (storage
