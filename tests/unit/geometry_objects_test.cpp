@@ -576,6 +576,65 @@ TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
   EXPECT_EQ(hitsA.Items().size(), 10000u);
 }
 
+// A grid of 128 by 128 one-pixel squares, two pixels apart, from (x, y): a region of
+// 16,384 rectangles, each band of which must be looked through to tell that two of them
+// offset by a pixel share none.
+Region Grid(int32_t x, int32_t y) {
+  // 128 stripes each way, by doubling, where they cross.
+  Region columns(LTRB(x, y, x + 1, y + 255)), rows(LTRB(x, y, x + 255, y + 1));
+  for (int16_t step = 2; step <= 128; step *= 2) {
+    Region moved = columns;
+    EXPECT_TRUE(platform::OffsetRgn(moved, step, 0) && platform::UnionRgn(columns, moved, columns));
+    moved = rows;
+    EXPECT_TRUE(platform::OffsetRgn(moved, 0, step) && platform::UnionRgn(rows, moved, rows));
+  }
+  Region grid;
+  EXPECT_TRUE(platform::SectRgn(columns, rows, grid));
+  EXPECT_EQ(grid.RectangleCount(), 16384u);
+  return grid;
+}
+
+// Every pair of references to two such regions walks all their rectangles: the search
+// draws on one budget of work for all of them and fails whole once it is spent, instead
+// of running on for as long as the references multiply.
+TEST_F(ObjectGeometryTest, RegionsComparedPairByPairSpendOneBudgetOfWork) {
+  PeloRegion& grid = RegionOf(Grid(0, 0));
+  PeloRegion& offset = RegionOf(Grid(1, 1));  // between the squares of the first
+  PeloRegion& touching = RegionOf(Grid(254, 254));  // shares the first's last pixel only
+  PeloText& key = Text("");
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  context.messageReportLevel = 1;
+  struct Case {
+    const char* label;
+    PeloRegion* first;
+    PeloRegion* second;
+    int references;  // of each, in each list
+    size_t hits;     // or none: the work ran out
+    bool failed;
+  };
+  const Case cases[] = {
+      {"a few references: every pair is looked through", &grid, &offset, 4, 0, false},
+      {"the last pixel is found", &grid, &touching, 4, 16, false},
+      {"a region met with itself is found at once, however often", &grid, &grid, 256, 65536, false},
+      {"many references: the work runs out", &grid, &offset, 64, 0, true},
+  };
+  for (const Case& c : cases) {
+    PeloList& a = List();
+    PeloList& b = List();
+    for (int k = 0; k < c.references; ++k) {
+      a.Append(ObjectRef(c.first));
+      b.Append(ObjectRef(c.second));
+    }
+    context.messages.Clear();
+    FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+    EXPECT_EQ(hitsA.Items().size(), c.hits) << c.label;
+    EXPECT_EQ(hitsB.Items().size(), c.hits) << c.label;
+    EXPECT_EQ(context.messages.Text(), c.failed ? "LIST::FindCollisions Error: Not enough memory.\r" : "")
+        << c.label;
+  }
+}
+
 // ---- the global commands ----
 
 constexpr int32_t kListA = 0x18000001;
