@@ -62,22 +62,20 @@ void ObjectSequence::ReleaseItems() {
 
 void ObjectSequence::Refit(size_t count) {
   if (count <= capacity_ - head_ && capacity_ <= 2 * count + kFirstCapacity) return;
-  if (count < count_) count = count_;
-  auto* buffer = new PeloObject*[count];
-  if (count_) std::memcpy(buffer, buffer_ + head_, count_ * sizeof(PeloObject*));
-  delete[] buffer_;
-  buffer_ = buffer;
-  capacity_ = count;
-  head_ = 0;
+  Reallocate(std::max(count, count_));
 }
 
 void ObjectSequence::Reserve(size_t count) {
-  if (count <= capacity_ - head_) return;
-  auto* buffer = new PeloObject*[count];
+  if (count > capacity_ - head_) Reallocate(count);
+}
+
+// A buffer of `capacity` slots, with the items from its front.
+void ObjectSequence::Reallocate(size_t capacity) {
+  auto* buffer = new PeloObject*[capacity];
   if (count_) std::memcpy(buffer, buffer_ + head_, count_ * sizeof(PeloObject*));
   delete[] buffer_;
   buffer_ = buffer;
-  capacity_ = count;
+  capacity_ = capacity;
   head_ = 0;
 }
 

@@ -58,6 +58,7 @@ class ObjectSequence {
 
   // Makes room for one more item at the front (atFront) or the back.
   void Grow(bool atFront);
+  void Reallocate(size_t capacity);
   static void ReleaseAll(PeloObject* const* items, size_t count);
 };
 
