@@ -576,6 +576,54 @@ TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
   EXPECT_EQ(hitsA.Items().size(), 10000u);
 }
 
+// Hit lists keep their room from one search to the next, and give back what the next
+// one does not need: what the budget counts follows what they hold.
+TEST_F(ObjectGeometryTest, HitListsHoldRoomForTheirHitsOnly) {
+  PeloList& a = List();
+  PeloList& b = List();
+  for (int i = 0; i < 100; ++i) {
+    a.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10, 10))));
+    b.Append(ObjectRef(&Point(i % 10, 3)));
+  }
+  PeloList& few = List();
+  few.Append(ObjectRef(&Point(5, 5)));
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  PeloText& key = Text("");
+  const uint64_t before = context.MemoryInUse();
+  const int32_t heldOnce = few.Items()[0]->ReferenceCount();
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  ASSERT_EQ(hitsA.Items().size(), 10000u);
+  const uint64_t many = context.MemoryInUse();
+  EXPECT_GE(many - before, 2 * 10000 * sizeof(PeloObject*));
+  FindOverlappingObjects(&a, &few, &key, &key, &hitsA, &hitsB);
+  EXPECT_EQ(hitsA.Items().size(), 100u);
+  EXPECT_LE(context.MemoryInUse() - before, 2 * 2 * 100 * sizeof(PeloObject*) + 1024);
+  // Each element holds one reference for each pair it is in, and no more once they go.
+  EXPECT_EQ(few.Items()[0]->ReferenceCount(), heldOnce + 100);
+  FindOverlappingObjects(&few, &few, &key, &key, &hitsA, &hitsB);
+  EXPECT_EQ(few.Items()[0]->ReferenceCount(), heldOnce + 2);
+  EXPECT_EQ(a.Items()[0]->ReferenceCount(), heldOnce);
+}
+
+// One list for both hits takes each pair's two elements one after the other.
+TEST_F(ObjectGeometryTest, OneHitListForBothTakesThePairsInTurn) {
+  PeloRectangle& wide = Rectangle(LTRB(0, 0, 10, 10));
+  PeloPoint& first = Point(1, 1);
+  PeloPoint& second = Point(2, 2);
+  PeloList& a = List();
+  a.Append(ObjectRef(&wide));
+  PeloList& b = List();
+  b.Append(ObjectRef(&first));
+  b.Append(ObjectRef(&Point(50, 50)));
+  b.Append(ObjectRef(&second));
+  PeloList& hits = List();
+  PeloText& key = Text("");
+  FindOverlappingObjects(&a, &b, &key, &key, &hits, &hits);
+  EXPECT_EQ(std::vector<PeloObject*>(hits.Items().begin(), hits.Items().end()),
+            (std::vector<PeloObject*>{&wide, &first, &wide, &second}));
+}
+
 // A grid of 128 by 128 one-pixel squares, two pixels apart, from (x, y): a region of
 // 16,384 rectangles, each band of which must be looked through to tell that two of them
 // offset by a pixel share none.
