@@ -6,7 +6,9 @@
 // pairs whose boxes overlap, so its time per pair falls as the lists grow apart. Scenes:
 // sparse (small rectangles over a large plane, few hits) and crowded (most pairs hit).
 // One larger scene of 100,000 against 100,000 shows the search does not grow with the
-// product of the lists' lengths; the plain loop is not run there.
+// product of the lists' lengths; the plain loop is not run there. The floor of the
+// search is a plain sweep over the same boxes (PlainSweep), measured beside it at every
+// size and hit count.
 
 #include <benchmark/benchmark.h>
 
@@ -230,7 +232,8 @@ void SweepFloor(benchmark::State& state, const Scene& scene, size_t count) {
   CountPairs(state, count, count, sweep.Hits());
 }
 
-// FindCollisions beside its floor, each scene at 1,000, 10,000 and 100,000 items a list:
+// FindCollisions beside its floor, each scene at 1,000, 10,000 and 100,000 items a list
+// (sprites up to 10,000):
 // sparse (about as many hits per item at every size), dense (about 4 million hits in
 // all at 10,000 and 100,000) and all overlapping (every pair, 1 and 4 million hits).
 // Each figure is read beside its floor's in the same run.
@@ -245,9 +248,11 @@ void RegisterAgainstTheFloor() {
     benchmark::RegisterBenchmark(("BM_Collisions_" + name + "/" + std::to_string(count)).c_str(),
                                  [scene, count](benchmark::State& state) { FindCollisions(state, scene, count); })
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Collisions_" + name + "_Sprites/" + std::to_string(count)).c_str(),
-                                 [scene, count](benchmark::State& state) { FindSpriteCollisions(state, scene, count); })
-        ->Unit(benchmark::kMillisecond);
+    // A sprite track finds sprites by a 16-bit index: at most 32,767 of them.
+    if (count <= 32767)
+      benchmark::RegisterBenchmark(("BM_Collisions_" + name + "_Sprites/" + std::to_string(count)).c_str(),
+                                   [scene, count](benchmark::State& state) { FindSpriteCollisions(state, scene, count); })
+          ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("BM_Collisions_" + name + "_SweepFloor/" + std::to_string(count)).c_str(),
                                  [scene, count](benchmark::State& state) { SweepFloor(state, scene, count); })
         ->Unit(benchmark::kMillisecond);
