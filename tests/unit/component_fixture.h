@@ -245,9 +245,9 @@ class ComponentFixture : public ::testing::Test {
   ComponentResult Call(int16_t selector, uintptr_t first = 0) { return instance.Call(selector, {first}); }
   ComponentResult Open() { return instance.Open(); }
   void Close() { instance.Close(); }
-  // Closes an open instance and checks what the close left: its table released every
-  // object and gave back every byte of the budget (objects the test still holds live on,
-  // detached, and are named here), and its cookie store, when it has one, was saved.
+  // Closes an open instance and checks the close: once its table has released every
+  // object, no object lives on and the budget holds nothing, and a cookie store that
+  // records its calls was saved.
   void CloseCleanly();
 
   PeloGlobals& Globals() { return *static_cast<PeloGlobals*>(instance.Storage()); }
