@@ -220,6 +220,41 @@ void PlainLoop(benchmark::State& state, const Scene& scene, size_t count) {
   CountPairs(state, count, count, hitsA.size());
 }
 
+// The same search against two lists B in turn, so that no search finds the hits of the
+// one before it (which the hit lists would keep as they are), beside the sweep over the
+// same two in turn.
+void FindChangingCollisions(benchmark::State& state, const Scene& scene, size_t count) {
+  BenchMovie movie;
+  ObjectContext* context = movie.Globals().context.get();
+  RectangleList a(context, RandomRectangles(count, scene, kSeed));
+  RectangleList b(context, RandomRectangles(count, scene, kSeed + 1));
+  RectangleList c(context, RandomRectangles(count, scene, kSeed + 2));
+  ObjectRef key(new PeloText(context));
+  RectangleList hitsA(context, {});
+  RectangleList hitsB(context, {});
+  bool second = false;
+  for (auto _ : state) {
+    PeloList& other = (second = !second) ? c.List() : b.List();
+    FindOverlappingObjects(&a.List(), &other, As<PeloText>(key.get()), As<PeloText>(key.get()), &hitsA.List(),
+                           &hitsB.List());
+    benchmark::DoNotOptimize(hitsA.List().Items().data());
+  }
+  CountPairs(state, count, count, hitsA.List().Items().size());
+}
+
+void ChangingSweepFloor(benchmark::State& state, const Scene& scene, size_t count) {
+  const std::vector<Rect> a = RandomRectangles(count, scene, kSeed);
+  const std::vector<Rect> b = RandomRectangles(count, scene, kSeed + 1);
+  const std::vector<Rect> c = RandomRectangles(count, scene, kSeed + 2);
+  PlainSweep sweep;
+  bool second = false;
+  for (auto _ : state) {
+    sweep.Run(a, (second = !second) ? c : b);
+    benchmark::DoNotOptimize(sweep.Data());
+  }
+  CountPairs(state, count, count, sweep.Hits());
+}
+
 // The plain sweep over the rectangles FindCollisions(state, scene, count) searches.
 void SweepFloor(benchmark::State& state, const Scene& scene, size_t count) {
   const std::vector<Rect> a = RandomRectangles(count, scene, kSeed);
@@ -244,18 +279,19 @@ const Scene kAllOverlapping{8000, 1000, true};
 
 void RegisterAgainstTheFloor() {
   const size_t counts[] = {1000, 10000, 100000};
+  using Run = void (*)(benchmark::State&, const Scene&, size_t);
   auto add = [](const std::string& name, const Scene& scene, size_t count) {
-    benchmark::RegisterBenchmark(("BM_Collisions_" + name + "/" + std::to_string(count)).c_str(),
-                                 [scene, count](benchmark::State& state) { FindCollisions(state, scene, count); })
-        ->Unit(benchmark::kMillisecond);
-    // A sprite track finds sprites by a 16-bit index: at most 32,767 of them.
-    if (count <= 32767)
-      benchmark::RegisterBenchmark(("BM_Collisions_" + name + "_Sprites/" + std::to_string(count)).c_str(),
-                                   [scene, count](benchmark::State& state) { FindSpriteCollisions(state, scene, count); })
+    auto one = [&](const std::string& kind, Run run) {
+      benchmark::RegisterBenchmark(("BM_Collisions_" + name + kind + "/" + std::to_string(count)).c_str(),
+                                   [run, scene, count](benchmark::State& state) { run(state, scene, count); })
           ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("BM_Collisions_" + name + "_SweepFloor/" + std::to_string(count)).c_str(),
-                                 [scene, count](benchmark::State& state) { SweepFloor(state, scene, count); })
-        ->Unit(benchmark::kMillisecond);
+    };
+    one("", &FindCollisions);
+    // A sprite track finds sprites by a 16-bit index: at most 32,767 of them.
+    if (count <= 32767) one("_Sprites", &FindSpriteCollisions);
+    one("_SweepFloor", &SweepFloor);
+    one("_Changing", &FindChangingCollisions);
+    one("_Changing_SweepFloor", &ChangingSweepFloor);
   };
   for (size_t k = 0; k < 3; ++k) add("Sparse", kSparseAt[k], counts[k]);
   add("Dense", kDense10k, 10000);

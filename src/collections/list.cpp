@@ -534,9 +534,17 @@ void PeloList::ClearList() {
   Recharge();
 }
 
-void PeloList::ClearListKeepingRoom() {
+ObjectSequence PeloList::TakeItems() {
   MethodFrame frame(*this, "ClearList", MethodFrame::kChanges);
-  items_.ReleaseItems();
+  ObjectSequence taken(std::move(items_));
+  Recharge();
+  return taken;
+}
+
+// Slots that grow are counted whatever the budget says: callers check first.
+void PeloList::PutBack(ObjectSequence items) {
+  items_ = std::move(items);
+  Recharge();
 }
 
 void PeloList::SetFromString(const char* text, const char* delimiters) {
@@ -689,10 +697,6 @@ void PeloList::Append(ObjectRef item) {
   Recharge();
 }
 
-void PeloList::Reserve(size_t count) {
-  items_.Refit(items_.size() + count);
-  Recharge();
-}
 
 // Helpers.
 

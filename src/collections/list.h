@@ -46,8 +46,10 @@ class PeloList final : public PeloObject {
   void AppendList(PeloList* other, bool copy);
   void ClearList();
   // ClearList for a list about to be filled again at once (FindCollisions' hit lists):
-  // the same trace and result, keeping the slots for Reserve to fit to what comes.
-  void ClearListKeepingRoom();
+  // the same trace and result, handing over what the list held, for PutBack.
+  ObjectSequence TakeItems();
+  // The items of `items` become the list's.
+  void PutBack(ObjectSequence items);
   // Null stands for a missing string.
   void SetFromString(const char* text, const char* delimiters);
   void SetFromTextTrack(PeloObject* target);
@@ -60,16 +62,6 @@ class PeloList final : public PeloObject {
   // Untraced access for the classes that hand their results back as lists.
   std::span<PeloObject* const> Items() const { return items_.View(); }
   void Append(ObjectRef item);
-  // Room for `count` more items and not much more, counted in the memory budget whatever
-  // it says: callers check first. Appending them then allocates nothing.
-  void Reserve(size_t count);
-  // Appends `count` items that `next` hands over one after another, each with a reference
-  // the caller has already counted, into room reserved for them.
-  template <class Next>
-  void AppendCounted(size_t count, Next next) {
-    Reserve(count);
-    for (size_t k = 0; k < count; ++k) items_.PushBack(ObjectRef::Adopt(next()));
-  }
 
  private:
   ObjectSequence items_;  // one reference per slot; the slots are held memory

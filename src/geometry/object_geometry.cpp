@@ -18,6 +18,7 @@
 #include "geometry/region.h"
 #include "geometry/vector.h"
 #include "movie/target.h"
+#include "objects/object_sequence.h"
 #include "platform/big_endian.h"
 #include "platform/fixed_point.h"
 #include "platform/fourcc.h"
@@ -326,6 +327,66 @@ size_t MaxPairsWithin(const ObjectContext* context) {
   return static_cast<size_t>(WorkBudget::For(context) / kBytesPerPair);
 }
 
+// What a hit list holds once a search has found its pairs, in their order: for each pair
+// its element of list A, its element of list B, or (one list for both) the two in turn.
+class HitSequence {
+ public:
+  HitSequence(const Overlaps& found, std::span<PeloObject* const> a, std::span<PeloObject* const> b, bool takesA,
+              bool takesB)
+      : found_(found), a_(a), b_(b), takesA_(takesA), takesB_(takesB) {}
+
+  size_t Size() const { return found_.second.size() * ((takesA_ ? 1 : 0) + (takesB_ ? 1 : 0)); }
+
+  // visit(element) for each in turn, until it answers false.
+  template <class Visit>
+  bool ForEach(Visit visit) const {
+    size_t k = 0;
+    for (size_t i = 0; i < found_.pairsOfFirst.size(); ++i) {
+      for (uint32_t n = found_.pairsOfFirst[i]; n > 0; --n, ++k) {
+        if (takesA_ && !visit(a_[i])) return false;
+        if (takesB_ && !visit(b_[found_.second[k]])) return false;
+      }
+    }
+    return true;
+  }
+
+  // Each element takes all the references the sequence holds to it at once.
+  void Retain() const {
+    if (takesA_)
+      for (size_t i = 0; i < a_.size(); ++i)
+        if (found_.pairsOfFirst[i] != 0) a_[i]->Retain(found_.pairsOfFirst[i]);
+    if (takesB_)
+      for (size_t j = 0; j < b_.size(); ++j)
+        if (found_.pairsOfSecond[j] != 0) b_[j]->Retain(found_.pairsOfSecond[j]);
+  }
+
+ private:
+  const Overlaps& found_;
+  std::span<PeloObject* const> a_, b_;
+  bool takesA_, takesB_;
+};
+
+// The hit list takes the sequence, in the slots it held before: a movie that collides
+// its sprites at every frame finds the same hits again, which the list keeps as they are,
+// with their references; other hits replace them.
+void Refill(PeloList& hits, ObjectSequence previous, const HitSequence& sequence) {
+  size_t k = 0;
+  const bool same = previous.size() == sequence.Size() &&
+                    sequence.ForEach([&](PeloObject* element) { return previous[k++] == element; });
+  if (!same) {
+    sequence.Retain();
+    previous.ReleaseItems();
+    previous.Refit(sequence.Size());
+    previous.AppendCounted(sequence.Size(), [&](PeloObject** slots) {
+      sequence.ForEach([&](PeloObject* element) {
+        *slots++ = element;
+        return true;
+      });
+    });
+  }
+  hits.PutBack(std::move(previous));
+}
+
 // The boxes one search may compare: enough for every element to meet its neighbours and
 // for a few regions of many rectangles, never so many that a command runs for long.
 constexpr uint64_t kCollisionWork = uint64_t{1} << 26;
@@ -336,15 +397,11 @@ constexpr uint64_t kCollisionWorkPerElement = 64;
 void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, PeloText* keyB, PeloList* hitsA,
                             PeloList* hitsB) {
   if (!hitsA || !hitsB) return;
-  // The hit lists keep their slots for the pairs about to come, unless nothing comes.
-  const bool searching = listA && listB && keyA && keyB;
-  for (PeloList* hits : {hitsA, hitsB}) {
-    if (searching)
-      hits->ClearListKeepingRoom();
-    else
-      hits->ClearList();
-  }
-  if (!searching) return;
+  // Emptied first; what they held is let go of once the new hits are in (the same hits
+  // again are kept as they are).
+  ObjectSequence previousA = hitsA->TakeItems();
+  ObjectSequence previousB = hitsB->TakeItems();
+  if (!listA || !listB || !keyA || !keyB) return;
   const std::span<PeloObject* const> elementsA = listA->Items();
   const std::span<PeloObject* const> elementsB = listB->Items();
   const ElementShapes shapesA = ShapesOf(elementsA, *keyA, *hitsA);
@@ -357,35 +414,15 @@ void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, Pe
                                                MaxPairsWithin(hitsA->Context()), work);
   if (!found) {
     TrimOverlapBuffers();
-    hitsA->Reserve(0);
-    hitsB->Reserve(0);
     hitsA->ReportError("FindCollisions", kNotEnoughMemory);
     return;
   }
-  // Each element takes all its references at once, and each hit list its slots.
-  const size_t pairs = found->second.size();
-  hitsA->Reserve(pairs);
-  hitsB->Reserve(pairs);
-  for (size_t i = 0; i < elementsA.size(); ++i)
-    if (found->pairsOfFirst[i] != 0) elementsA[i]->Retain(found->pairsOfFirst[i]);
-  for (size_t j = 0; j < elementsB.size(); ++j)
-    if (found->pairsOfSecond[j] != 0) elementsB[j]->Retain(found->pairsOfSecond[j]);
-  size_t i = 0;
-  uint32_t left = 0;  // pairs of element i still to append
-  auto nextA = [&] {
-    while (left == 0) left = found->pairsOfFirst[i++];
-    --left;
-    return elementsA[i - 1];
-  };
-  size_t k = 0;
-  auto nextB = [&] { return elementsB[found->second[k++]]; };
   if (hitsA == hitsB) {
     // One list for both takes each pair's two elements one after the other.
-    bool second = false;
-    hitsA->AppendCounted(2 * pairs, [&] { return (second = !second) ? nextA() : nextB(); });
+    Refill(*hitsA, std::move(previousA), HitSequence(*found, elementsA, elementsB, true, true));
   } else {
-    hitsA->AppendCounted(pairs, nextA);
-    hitsB->AppendCounted(pairs, nextB);
+    Refill(*hitsA, std::move(previousA), HitSequence(*found, elementsA, elementsB, true, false));
+    Refill(*hitsB, std::move(previousB), HitSequence(*found, elementsA, elementsB, false, true));
   }
   TrimOverlapBuffers();
 }

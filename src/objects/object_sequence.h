@@ -38,6 +38,14 @@ class ObjectSequence {
   // sequence is whole again: what their destruction does sees no gap.
   void Erase(size_t first, size_t count);
   void Clear();
+  // Appends `count` items that `fill` writes into the slots it is handed, each with a
+  // reference its caller has already counted.
+  template <class Fill>
+  void AppendCounted(size_t count, Fill fill) {
+    Reserve(count_ + count);
+    fill(buffer_ + head_ + count_);
+    count_ += count;
+  }
   // Releases every item, keeping the buffer for items about to come.
   void ReleaseItems();
   void Reserve(size_t count);

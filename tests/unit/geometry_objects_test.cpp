@@ -129,6 +129,13 @@ class ObjectGeometryTest : public ::testing::Test {
     return target;
   }
   PeloList& List() { return Make<PeloList>(); }
+  // A hundred rectangles and a hundred points inside them: 10,000 pairs.
+  void EveryPairOfAHundred(PeloList& rectangles, PeloList& points) {
+    for (int i = 0; i < 100; ++i) {
+      rectangles.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10, 10))));
+      points.Append(ObjectRef(&Point(i % 10, 3)));
+    }
+  }
   PeloText& Text(std::string_view bytes) {
     PeloText& text = Make<PeloText>();
     text.AppendText(bytes);
@@ -558,10 +565,7 @@ TEST_F(ObjectGeometryTest, ElementsThatShareAHolderOfTheHitListAreAllLeftOut) {
 TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
   PeloList& a = List();
   PeloList& b = List();
-  for (int i = 0; i < 100; ++i) {
-    a.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10, 10))));
-    b.Append(ObjectRef(&Point(i % 10, 3)));
-  }
+  EveryPairOfAHundred(a, b);
   PeloList& hitsA = List();
   PeloList& hitsB = List();
   PeloText& key = Text("");
@@ -581,10 +585,7 @@ TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
 TEST_F(ObjectGeometryTest, HitListsHoldRoomForTheirHitsOnly) {
   PeloList& a = List();
   PeloList& b = List();
-  for (int i = 0; i < 100; ++i) {
-    a.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10, 10))));
-    b.Append(ObjectRef(&Point(i % 10, 3)));
-  }
+  EveryPairOfAHundred(a, b);
   PeloList& few = List();
   few.Append(ObjectRef(&Point(5, 5)));
   PeloList& hitsA = List();
