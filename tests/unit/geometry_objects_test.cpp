@@ -597,6 +597,14 @@ TEST_F(ObjectGeometryTest, HitListsHoldRoomForTheirHitsOnly) {
   ASSERT_EQ(hitsA.Items().size(), 10000u);
   const uint64_t many = context.MemoryInUse();
   EXPECT_GE(many - before, 2 * 10000 * sizeof(PeloObject*));
+  // The same search again finds the same hits, which stay with their references.
+  const int32_t counted = b.Items()[3]->ReferenceCount();
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  ASSERT_EQ(hitsB.Items().size(), 10000u);
+  EXPECT_EQ(hitsB.Items()[3], b.Items()[3]);
+  EXPECT_EQ(b.Items()[3]->ReferenceCount(), counted);
+  EXPECT_EQ(counted, heldOnce + 100);
+  EXPECT_EQ(context.MemoryInUse(), many);
   FindOverlappingObjects(&a, &few, &key, &key, &hitsA, &hitsB);
   EXPECT_EQ(hitsA.Items().size(), 100u);
   EXPECT_LE(context.MemoryInUse() - before, 2 * 2 * 100 * sizeof(PeloObject*) + 1024);
