@@ -362,11 +362,12 @@ void OrderMatrix(size_t firstCount, size_t secondCount, size_t words, size_t pai
   std::fill(b.pairsOfSecond.begin(), b.pairsOfSecond.end(), 0);
   b.second.resize(pairs);
   uint32_t* out = b.second.data();
+  const uint32_t* end = out + pairs;  // as many bits as pairs were found
   for (size_t i = 0; i < firstCount; ++i) {
     const uint64_t* row = b.matrix.data() + i * words;
     const uint32_t* rowStart = out;
     for (size_t w = 0; w < words; ++w) {
-      for (uint64_t bits = row[w]; bits; bits &= bits - 1) {
+      for (uint64_t bits = row[w]; bits && out != end; bits &= bits - 1) {
         const auto j = static_cast<uint32_t>(w * 64 + std::countr_zero(bits));
         *out++ = j;
         ++b.pairsOfSecond[j];
@@ -374,6 +375,7 @@ void OrderMatrix(size_t firstCount, size_t secondCount, size_t words, size_t pai
     }
     b.pairsOfFirst[i] = static_cast<uint32_t>(out - rowStart);
   }
+  b.second.resize(static_cast<size_t>(out - b.second.data()));
   (void)secondCount;
 }
 
