@@ -356,7 +356,7 @@ class Sweep {
 };
 
 // The matrix row by row: the pairs in the order of nested loops, and their counts.
-void OrderMatrix(size_t firstCount, size_t secondCount, size_t words, size_t pairs) {
+void OrderMatrix(size_t firstCount, size_t words, size_t pairs) {
   Buffers& b = buffers;
   std::fill(b.pairsOfFirst.begin(), b.pairsOfFirst.end(), 0);
   std::fill(b.pairsOfSecond.begin(), b.pairsOfSecond.end(), 0);
@@ -376,7 +376,6 @@ void OrderMatrix(size_t firstCount, size_t secondCount, size_t words, size_t pai
     b.pairsOfFirst[i] = static_cast<uint32_t>(out - rowStart);
   }
   b.second.resize(static_cast<size_t>(out - b.second.data()));
-  (void)secondCount;
 }
 
 // Into the order of nested loops, by two stable counting sorts: by the second position,
@@ -406,7 +405,7 @@ std::optional<Overlaps> FindOverlaps(std::span<const Rect> first, std::span<cons
   Sweep sweep(first, exactFirst, second, exactSecond, maxPairs, work);
   if (!sweep.Run()) return std::nullopt;
   if (sweep.InMatrix())
-    OrderMatrix(first.size(), second.size(), sweep.MatrixWords(), sweep.Pairs());
+    OrderMatrix(first.size(), sweep.MatrixWords(), sweep.Pairs());
   else
     Order(first.size(), second.size());
   return Overlaps{buffers.pairsOfFirst, buffers.pairsOfSecond, buffers.second};
