@@ -2,8 +2,10 @@
 # Set-up, build and run for a fresh Debian machine.
 #   ./build.sh example   install what is missing, build, run examples/hello.pelo
 #   ./build.sh test      install what is missing, build, run the whole test suite:
-#                        unit tests and golden scripts, then the same under
-#                        AddressSanitizer and UndefinedBehaviorSanitizer, then each
+#                        unit tests and golden scripts, then the same as a Debug
+#                        build with the standard library's assertions and
+#                        UndefinedBehaviorSanitizer, then under AddressSanitizer
+#                        and UndefinedBehaviorSanitizer, then each
 #                        fuzz target for a bounded time
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -46,6 +48,12 @@ case "$mode" in
     tools/check-layers
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     ctest --test-dir build -j "$jobs" --output-on-failure
+
+    # The suite as a Debug build: no optimiser to hide a fault, the standard library
+    # checking its containers' indexes, and UndefinedBehaviorSanitizer (with gcc, as the
+    # sanitized build below is clang's).
+    build build-debug -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DPELO_CHECKED=ON -DPELO_BENCH=OFF
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir build-debug -j "$jobs" --output-on-failure
 
     # One clang build serves both the sanitized suite and the fuzz targets.
     build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

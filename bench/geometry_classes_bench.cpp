@@ -6,11 +6,15 @@
 // pairs whose boxes overlap, so its time per pair falls as the lists grow apart. Scenes:
 // sparse (small rectangles over a large plane, few hits) and crowded (most pairs hit).
 // One larger scene of 100,000 against 100,000 shows the search does not grow with the
-// product of the lists' lengths; the plain loop is not run there.
+// product of the lists' lengths; the plain loop is not run there. The floor of the
+// search is a plain sweep over the same boxes (PlainSweep), measured beside it at every
+// size and hit count.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench_support.h"
@@ -31,6 +35,7 @@ using platform::Rect;
 struct Scene {
   int plane;    // rectangles' corners fall in 0 .. plane
   int largest;  // and they are up to this wide and high
+  bool common = false;  // every rectangle covers the plane's centre, so that all pairs overlap
 };
 
 constexpr Scene kSparse{4000, 40};
@@ -41,7 +46,16 @@ std::vector<Rect> RandomRectangles(size_t count, const Scene& scene, uint64_t se
   std::uniform_int_distribution<int> corner(0, scene.plane);
   std::uniform_int_distribution<int> extent(1, scene.largest);
   std::vector<Rect> rects(count);
+  std::uniform_int_distribution<int> offset(0, scene.largest - 1);
+  const int centre = scene.plane / 2;
   for (Rect& rect : rects) {
+    if (scene.common) {
+      // From up to `largest` before the centre to past it.
+      const int left = centre - offset(random), top = centre - offset(random);
+      rect = {static_cast<int16_t>(top), static_cast<int16_t>(left),
+              static_cast<int16_t>(centre + 1 + offset(random)), static_cast<int16_t>(centre + 1 + offset(random))};
+      continue;
+    }
     const int left = corner(random), top = corner(random);
     rect = {static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top + extent(random)),
             static_cast<int16_t>(left + extent(random))};
@@ -135,6 +149,55 @@ void FindSpriteCollisions(benchmark::State& state, const Scene& scene, size_t co
   SearchOverlaps(state, context, a.List(), b.List(), count);
 }
 
+// What a program that only wants the pairs would write: one sweep from the top over the
+// same boxes, each box tested against the open boxes of the other set, which are dropped
+// once the sweep passes their bottoms. Its buffers and hit arrays are kept from one run
+// to the next. This is the floor FindCollisions is measured against.
+class PlainSweep {
+ public:
+  void Run(const std::vector<Rect>& a, const std::vector<Rect>& b) {
+    boxes_.clear();
+    for (uint32_t i = 0; i < a.size(); ++i)
+      if (!platform::EmptyRect(a[i])) boxes_.push_back({a[i], 0, i});
+    for (uint32_t j = 0; j < b.size(); ++j)
+      if (!platform::EmptyRect(b[j])) boxes_.push_back({b[j], 1, j});
+    std::sort(boxes_.begin(), boxes_.end(), [](const Box& x, const Box& y) { return x.rect.top < y.rect.top; });
+    open_[0].clear();
+    open_[1].clear();
+    hitsA_.clear();
+    hitsB_.clear();
+    for (const Box& box : boxes_) {
+      std::vector<Box>& other = open_[1 - box.set];
+      for (size_t k = 0; k < other.size();) {
+        const Box& open = other[k];
+        if (open.rect.bottom <= box.rect.top) {
+          other[k] = other.back();
+          other.pop_back();
+          continue;
+        }
+        if (open.rect.left < box.rect.right && box.rect.left < open.rect.right) {
+          hitsA_.push_back(box.set == 0 ? box.id : open.id);
+          hitsB_.push_back(box.set == 0 ? open.id : box.id);
+        }
+        ++k;
+      }
+      open_[box.set].push_back(box);
+    }
+  }
+  size_t Hits() const { return hitsA_.size(); }
+  const uint32_t* Data() const { return hitsA_.data(); }
+
+ private:
+  struct Box {
+    Rect rect;
+    uint32_t set;
+    uint32_t id;
+  };
+  std::vector<Box> boxes_;
+  std::vector<Box> open_[2];
+  std::vector<uint32_t> hitsA_, hitsB_;
+};
+
 // What a movie author would write: every pair tested, hits kept in two arrays.
 void PlainLoop(benchmark::State& state, const Scene& scene, size_t count) {
   const std::vector<Rect> a = RandomRectangles(count, scene, kSeed);
@@ -156,6 +219,88 @@ void PlainLoop(benchmark::State& state, const Scene& scene, size_t count) {
   }
   CountPairs(state, count, count, hitsA.size());
 }
+
+// The same search against two lists B in turn, so that no search finds the hits of the
+// one before it (which the hit lists would keep as they are), beside the sweep over the
+// same two in turn.
+void FindChangingCollisions(benchmark::State& state, const Scene& scene, size_t count) {
+  BenchMovie movie;
+  ObjectContext* context = movie.Globals().context.get();
+  RectangleList a(context, RandomRectangles(count, scene, kSeed));
+  RectangleList b(context, RandomRectangles(count, scene, kSeed + 1));
+  RectangleList c(context, RandomRectangles(count, scene, kSeed + 2));
+  ObjectRef key(new PeloText(context));
+  RectangleList hitsA(context, {});
+  RectangleList hitsB(context, {});
+  bool second = false;
+  for (auto _ : state) {
+    PeloList& other = (second = !second) ? c.List() : b.List();
+    FindOverlappingObjects(&a.List(), &other, As<PeloText>(key.get()), As<PeloText>(key.get()), &hitsA.List(),
+                           &hitsB.List());
+    benchmark::DoNotOptimize(hitsA.List().Items().data());
+  }
+  CountPairs(state, count, count, hitsA.List().Items().size());
+}
+
+void ChangingSweepFloor(benchmark::State& state, const Scene& scene, size_t count) {
+  const std::vector<Rect> a = RandomRectangles(count, scene, kSeed);
+  const std::vector<Rect> b = RandomRectangles(count, scene, kSeed + 1);
+  const std::vector<Rect> c = RandomRectangles(count, scene, kSeed + 2);
+  PlainSweep sweep;
+  bool second = false;
+  for (auto _ : state) {
+    sweep.Run(a, (second = !second) ? c : b);
+    benchmark::DoNotOptimize(sweep.Data());
+  }
+  CountPairs(state, count, count, sweep.Hits());
+}
+
+// The plain sweep over the rectangles FindCollisions(state, scene, count) searches.
+void SweepFloor(benchmark::State& state, const Scene& scene, size_t count) {
+  const std::vector<Rect> a = RandomRectangles(count, scene, kSeed);
+  const std::vector<Rect> b = RandomRectangles(count, scene, kSeed + 1);
+  PlainSweep sweep;
+  for (auto _ : state) {
+    sweep.Run(a, b);
+    benchmark::DoNotOptimize(sweep.Data());
+  }
+  CountPairs(state, count, count, sweep.Hits());
+}
+
+// FindCollisions beside its floor, each scene at 1,000, 10,000 and 100,000 items a list
+// (sprites up to 10,000):
+// sparse (about as many hits per item at every size), dense (about 4 million hits in
+// all at 10,000 and 100,000) and all overlapping (every pair, 1 and 4 million hits).
+// Each figure is read beside its floor's in the same run.
+const Scene kSparseAt[] = {{4000, 40}, {12650, 40}, {32000, 40}};
+const Scene kDense10k{2000, 400};
+const Scene kDense100k{20000, 400};
+const Scene kAllOverlapping{8000, 1000, true};
+
+void RegisterAgainstTheFloor() {
+  const size_t counts[] = {1000, 10000, 100000};
+  using Run = void (*)(benchmark::State&, const Scene&, size_t);
+  auto add = [](const std::string& name, const Scene& scene, size_t count) {
+    auto one = [&](const std::string& kind, Run run) {
+      benchmark::RegisterBenchmark(("BM_Collisions_" + name + kind + "/" + std::to_string(count)).c_str(),
+                                   [run, scene, count](benchmark::State& state) { run(state, scene, count); })
+          ->Unit(benchmark::kMillisecond);
+    };
+    one("", &FindCollisions);
+    // A sprite track finds sprites by a 16-bit index: at most 32,767 of them.
+    if (count <= 32767) one("_Sprites", &FindSpriteCollisions);
+    one("_SweepFloor", &SweepFloor);
+    one("_Changing", &FindChangingCollisions);
+    one("_Changing_SweepFloor", &ChangingSweepFloor);
+  };
+  for (size_t k = 0; k < 3; ++k) add("Sparse", kSparseAt[k], counts[k]);
+  add("Dense", kDense10k, 10000);
+  add("Dense", kDense100k, 100000);
+  add("AllOverlapping", kAllOverlapping, 1000);
+  add("AllOverlapping", kAllOverlapping, 2000);
+}
+
+const bool kRegistered = (RegisterAgainstTheFloor(), true);
 
 void BM_FindCollisions_Sparse(benchmark::State& state) { FindCollisions(state, kSparse, 1000); }
 void BM_FindCollisions_Sparse_PlainLoop(benchmark::State& state) { PlainLoop(state, kSparse, 1000); }

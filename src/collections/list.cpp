@@ -545,6 +545,19 @@ void PeloList::ClearList() {
   Recharge();
 }
 
+ObjectSequence PeloList::TakeItems() {
+  MethodFrame frame(*this, "ClearList", MethodFrame::kChanges);
+  ObjectSequence taken(std::move(items_));
+  Recharge();
+  return taken;
+}
+
+// Slots that grow are counted whatever the budget says: callers check first.
+void PeloList::PutBack(ObjectSequence items) {
+  items_ = std::move(items);
+  Recharge();
+}
+
 void PeloList::SetFromString(const char* text, const char* delimiters) {
   MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
   items_.Clear();
@@ -694,6 +707,7 @@ void PeloList::Append(ItemRef item) {
   items_.PushBack(std::move(item));
   Recharge();
 }
+
 
 // Helpers.
 

@@ -50,6 +50,11 @@ class PeloList final : public PeloObject {
   void DeleteItemsAt(int32_t position, int32_t count);
   void AppendList(PeloList* other, bool copy);
   void ClearList();
+  // ClearList for a list about to be filled again at once (FindCollisions' hit lists):
+  // the same trace and result, handing over what the list held, for PutBack.
+  ObjectSequence TakeItems();
+  // The items of `items` become the list's.
+  void PutBack(ObjectSequence items);
   // Null stands for a missing string.
   void SetFromString(const char* text, const char* delimiters);
   void SetFromTextTrack(PeloObject* target);

@@ -17,12 +17,16 @@ using platform::FourCC;
 void SetMessageLevel(Command& command) { command.Context().messageReportLevel = command.Integer(0); }
 
 // Message output into a text track: the track the Target resolves to, kept lines.
+// The track keeps its movie: a Target on a track of another movie (an external one, or
+// one that a movie track plays) sends the messages there, not to the calling movie's
+// track of the same ID.
 void SetMessageTrack(Command& command) {
   PeloTarget* target = command.GetObject<PeloTarget>(0);
-  host::Track* track = target ? target->ResolveTrack() : nullptr;
+  TrackRef track = target ? target->ResolveTrackTarget() : TrackRef{};
   if (!track) return;
   ObjectContext& context = command.Context();
-  context.messageTrackID = track->ID();
+  context.messageTrackID = track.track->ID();
+  context.messageMovie = host::HostRef<host::Movie>(track.movie);
   context.messageLineCount = command.Integer(1);
 }
 

@@ -34,9 +34,11 @@ void FlushMessages(PeloGlobals& globals, const host::TargetRecord& target) {
   ObjectContext& context = *globals.context;
   if (context.messages.Empty()) return;
   if (context.messageTrackID != 0) {
-    host::Track* track = target.movie ? target.movie->TrackByID(context.messageTrackID) : nullptr;
-    AppendTextToTrack(target.movie, track, context.messages.Text());
-    KeepLastLines(target.movie, track, context.messageLineCount);
+    // The message track's own movie, at that movie's time.
+    host::Movie* movie = context.messageMovie ? context.messageMovie->get() : target.movie;
+    host::Track* track = movie ? movie->TrackByID(context.messageTrackID) : nullptr;
+    AppendTextToTrack(movie, track, context.messages.Text());
+    KeepLastLines(movie, track, context.messageLineCount);
   } else if (target.controller) {
     ShowInPieces(context.messages.Text(), *target.controller);
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <deque>
 #include <span>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "geometry/region.h"
 #include "geometry/vector.h"
 #include "objects/object_context.h"
+#include "objects/object_sequence.h"
 #include "platform/big_endian.h"
 #include "platform/fixed_point.h"
 #include "platform/fourcc.h"
@@ -174,6 +174,39 @@ uint16_t ColourComponent(int32_t value) {
   return static_cast<uint16_t>(std::clamp<int32_t>(value, 0, PeloDrawingMode::kMaxComponent));
 }
 
+// An object's region as its bounding box, and the region itself where that is more than
+// the box (only a region object's can be): a point's pixel, a rectangle, a region, a
+// sprite's or a track's bounds; an empty box when nothing is found. The class is asked
+// once: collisions read this for every element.
+struct RegionBox {
+  Rect box;
+  const Region* exact = nullptr;
+};
+
+RegionBox RegionBoxOf(PeloObject* object) {
+  switch (object ? object->GetTypeCode() : 0) {
+    case PeloPoint::kTypeCode:
+      return {PixelAt(*static_cast<PeloPoint*>(object))};
+    case PeloRectangle::kTypeCode:
+      return {BoxOfRegion(static_cast<PeloRectangle*>(object)->Bounds())};
+    case PeloRegion::kTypeCode: {
+      const Region& shape = static_cast<PeloRegion*>(object)->Shape();
+      return {platform::GetRegionBounds(shape), shape.RectangleCount() > 1 ? &shape : nullptr};
+    }
+    case PeloTarget::kTypeCode: {
+      auto* target = static_cast<PeloTarget*>(object);
+      if (target->IsSpriteTarget()) return {BoxOfRegion(SpriteBoundsOf(*target).value_or(Rect{}))};
+      if (target->IsTrackTarget()) {
+        std::optional<TrackBounds> bounds = TrackBoundsOf(*target);
+        return {bounds ? bounds->inMovie : Rect{}};
+      }
+      return {};
+    }
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 // ---- location, bounds, region ----
@@ -213,15 +246,8 @@ std::optional<Rect> GetObjectBounds(PeloObject* object) {
 }
 
 Region GetObjectRegion(PeloObject* object) {
-  if (const PeloPoint* point = As<PeloPoint>(object)) return Region(PixelAt(*point));
-  if (const PeloRectangle* rectangle = As<PeloRectangle>(object)) return Region(rectangle->Bounds());
   if (const PeloRegion* region = As<PeloRegion>(object)) return region->Shape();
-  if (PeloTarget* sprite = SpriteTargetOf(object)) return Region(SpriteBoundsOf(*sprite).value_or(Rect{}));
-  if (PeloTarget* track = TrackTargetOf(object)) {
-    std::optional<TrackBounds> bounds = TrackBoundsOf(*track);
-    return Region(bounds ? bounds->inMovie : Rect{});
-  }
-  return Region();
+  return Region(RegionBoxOf(object).box);
 }
 
 bool ObjectsDisjoint(PeloObject* a, PeloObject* b) {
@@ -234,26 +260,19 @@ bool ObjectsDisjoint(PeloObject* a, PeloObject* b) {
 
 namespace {
 
-// What a list element covers: the bounding box, and the region itself when it is more
-// than that box.
+// What the elements of a list cover: each one's bounding box, and its region where that
+// is more than the box. Each element's shape is worked out once per search, and a
+// region object's is read where it is, not copied.
 struct ElementShapes {
   std::vector<Rect> boxes;
-  std::vector<const Region*> exact;  // null where the box is the whole shape
-  std::deque<Region> made;           // the regions of elements that are not region objects
+  std::vector<const Region*> exact;  // null where the box is the whole shape; empty when all are
 };
 
-// The object an element stands for: a dictionary stands for its object under the key.
-PeloObject* ObjectOfElement(PeloObject* element, std::string_view key) {
-  if (PeloDictionary* dictionary = As<PeloDictionary>(element)) {
-    return dictionary->GetItemForKey(key).Object();  // a number kept in its entry covers nothing
-  }
-  return element;
-}
-
 // Whether elements hold the hit list, which must not come to hold itself through one.
-// What a walk that found nothing visited cannot reach the hit list, so no object is
-// walked twice for elements that do not hold it, however many of them share it. A walk
-// that finds the hit list stops partway through what it visited, which is forgotten.
+// Only lists and dictionaries hold objects, and only they are asked. What a walk that found nothing visited
+// cannot reach the hit list, so no object is walked twice for elements that do not hold
+// it, however many of them share it. A walk that finds the hit list stops partway
+// through what it visited, which is forgotten.
 class HitListHolders {
  public:
   explicit HitListHolders(const PeloList& hits) : hits_(hits) {}
@@ -276,71 +295,137 @@ class HitListHolders {
   ObjectSet holders_;  // elements that hold it
 };
 
-// A number kept in its list slot covers nothing.
+// An element that is a dictionary stands for its object under the key. An element left
+// out, or a number kept in its list slot, has an empty box, which overlaps nothing.
 ElementShapes ShapesOf(std::span<const Item> elements, const PeloText& key, const PeloList& hits) {
   const std::string_view keyBytes = KeyOfBytes(key.Bytes());
   ElementShapes shapes;
   shapes.boxes.resize(elements.size());
-  shapes.exact.resize(elements.size());
   HitListHolders holders(hits);
   for (size_t i = 0; i < elements.size(); ++i) {
     PeloObject* element = elements[i].Object();
-    if (!element || holders.Holds(element)) continue;
-    PeloObject* object = ObjectOfElement(element, keyBytes);
-    const Region* region = nullptr;
-    if (const PeloRegion* held = As<PeloRegion>(object)) {
-      region = &held->Shape();
-    } else {
-      shapes.made.push_back(GetObjectRegion(object));
-      region = &shapes.made.back();
+    if (!element) continue;
+    const uint32_t type = element->GetTypeCode();
+    if ((element == &hits || type == PeloList::kTypeCode || type == PeloDictionary::kTypeCode) &&
+        holders.Holds(element))
+      continue;
+    const RegionBox shape = RegionBoxOf(
+        type == PeloDictionary::kTypeCode ? static_cast<PeloDictionary*>(element)->GetItemForKey(keyBytes).Object()
+                                          : element);
+    shapes.boxes[i] = shape.box;
+    if (shape.exact) {
+      if (shapes.exact.empty()) shapes.exact.resize(elements.size());
+      shapes.exact[i] = shape.exact;
     }
-    shapes.boxes[i] = platform::GetRegionBounds(*region);
-    if (region->RectangleCount() > 1) shapes.exact[i] = region;
   }
   return shapes;
 }
 
-// What one pair may cost while it is found and kept: its place in the pair list and in
-// the list it is ordered into, and a slot in each hit list with room for the list to
-// grow into.
-constexpr uint64_t kBytesPerPair = 2 * sizeof(OverlapPair) + 4 * sizeof(PeloObject*);
+// What one pair may cost while it is found and kept: its two positions as found, the
+// two it is ordered through, and a slot in each hit list.
+constexpr uint64_t kBytesPerPair = 4 * sizeof(uint32_t) + 2 * sizeof(PeloObject*);
 
 size_t MaxPairsWithin(const ObjectContext* context) {
   return static_cast<size_t>(WorkBudget::For(context) / kBytesPerPair);
 }
 
-bool ShapesOverlap(const ElementShapes& a, size_t i, const ElementShapes& b, size_t j) {
-  if (!a.exact[i] && !b.exact[j]) return true;  // the boxes overlap, and each box is its shape
-  const Region boxA(a.boxes[i]), boxB(b.boxes[j]);
-  return RegionsOverlap(a.exact[i] ? *a.exact[i] : boxA, b.exact[j] ? *b.exact[j] : boxB);
+// What a hit list holds once a search has found its pairs, in their order: for each pair
+// its element of list A, its element of list B, or (one list for both) the two in turn.
+class HitSequence {
+ public:
+  HitSequence(const Overlaps& found, std::span<const Item> a, std::span<const Item> b, bool takesA, bool takesB)
+      : found_(found), a_(a), b_(b), takesA_(takesA), takesB_(takesB) {}
+
+  size_t Size() const { return found_.second.size() * ((takesA_ ? 1 : 0) + (takesB_ ? 1 : 0)); }
+
+  // visit(element) for each in turn, until it answers false.
+  template <class Visit>
+  bool ForEach(Visit visit) const {
+    size_t k = 0;
+    for (size_t i = 0; i < found_.pairsOfFirst.size(); ++i) {
+      for (uint32_t n = found_.pairsOfFirst[i]; n > 0; --n, ++k) {
+        if (takesA_ && !visit(a_[i].Object())) return false;
+        if (takesB_ && !visit(b_[found_.second[k]].Object())) return false;
+      }
+    }
+    return true;
+  }
+
+  // Each element takes all the references the sequence holds to it at once.
+  void Retain() const {
+    if (takesA_)
+      for (size_t i = 0; i < a_.size(); ++i)
+        if (found_.pairsOfFirst[i] != 0) a_[i].Object()->Retain(found_.pairsOfFirst[i]);
+    if (takesB_)
+      for (size_t j = 0; j < b_.size(); ++j)
+        if (found_.pairsOfSecond[j] != 0) b_[j].Object()->Retain(found_.pairsOfSecond[j]);
+  }
+
+ private:
+  const Overlaps& found_;
+  std::span<const Item> a_, b_;
+  bool takesA_, takesB_;
+};
+
+// The hit list takes the sequence, in the slots it held before: a movie that collides
+// its sprites at every frame finds the same hits again, which the list keeps as they are,
+// with their references; other hits replace them.
+void Refill(PeloList& hits, ObjectSequence previous, const HitSequence& sequence) {
+  size_t k = 0;
+  const bool same = previous.size() == sequence.Size() &&
+                    sequence.ForEach([&](PeloObject* element) { return previous[k++].Object() == element; });
+  if (!same) {
+    sequence.Retain();
+    previous.ReleaseItems();
+    previous.Refit(sequence.Size());
+    previous.AppendCounted(sequence.Size(), [&](Item* slots) {
+      sequence.ForEach([&](PeloObject* element) {
+        *slots++ = Item::OfObject(element);
+        return true;
+      });
+    });
+  }
+  hits.PutBack(std::move(previous));
 }
+
+// The boxes one search may compare: enough for every element to meet its neighbours and
+// for a few regions of many rectangles, never so many that a command runs for long.
+constexpr uint64_t kCollisionWork = uint64_t{1} << 26;
+constexpr uint64_t kCollisionWorkPerElement = 64;
 
 }  // namespace
 
 void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, PeloText* keyB, PeloList* hitsA,
                             PeloList* hitsB) {
-  if (hitsA && hitsB) {
-    hitsA->ClearList();
-    hitsB->ClearList();
-  }
-  if (!listA || !listB || !keyA || !keyB || !hitsA || !hitsB) return;
+  if (!hitsA || !hitsB) return;
+  // Emptied first; what they held is let go of once the new hits are in (the same hits
+  // again are kept as they are).
+  ObjectSequence previousA = hitsA->TakeItems();
+  ObjectSequence previousB = hitsB->TakeItems();
+  if (!listA || !listB || !keyA || !keyB) return;
   const std::span<const Item> elementsA = listA->Items();
   const std::span<const Item> elementsB = listB->Items();
   const ElementShapes shapesA = ShapesOf(elementsA, *keyA, *hitsA);
   const ElementShapes shapesB = ShapesOf(elementsB, *keyB, *hitsB);
-  // Only the boxes are compared pair by pair, and only those that overlap: the pairs cost
-  // what they take, whatever the lists' lengths.
-  std::optional<std::vector<OverlapPair>> pairs =
-      FindOverlappingRectangles(shapesA.boxes, shapesB.boxes, MaxPairsWithin(hitsA->Context()));
-  if (!pairs) {
+  // Only boxes that overlap are compared, so the pairs cost what they take, whatever the
+  // lists' lengths; all the comparing, of boxes and of regions' rectangles, draws on one
+  // budget of work.
+  OverlapWork work(kCollisionWork + kCollisionWorkPerElement * (elementsA.size() + elementsB.size()));
+  std::optional<Overlaps> found = FindOverlaps(shapesA.boxes, shapesA.exact, shapesB.boxes, shapesB.exact,
+                                               MaxPairsWithin(hitsA->Context()), work);
+  if (!found) {
+    TrimOverlapBuffers();
     hitsA->ReportError("FindCollisions", kNotEnoughMemory);
     return;
   }
-  for (const auto& [i, j] : *pairs) {
-    if (!ShapesOverlap(shapesA, i, shapesB, j)) continue;
-    hitsA->Append(ObjectRef(elementsA[i].Object()));
-    hitsB->Append(ObjectRef(elementsB[j].Object()));
+  if (hitsA == hitsB) {
+    // One list for both takes each pair's two elements one after the other.
+    Refill(*hitsA, std::move(previousA), HitSequence(*found, elementsA, elementsB, true, true));
+  } else {
+    Refill(*hitsA, std::move(previousA), HitSequence(*found, elementsA, elementsB, true, false));
+    Refill(*hitsB, std::move(previousB), HitSequence(*found, elementsA, elementsB, false, true));
   }
+  TrimOverlapBuffers();
 }
 
 // ---- matrices ----

@@ -82,8 +82,9 @@ void WritePair(Command& command, int first, std::optional<std::pair<float, float
   float a = values ? values->first : 0;
   float b = values ? values->second : 0;
   if (truncate) {
-    a = std::isfinite(a) ? std::trunc(a) : 0;
-    b = std::isfinite(b) ? std::trunc(b) : 0;
+    // An integer has no negative zero: adding 0 turns a -0 that truncation left into 0.
+    a = std::isfinite(a) ? std::trunc(a) + 0.0f : 0;
+    b = std::isfinite(b) ? std::trunc(b) + 0.0f : 0;
   }
   command.WriteNumber(first, a);
   command.WriteNumber(first + 1, b);

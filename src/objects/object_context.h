@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "host/movie.h"
 #include "host/system.h"
@@ -25,6 +26,9 @@ struct ObjectContext {
   MessageBuffer messages;
   CookieStore* cookieStore = nullptr;  // the instance's cookies, when it can keep any
   host::TrackID messageTrackID = 0;    // 0: messages go through the movie controller
+  // The movie of the message track, as the Target that named it resolved it (none once
+  // that movie is gone); without one, the movie that sends the command.
+  std::optional<host::HostRef<host::Movie>> messageMovie;
   int32_t messageLineCount = 0;        // lines the message track keeps; 0 keeps all
   host::Host* host = nullptr;          // desktop services (clipboard, clock, ...)
 

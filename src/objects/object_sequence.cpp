@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "objects/pelo_object.h"
+
 namespace pelo {
 
 namespace {
@@ -76,8 +78,14 @@ ObjectSequence& ObjectSequence::operator=(ObjectSequence&& other) noexcept {
 
 ObjectSequence::~ObjectSequence() { Clear(); }
 
+// A run of slots holding one object lets go of all its references at once.
 void ObjectSequence::ReleaseAll(const Item* items, size_t count) {
-  for (size_t i = 0; i < count; ++i) ItemRef::Adopt(items[i]);
+  for (size_t i = 0; i < count;) {
+    size_t end = i + 1;
+    while (end < count && items[end] == items[i]) ++end;
+    if (PeloObject* object = items[i].Object()) object->Release(static_cast<uint32_t>(end - i));
+    i = end;
+  }
 }
 
 void ObjectSequence::Clear() {
@@ -90,13 +98,29 @@ void ObjectSequence::Clear() {
   FreeItems(buffer);
 }
 
+void ObjectSequence::ReleaseItems() {
+  const size_t head = std::exchange(head_, 0);
+  const size_t count = std::exchange(count_, 0);
+  // Released once the sequence is empty, in order; the buffer is not read again.
+  ReleaseAll(buffer_ ? buffer_ + head : nullptr, count);
+}
+
+void ObjectSequence::Refit(size_t count) {
+  if (count <= capacity_ - head_ && capacity_ <= 2 * count + kFirstCapacity) return;
+  Reallocate(std::max(count, count_));
+}
+
 void ObjectSequence::Reserve(size_t count) {
-  if (count <= capacity_ - head_) return;
-  Item* buffer = NewItems(count);
+  if (count > capacity_ - head_) Reallocate(count);
+}
+
+// A buffer of `capacity` slots, with the items from its front.
+void ObjectSequence::Reallocate(size_t capacity) {
+  Item* buffer = NewItems(capacity);
   if (count_) std::memcpy(static_cast<void*>(buffer), buffer_ + head_, count_ * sizeof(Item));
   FreeItems(buffer_);
   buffer_ = buffer;
-  capacity_ = count;
+  capacity_ = capacity;
   head_ = 0;
 }
 
@@ -119,10 +143,6 @@ void ObjectSequence::Grow(bool atFront) {
   head_ = head;
 }
 
-void ObjectSequence::PushBack(ItemRef item) {
-  if (head_ + count_ == capacity_) Grow(false);
-  buffer_[head_ + count_++] = item.Surrender();
-}
 
 void ObjectSequence::Append(ObjectSequence&& other) {
   if (&other == this || other.empty()) return;

@@ -120,7 +120,10 @@ class ObjectSequence {
 
   // Each takes over the item it is given. An index past the end appends.
   void Insert(size_t index, ItemRef item);
-  void PushBack(ItemRef item);
+  void PushBack(ItemRef item) {
+    if (head_ + count_ == capacity_) Grow(false);
+    buffer_[head_ + count_++] = item.Surrender();
+  }
   // Appends the other sequence's items, which it gives up.
   void Append(ObjectSequence&& other);
   // Puts `object` (counted by the caller) where a kept number was: the number made an
@@ -130,7 +133,20 @@ class ObjectSequence {
   // sequence is whole again: what their destruction does sees no gap.
   void Erase(size_t first, size_t count);
   void Clear();
+  // Appends `count` items that `fill` writes into the slots it is handed, each with a
+  // reference its caller has already counted.
+  template <class Fill>
+  void AppendCounted(size_t count, Fill fill) {
+    Reserve(count_ + count);
+    fill(buffer_ + head_ + count_);
+    count_ += count;
+  }
+  // Releases every item, keeping the buffer for items about to come.
+  void ReleaseItems();
   void Reserve(size_t count);
+  // Room for `count` items and not much more: a buffer more than twice as large as that
+  // gives back the rest.
+  void Refit(size_t count);
   // Keeps the items for which `keep` answers true, in order, in one pass.
   template <class Keep>
   void KeepIf(Keep keep);
@@ -145,6 +161,7 @@ class ObjectSequence {
 
   // Makes room for one more item at the front (atFront) or the back.
   void Grow(bool atFront);
+  void Reallocate(size_t capacity);
   static void ReleaseAll(const Item* items, size_t count);
 };
 

@@ -84,8 +84,7 @@ ObjectContext::~ObjectContext() {
 // Destroying a collection releases what it holds, which may destroy further collections.
 // Objects that die while another is being destroyed wait in a queue, so that a deep
 // chain of collections is destroyed one after the other rather than recursively.
-void PeloObject::Release() {
-  if (--referenceCount_ > 0) return;
+void PeloObject::Die() {
   static thread_local std::vector<PeloObject*>* dying = nullptr;
   if (dying) {
     dying->push_back(this);

@@ -95,7 +95,19 @@ class PeloObject {
   void Retain() {
     if (referenceCount_++ == 0) ChargeOwnMemory();
   }
-  void Release();
+  void Retain(uint32_t times) {
+    const bool first = referenceCount_ == 0;
+    referenceCount_ += static_cast<int32_t>(times);
+    if (first) ChargeOwnMemory();
+  }
+  void Release() {
+    if (--referenceCount_ <= 0) Die();
+  }
+  // Lets go of `times` references (at least one) at once.
+  void Release(uint32_t times) {
+    referenceCount_ -= static_cast<int32_t>(times);
+    if (referenceCount_ <= 0) Die();
+  }
   int32_t ReferenceCount() const { return referenceCount_; }
   ObjectContext* Context() const { return context_; }
   // The bytes of the object's own block (each class's ObjectSize, as PELO_OBJECT_CLASS
@@ -175,6 +187,7 @@ class PeloObject {
 
   static ObjectRef CopyOfTarget(const PeloObject* target);
   void ChargeOwnMemory();
+  void Die();  // when the last holder lets go
 };
 
 // Collections hold objects that hold objects. Every walk through that nesting (storage

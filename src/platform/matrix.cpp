@@ -158,6 +158,12 @@ bool InverseMatrix(const MatrixRecord& m, MatrixRecord& inverse) {
 void TransformPoints(const MatrixRecord& m, std::span<Point> points) {
   const Elements& e = m.matrix;
   bool affine = e[0][2] == 0 && e[1][2] == 0 && e[2][2] == kFractOne;
+  if (affine && e[0][0] == kFixedOne && e[1][1] == kFixedOne && e[0][1] == 0 && e[1][0] == 0) {
+    // A translation moves every point by its rounded offsets, as the products would.
+    const WideInt dx = RoundedShift(e[2][0], 16), dy = RoundedShift(e[2][1], 16);
+    for (Point& point : points) point = {PinWide(point.v + dy), PinWide(point.h + dx)};
+    return;
+  }
   for (Point& point : points) TransformPoint(e, affine, point);
 }
 

@@ -158,7 +158,8 @@ int32_t PeloTarget::Compare(const PeloObject* other) const {
   const PeloTarget* theirs = As<PeloTarget>(other);
   if (!theirs) return 1;
   for (const PeloTarget* mine = this; mine || theirs; mine = mine->MovieTarget(), theirs = theirs->MovieTarget()) {
-    if (!mine || !theirs) return 1;
+    // The shorter chain first, as a missing name comes before a name.
+    if (!mine || !theirs) return mine ? 1 : -1;
     if (int32_t order = mine->CompareLevel(*theirs)) return order;
   }
   return 0;

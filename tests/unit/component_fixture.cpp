@@ -15,6 +15,21 @@ std::optional<player::Literal> AsLiteral(const Parameter& parameter) {
 
 }  // namespace
 
+void ComponentFixture::CloseCleanly() {
+  if (!instance.IsOpen()) return;
+  ObjectContext& context = Context();
+  // The close releases the table first: released here, what it leaves can be seen.
+  Globals().objects.ReleaseAll();
+  EXPECT_EQ(context.LivingObjectCount(), 0u) << "objects outlived the instance's table";
+  EXPECT_EQ(context.MemoryInUse(), 0u) << "the budget was not given back whole";
+  auto* recording = dynamic_cast<RecordingCookieStore*>(context.cookieStore);
+  const int saves = recording ? recording->saves : 0;
+  ASSERT_EQ(instance.Close(), result::kNoError);
+  if (recording) {
+    EXPECT_EQ(recording->saves, saves + 1) << "the close saves the cookie store once";
+  }
+}
+
 WiredAction BuildAction(std::optional<std::vector<uint8_t>> whichBytes,
                         const std::vector<std::pair<int32_t, host::TrackID>>& targets,
                         const std::vector<Parameter>& parameters) {

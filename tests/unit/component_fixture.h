@@ -242,10 +242,17 @@ class ComponentFixture : public ::testing::Test {
   ~ComponentFixture() override { Close(); }
 
   void SetUp() override { ASSERT_EQ(Open(), result::kNoError); }
+  // The instance closes here, while whatever a derived fixture lent it (a cookie store, a
+  // movie) still lives, and the close must be clean.
+  void TearDown() override { CloseCleanly(); }
 
   ComponentResult Call(int16_t selector, uintptr_t first = 0) { return instance.Call(selector, {first}); }
   ComponentResult Open() { return instance.Open(); }
   void Close() { instance.Close(); }
+  // Closes an open instance and checks the close: once its table has released every
+  // object, no object lives on and the budget holds nothing, and a cookie store that
+  // records its calls was saved.
+  void CloseCleanly();
 
   PeloGlobals& Globals() { return *static_cast<PeloGlobals*>(instance.Globals()); }
   ObjectContext& Context() { return *Globals().context; }

@@ -129,6 +129,13 @@ class ObjectGeometryTest : public ::testing::Test {
     return target;
   }
   PeloList& List() { return Make<PeloList>(); }
+  // A hundred rectangles and a hundred points inside them: 10,000 pairs.
+  void EveryPairOfAHundred(PeloList& rectangles, PeloList& points) {
+    for (int i = 0; i < 100; ++i) {
+      rectangles.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10, 10))));
+      points.Append(ObjectRef(&Point(i % 10, 3)));
+    }
+  }
   PeloText& Text(std::string_view bytes) {
     PeloText& text = Make<PeloText>();
     text.AppendText(bytes);
@@ -560,10 +567,7 @@ TEST_F(ObjectGeometryTest, ElementsThatShareAHolderOfTheHitListAreAllLeftOut) {
 TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
   PeloList& a = List();
   PeloList& b = List();
-  for (int i = 0; i < 100; ++i) {
-    a.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10, 10))));
-    b.Append(ObjectRef(&Point(i % 10, 3)));
-  }
+  EveryPairOfAHundred(a, b);
   PeloList& hitsA = List();
   PeloList& hitsB = List();
   PeloText& key = Text("");
@@ -576,6 +580,119 @@ TEST_F(ObjectGeometryTest, PairsBeyondTheMemoryBudgetLeaveTheHitListsEmpty) {
   context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
   FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
   EXPECT_EQ(hitsA.Items().size(), 10000u);
+}
+
+// Hit lists keep their room from one search to the next, and give back what the next
+// one does not need: what the budget counts follows what they hold.
+TEST_F(ObjectGeometryTest, HitListsHoldRoomForTheirHitsOnly) {
+  PeloList& a = List();
+  PeloList& b = List();
+  EveryPairOfAHundred(a, b);
+  PeloList& few = List();
+  few.Append(ObjectRef(&Point(5, 5)));
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  PeloText& key = Text("");
+  const uint64_t before = context.MemoryInUse();
+  const int32_t heldOnce = few.Items()[0].Object()->ReferenceCount();
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  ASSERT_EQ(hitsA.Items().size(), 10000u);
+  const uint64_t many = context.MemoryInUse();
+  EXPECT_GE(many - before, 2 * 10000 * sizeof(PeloObject*));
+  // The same search again finds the same hits, which stay with their references.
+  const int32_t counted = b.Items()[3].Object()->ReferenceCount();
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  ASSERT_EQ(hitsB.Items().size(), 10000u);
+  EXPECT_EQ(hitsB.Items()[3], b.Items()[3]);
+  EXPECT_EQ(b.Items()[3].Object()->ReferenceCount(), counted);
+  EXPECT_EQ(counted, heldOnce + 100);
+  EXPECT_EQ(context.MemoryInUse(), many);
+  FindOverlappingObjects(&a, &few, &key, &key, &hitsA, &hitsB);
+  EXPECT_EQ(hitsA.Items().size(), 100u);
+  EXPECT_LE(context.MemoryInUse() - before, 2 * 2 * 100 * sizeof(PeloObject*) + 1024);
+  // Each element holds one reference for each pair it is in, and no more once they go.
+  EXPECT_EQ(few.Items()[0].Object()->ReferenceCount(), heldOnce + 100);
+  FindOverlappingObjects(&few, &few, &key, &key, &hitsA, &hitsB);
+  EXPECT_EQ(few.Items()[0].Object()->ReferenceCount(), heldOnce + 2);
+  EXPECT_EQ(a.Items()[0].Object()->ReferenceCount(), heldOnce);
+}
+
+// One list for both hits takes each pair's two elements one after the other.
+TEST_F(ObjectGeometryTest, OneHitListForBothTakesThePairsInTurn) {
+  PeloRectangle& wide = Rectangle(LTRB(0, 0, 10, 10));
+  PeloPoint& first = Point(1, 1);
+  PeloPoint& second = Point(2, 2);
+  PeloList& a = List();
+  a.Append(ObjectRef(&wide));
+  PeloList& b = List();
+  b.Append(ObjectRef(&first));
+  b.Append(ObjectRef(&Point(50, 50)));
+  b.Append(ObjectRef(&second));
+  PeloList& hits = List();
+  PeloText& key = Text("");
+  FindOverlappingObjects(&a, &b, &key, &key, &hits, &hits);
+  std::vector<PeloObject*> taken;
+  for (const Item item : hits.Items()) taken.push_back(item.Object());
+  EXPECT_EQ(taken, (std::vector<PeloObject*>{&wide, &first, &wide, &second}));
+}
+
+// A grid of 128 by 128 one-pixel squares, two pixels apart, from (x, y): a region of
+// 16,384 rectangles, each band of which must be looked through to tell that two of them
+// offset by a pixel share none.
+Region Grid(int32_t x, int32_t y) {
+  // 128 stripes each way, by doubling, where they cross.
+  Region columns(LTRB(x, y, x + 1, y + 255)), rows(LTRB(x, y, x + 255, y + 1));
+  for (int16_t step = 2; step <= 128; step *= 2) {
+    Region moved = columns;
+    EXPECT_TRUE(platform::OffsetRgn(moved, step, 0) && platform::UnionRgn(columns, moved, columns));
+    moved = rows;
+    EXPECT_TRUE(platform::OffsetRgn(moved, 0, step) && platform::UnionRgn(rows, moved, rows));
+  }
+  Region grid;
+  EXPECT_TRUE(platform::SectRgn(columns, rows, grid));
+  EXPECT_EQ(grid.RectangleCount(), 16384u);
+  return grid;
+}
+
+// Every pair of references to two such regions walks all their rectangles: the search
+// draws on one budget of work for all of them and fails whole once it is spent, instead
+// of running on for as long as the references multiply.
+TEST_F(ObjectGeometryTest, RegionsComparedPairByPairSpendOneBudgetOfWork) {
+  PeloRegion& grid = RegionOf(Grid(0, 0));
+  PeloRegion& offset = RegionOf(Grid(1, 1));  // between the squares of the first
+  PeloRegion& touching = RegionOf(Grid(254, 254));  // shares the first's last pixel only
+  PeloText& key = Text("");
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  context.messageReportLevel = 1;
+  struct Case {
+    const char* label;
+    PeloRegion* first;
+    PeloRegion* second;
+    int references;  // of each, in each list
+    size_t hits;     // or none: the work ran out
+    bool failed;
+  };
+  const Case cases[] = {
+      {"a few references: every pair is looked through", &grid, &offset, 4, 0, false},
+      {"the last pixel is found", &grid, &touching, 4, 16, false},
+      {"a region met with itself is found at once, however often", &grid, &grid, 256, 65536, false},
+      {"many references: the work runs out", &grid, &offset, 64, 0, true},
+  };
+  for (const Case& c : cases) {
+    PeloList& a = List();
+    PeloList& b = List();
+    for (int k = 0; k < c.references; ++k) {
+      a.Append(ObjectRef(c.first));
+      b.Append(ObjectRef(c.second));
+    }
+    context.messages.Clear();
+    FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+    EXPECT_EQ(hitsA.Items().size(), c.hits) << c.label;
+    EXPECT_EQ(hitsB.Items().size(), c.hits) << c.label;
+    EXPECT_EQ(context.messages.Text(), c.failed ? "LIST::FindCollisions Error: Not enough memory.\r" : "")
+        << c.label;
+  }
 }
 
 // ---- the global commands ----

@@ -72,6 +72,7 @@ const RandomCase kRandomCases[] = {
     {"empty ones among them", 6, 200, 200, 50, 3},
     {"one against many", 7, 1, 500, 100, 20},
     {"across the whole plane", 8, 200, 200, 65535, 32767},
+    {"most pairs overlapping, over more than one block of 64 by 64", 9, 200, 150, 10, 8},
 };
 INSTANTIATE_TEST_SUITE_P(Overlaps, OverlappingRectanglesTest, ::testing::ValuesIn(kRandomCases));
 

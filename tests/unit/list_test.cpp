@@ -9,6 +9,7 @@
 #include <span>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -228,6 +229,69 @@ TEST_F(ListTest, SortOrdersClassesByTypeCodeThenByCompare) {
   AsList(list).SortDescending();
   EXPECT_EQ(Describe(list), "['b' 'a' 3 2 1 [7 7] [7]]");
 }
+
+// What a movie sees of the order of objects of one class: the items of each row, made
+// from their storage texts, in the order they sort into (positions in the row).
+struct OrderCase {
+  const char* label;
+  std::vector<std::string> items;
+  std::vector<size_t> ascending;
+};
+
+std::ostream& operator<<(std::ostream& out, const OrderCase& c) { return out << c.label; }
+
+class SortOrderTest : public ListTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(SortOrderTest, SortsAsEachClassCompares) {
+  const OrderCase& c = GetParam();
+  ObjectRef list = NewList();
+  std::vector<const PeloObject*> made;
+  for (const std::string& text : c.items) {
+    ObjectRef item = CreateObjectFromString(text, &context);
+    ASSERT_TRUE(item) << text;
+    made.push_back(item.get());
+    AsList(list).Append(std::move(item));
+  }
+  auto positions = [&] {
+    std::vector<size_t> order;
+    for (const Item item : AsList(list).Items())
+      order.push_back(static_cast<size_t>(std::find(made.begin(), made.end(), item.Object()) - made.begin()));
+    return order;
+  };
+  AsList(list).SortAscending();
+  EXPECT_EQ(positions(), c.ascending);
+  // The items of a row all differ: descending is the other way round.
+  AsList(list).SortDescending();
+  EXPECT_EQ(positions(), std::vector<size_t>(c.ascending.rbegin(), c.ascending.rend()));
+}
+
+std::string RectangleText(int left, int top, int right, int bottom) {
+  return "<Rectangle><Left>" + std::to_string(left) + "</Left><Right>" + std::to_string(right) + "</Right><Top>" +
+         std::to_string(top) + "</Top><Bottom>" + std::to_string(bottom) + "</Bottom></Rectangle>";
+}
+
+// A target with a track ID and any names ("" for none).
+std::string TargetText(int trackID, const std::string& trackName, const std::string& spriteName = "") {
+  std::string text = "<Target>";
+  if (!trackName.empty()) text += "<TrackName>" + trackName + "</TrackName>";
+  if (!spriteName.empty()) text += "<SpriteName>" + spriteName + "</SpriteName>";
+  return text + "<TrackID>" + std::to_string(trackID) + "</TrackID></Target>";
+}
+
+const OrderCase kOrderCases[] = {
+    {"rectangles by left before top", {RectangleText(2, 0, 5, 5), RectangleText(1, 9, 5, 15)}, {1, 0}},
+    {"then by top", {RectangleText(1, 9, 5, 15), RectangleText(1, 8, 5, 15)}, {1, 0}},
+    {"then by right, then by bottom",
+     {RectangleText(1, 1, 6, 5), RectangleText(1, 1, 5, 6), RectangleText(1, 1, 5, 5)},
+     {2, 1, 0}},
+    {"negative coordinates first", {RectangleText(0, 0, 1, 1), RectangleText(-3, 0, 1, 1)}, {1, 0}},
+    {"targets by their numbers before their names", {TargetText(3, ""), TargetText(2, "z")}, {1, 0}},
+    {"a target without a name before one with", {TargetText(3, "a"), TargetText(3, "")}, {1, 0}},
+    {"names byte by byte", {TargetText(3, "a"), TargetText(3, "B"), TargetText(3, "ab")}, {1, 0, 2}},
+    {"the track's name before the sprite's", {TargetText(3, "b", "a"), TargetText(3, "a", "b")}, {1, 0}},
+    {"no sprite name before one", {TargetText(3, "a", "a"), TargetText(3, "a")}, {1, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Classes, SortOrderTest, testing::ValuesIn(kOrderCases));
 
 TEST_F(ListTest, SortTakesNumbersLessThanOneApartAsEqual) {
   ObjectRef list = ListOf({1.9f, 1.2f, 0.1f, 1.5f});

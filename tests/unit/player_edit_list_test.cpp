@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,41 @@ TEST(EditListTest, MovieDurationsOfMediaRoundAndNeverVanish) {
   EXPECT_EQ(MovieDurationOfMedia(600, 0, {600, 600}), std::nullopt);
   EXPECT_EQ(MediaDurationOfMovie(300, kOne, {600, 44100}), 22050);
 }
+
+// How long media lasts in a movie's units: rounded to the nearest unit (a half up),
+// never less than one, and nothing without a rate.
+struct DurationCase {
+  const char* label;
+  int64_t mediaDuration;
+  host::Fixed rate;
+  TimeScales scales;  // movie, media
+  std::optional<int64_t> movieDuration;
+};
+
+std::ostream& operator<<(std::ostream& out, const DurationCase& c) { return out << c.label; }
+
+class MovieDurationTest : public ::testing::TestWithParam<DurationCase> {};
+
+TEST_P(MovieDurationTest, RoundsToTheNearestUnit) {
+  const DurationCase& c = GetParam();
+  EXPECT_EQ(MovieDurationOfMedia(c.mediaDuration, c.rate, c.scales), c.movieDuration);
+}
+
+const DurationCase kDurationCases[] = {
+    {"whole units", 1200, kOne, {600, 1200}, 600},
+    {"a half rounds up", 3, kOne, {600, 1200}, 2},
+    {"more than a half rounds up", 8, kOne, {600, 1000}, 5},
+    {"less than a half rounds down", 7, kOne, {600, 1000}, 4},
+    {"just past a half of sound", 22099, kOne, {600, 44100}, 301},
+    {"just short of a half of sound", 22051, kOne, {600, 44100}, 300},
+    {"never less than one unit", 1, kOne, {600, 44100}, 1},
+    {"a rate of two halves the time, rounded", 601, 2 * kOne, {600, 600}, 301},
+    {"a rate of a half doubles it", 3, kOne / 2, {600, 600}, 6},
+    {"a rate of three quarters, rounded", 10, 3 * kOne / 4, {600, 600}, 13},
+    {"a coarser movie", 50, kOne, {30, 600}, 3},
+    {"no rate: no duration", 600, 0, {600, 600}, std::nullopt},
+};
+INSTANTIATE_TEST_SUITE_P(Durations, MovieDurationTest, ::testing::ValuesIn(kDurationCases));
 
 }  // namespace
 }  // namespace pelo::player

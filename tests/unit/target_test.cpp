@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -554,13 +555,16 @@ TEST_F(TargetTest, CompareLooksAtEverySelectorNameAndMovieTarget) {
     PeloTarget& a = NewTarget(base);
     PeloTarget& b = NewTarget(c.other);
     EXPECT_EQ(a.Compare(&b) == 0, c.equal) << c.label;
+    EXPECT_EQ(a.Compare(&b), -b.Compare(&a)) << c.label << ": an order, the same both ways";
   }
   PeloTarget& a = NewTarget(base);
   PeloTarget& b = NewTarget(base);
   PeloTarget& movieTrack = NewTarget(TargetText({{"TrackID", "4"}}));
   b.SetMovieTarget(&movieTrack);
   b.SetFromString(base);  // the movie target stays
-  EXPECT_NE(a.Compare(&b), 0);
+  // One without a movie target comes first, whichever of the two is asked.
+  EXPECT_LT(a.Compare(&b), 0);
+  EXPECT_GT(b.Compare(&a), 0);
   a.SetMovieTarget(&movieTrack);
   a.SetFromString(base);
   EXPECT_EQ(a.Compare(&b), 0);
@@ -707,6 +711,74 @@ TEST_F(TargetCommandTest, TypeOfTrackIsWrittenAsFourCharacters) {
   EXPECT_EQ(Variable(60), VariableValue(std::string("text")));
   EXPECT_EQ(Variable(61), VariableValue(1.0f));
 }
+
+// ---- what a target remembers of what it resolved ----
+
+// One command of a row.
+struct Sent {
+  uint32_t code;
+  std::vector<component_testing::Parameter> parameters;
+};
+
+// One row: commands sent to targets, then a reader, and what the reader writes.
+struct CacheCase {
+  const char* label;
+  std::vector<Sent> steps;
+  uint32_t reader;
+  VariableValue expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const CacheCase& c) { return out << c.label; }
+
+// Tracks 2 "second" and 3 "third" besides the sprite track; cookie "app"/"third" holds
+// a target naming track 3 only, and "app"/"id 3" one giving its ID only.
+class TargetCacheTest : public TargetCommandTest, public ::testing::WithParamInterface<CacheCase> {
+ protected:
+  void SetUp() override {
+    TargetCommandTest::SetUp();
+    movie.AddTextTrack(2, "", "second");
+    movie.AddTextTrack(3, "", "third");
+    cookies.cookies[{"app", "third"}] = TargetText({{"TrackName", "third"}});
+    cookies.cookies[{"app", "id 3"}] = TargetText({{"TrackID", "3"}});
+    Context().cookieStore = &cookies;
+  }
+  component_testing::RecordingCookieStore cookies;
+};
+
+constexpr int32_t kTarget = 0x12000001;  // as TargetCommandTest names it
+constexpr int32_t kOther = 0x12000002;
+constexpr int32_t kResult = 70;
+
+TEST_P(TargetCacheTest, ReadersAnswerFromWhatIsResolvedNow) {
+  const CacheCase& c = GetParam();
+  for (const Sent& step : c.steps) Send(step.code, step.parameters);
+  Send(c.reader, {kTarget, kResult});
+  EXPECT_EQ(Variable(kResult), c.expected);
+}
+
+const Sent kByName{FourCC("W313"), {kTarget, std::string("second")}};  // resolves track 2
+const Sent kByID{FourCC("W312"), {kTarget, 2}};
+const Sent kFromTheCookie{FourCC("W302"), {kTarget, std::string("app"), std::string("third")}};
+const Sent kFromTheIDCookie{FourCC("W302"), {kTarget, std::string("app"), std::string("id 3")}};
+const Sent kResolve{FourCC("W31<"), {kTarget, kResult + 1}};
+
+const CacheCase kCacheCases[] = {
+    {"the ID of the track a name resolved", {kByName}, FourCC("W31>"), 2.0f},
+    {"the name of the track an ID resolved", {kByID}, FourCC("W31F"), std::string("second")},
+    {"storage text forgets the track: no ID until it resolves again", {kByName, kFromTheCookie}, FourCC("W31>"),
+     0.0f},
+    {"then the ID of the track it names", {kByName, kFromTheCookie, kResolve}, FourCC("W31>"), 3.0f},
+    {"storage text forgets the track: no name until it resolves again", {kByID, kFromTheIDCookie}, FourCC("W31F"),
+     std::string()},
+    {"then the name of the track it names", {kByID, kFromTheIDCookie, kResolve}, FourCC("W31F"),
+     std::string("third")},
+    {"storage text forgets the index read from the old track", {kByName, kFromTheIDCookie}, FourCC("W31="), 0.0f},
+    {"a copy takes the track its original resolved",
+     {{FourCC("W313"), {kOther, std::string("third")}}, {FourCC("W301"), {kTarget, kOther}}}, FourCC("W31>"), 3.0f},
+    {"a new track selector forgets the old track", {kByID, {FourCC("W311"), {kTarget, 9}}}, FourCC("W31F"),
+     std::string()},
+};
+INSTANTIATE_TEST_SUITE_P(Caches, TargetCacheTest, ::testing::ValuesIn(kCacheCases));
 
 }  // namespace
 }  // namespace pelo

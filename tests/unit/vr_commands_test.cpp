@@ -7,11 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "collections/list.h"
@@ -341,6 +343,11 @@ TEST_F(VRCommandTest, ConversionsWriteBothResultsOrZeros) {
       {"a panorama coordinate", FourCC("W00]"), 25, 50, 2.5f, 85},
       {"angles to a coordinate, truncated", FourCC("W00^"), 1.27f, 89.67f, 12, 3},
       {"truncation goes toward zero", FourCC("W00^"), 1.27f, 90.33f, 12, -3},
+      {"a coordinate that truncates to zero is 0, not -0", FourCC("W00^"), 0.05f, 90.05f, 0, 0},
+  };
+  // Equal compares -0 with 0 as the same: the sign is checked apart.
+  auto negative = [](const std::optional<VariableValue>& value) {
+    return value && std::holds_alternative<float>(*value) && std::signbit(std::get<float>(*value));
   };
   int32_t variable = 400;
   for (const Case& c : cases) {
@@ -351,6 +358,8 @@ TEST_F(VRCommandTest, ConversionsWriteBothResultsOrZeros) {
       Send(c.code, {kTarget, c.first, c.second, firstVariable, secondVariable});
       EXPECT_EQ(Result(firstVariable), VariableValue(withVR ? c.expectedFirst : 0.0f)) << c.label;
       EXPECT_EQ(Result(secondVariable), VariableValue(withVR ? c.expectedSecond : 0.0f)) << c.label;
+      EXPECT_EQ(negative(Result(firstVariable)), withVR && std::signbit(c.expectedFirst)) << c.label;
+      EXPECT_EQ(negative(Result(secondVariable)), withVR && std::signbit(c.expectedSecond)) << c.label;
     }
   }
   // An instance that cannot convert gives zeros as well.

@@ -32,7 +32,8 @@ OPTIONS
                    actions-per-second=N peak-memory-bytes=N
       (on one line): the script's lines, the wired actions sent, the time
       taken to check the script and to run it, the actions sent per second of
-      the run, and the most memory the process held (its peak resident set).
+      the run, and the most memory the process held (its peak resident set,
+      counted from when pelo-play started, not from the process it replaced).
 
 SCRIPTS
   One statement per line. '#' starts a comment (not inside a string); blank

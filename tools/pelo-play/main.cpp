@@ -51,16 +51,26 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-uint64_t PeakMemoryBytes() {
-  struct rusage usage {};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts in KiB
-}
-
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The process's own high-water mark of resident memory, which starts again at exec
+// (VmHWM); the resource usage's maximum carries the peak of whatever the process was
+// before exec, so it serves only where the kernel offers no status file.
+uint64_t PeakMemoryBytes() {
+  if (File status{std::fopen("/proc/self/status", "r")}) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status.get())) {
+      unsigned long long kibibytes = 0;
+      if (std::sscanf(line, "VmHWM: %llu kB", &kibibytes) == 1) return uint64_t{kibibytes} * 1024;
+    }
+  }
+  struct rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<uint64_t>(usage.ru_maxrss) * 1024;  // Linux counts in KiB
+}
 
 // The rest of a file that cannot be read twice (a pipe, a terminal), or nothing with errno
 // set.
