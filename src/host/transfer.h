@@ -73,6 +73,11 @@ class TransferService {
   // A reader of the URL, whose state says whether it could open; null when the host does
   // no transfers.
   virtual std::unique_ptr<TransferReader> OpenReader(std::string_view /*url*/) { return nullptr; }
+  // A reader of a file of the machine that a file URL names, at `path`, an absolute path.
+  virtual std::unique_ptr<TransferReader> OpenFileReader(std::string_view /*url*/,
+                                                         const std::filesystem::path& /*path*/) {
+    return nullptr;
+  }
   // A writer of the file at `path`, an absolute path. It writes beside the file and puts
   // its bytes in the file's place only at Commit, so the file stays as it was until the
   // transfer is whole; null when it cannot be made.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "net/file_paths.h"
 #include "net/url.h"
 #include "objects/object_context.h"
 
@@ -84,7 +85,7 @@ bool Transfer::Start(std::string_view url, std::unique_ptr<host::TransferWriter>
   size_.reset();
   sourceEnded_ = false;
   if (!writer) return false;
-  std::unique_ptr<host::TransferReader> reader = service_.OpenReader(url);
+  std::unique_ptr<host::TransferReader> reader = OpenReader(url);
   if (!reader) return false;
   if (chunk_.empty()) chunk_.resize(kChunkSize);
   writer_ = std::move(writer);
@@ -94,6 +95,18 @@ bool Transfer::Start(std::string_view url, std::unique_ptr<host::TransferWriter>
   reader_->Task();
   AfterOpening();
   return Running() || finished_;
+}
+
+// A file URL names a file of the machine, by the same rules as every file URL of the
+// class; any other URL goes to the host as it is.
+std::unique_ptr<host::TransferReader> Transfer::OpenReader(std::string_view url) {
+  if (!url.starts_with("file://")) return service_.OpenReader(url);
+  if (!context_.host) return nullptr;
+  host::FileServices& files = context_.host->GetFileServices();
+  std::optional<std::filesystem::path> folder = files.FilesFolder();
+  if (!folder) return nullptr;
+  std::optional<std::filesystem::path> path = FileURLToPath(url, {*folder, files.HomeFolder()});
+  return path ? service_.OpenFileReader(url, *path) : nullptr;
 }
 
 // Once the head has arrived: the size is checked, and the first read asked for.

@@ -73,6 +73,7 @@ class Transfer final : public InstanceTransfer {
   bool cancelled_ = false;
 
   bool Start(std::string_view url, std::unique_ptr<host::TransferWriter> writer);
+  std::unique_ptr<host::TransferReader> OpenReader(std::string_view url);
   void AfterOpening();
   void IssueRead();
   void TakeRead();

@@ -48,9 +48,9 @@ void Download(Command& command, PeloURL& url) {
       saved->SetMovie(command.Movie());
       static_cast<PeloURL*>(saved.get())->SetPartsFromEscapedText(*savedFile);
     }
-    command.StoreResult(2, saved.get(), false);
+    command.StoreResult(1, saved.get(), false);
   }
-  command.WriteNumber(3, static_cast<float>(result));
+  command.WriteNumber(2, static_cast<float>(result));
 }
 void ChooseFile(Command& command, PeloURL& url) {
   command.WriteNumber(3, TruthValue(url.ChooseFile(command.String(1), command.Integer(2) != 0)));

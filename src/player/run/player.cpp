@@ -14,6 +14,7 @@
 #include "player/model/properties.h"
 #include "player/model/vr_world.h"
 #include "player/run/cookie_file.h"
+#include "player/run/test_server.h"
 #include "player/run/wired_action.h"
 #include "player/script/line_reader.h"
 
@@ -33,6 +34,8 @@ bool NeedsDescribedMovies(const Statement& statement) {
                  std::is_same_v<T, ImageStatement> || std::is_same_v<T, NodeStatement> ||
                  std::is_same_v<T, HotSpotStatement> || std::is_same_v<T, PrefsStatement> ||
                  std::is_same_v<T, OnStatement> || std::is_same_v<T, ClipboardStatement> ||
+                 std::is_same_v<T, TestServerStatement> || std::is_same_v<T, VolumeStatement> ||
+                 std::is_same_v<T, AnswerStatement> ||
                  std::is_same_v<T, ShowVarStatement> || std::is_same_v<T, ShowTextStatement> ||
                  std::is_same_v<T, ShowClipboardStatement> || std::is_same_v<T, ShowCookieFileStatement> ||
                  std::is_same_v<T, ShowCookieAsideStatement> ||
@@ -70,11 +73,11 @@ std::string FormatDouble(double value) {
 }  // namespace
 
 Player::Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out,
-               std::ostream& err)
+               std::ostream& err, std::istream* terminal)
     : fileName_(std::move(fileName)),
       out_(out),
       err_(err),
-      host_(std::move(facts), startSeconds1904, out),
+      host_(std::move(facts), startSeconds1904, out, terminal, &err),
       movies_(out, this),
       describing_(&movies_.Root()) {}
 
@@ -195,6 +198,9 @@ void Player::Run(const HostStatement& statement) {
   host_.System().Facts().Apply(statement);
   host_.Imaging().SetRefusals(statement.refusals);
   if (statement.now) host_.Clock().SetStartSeconds(*statement.now);
+  if (statement.files) host_.Files().SetFilesFolder(*statement.files);
+  if (statement.home) host_.Files().SetHomeFolder(*statement.home);
+  if (statement.cwd) host_.Files().SetCurrentFolder(*statement.cwd);
 }
 
 void Player::Run(const SampleStatement& statement) {
@@ -377,6 +383,22 @@ void Player::Run(const PaintVRStatement& statement) {
 void Player::Run(const DrawTrackStatement& statement) {
   if (PlayerTrack* track = movies_.FindTrack(statement.track)) host_.Imaging().DrawTrack(*track);
 }
+
+void Player::Run(const TestServerStatement& statement) {
+  std::string error;
+  std::unique_ptr<TestServer> server = TestServer::Start(statement.tls, error);
+  if (!server) {
+    Problem("the test server could not start: " + error);
+    return;
+  }
+  host_.Transfers().UseTestServer(std::move(server));
+}
+
+void Player::Run(const VolumeStatement& statement) {
+  host_.Files().AddVolume({statement.name, statement.locked, statement.network, statement.isDefault});
+}
+
+void Player::Run(const AnswerStatement& statement) { host_.Files().Answer(statement); }
 
 // ---- what the movie shows ----
 
