@@ -46,7 +46,6 @@ class Transfer::MemoryWriter final : public host::TransferWriter {
   std::optional<bool> TakeWrite() override { return std::exchange(completed_, std::nullopt); }
   bool Commit() override { return true; }
 
-  std::string_view Data() const { return data_; }
   // The bytes, handed over with their share of the budget, which the receiver charges.
   std::string TakeData() {
     context_.Release(reserved_);
@@ -248,11 +247,6 @@ int32_t Transfer::Progress() const {
     return static_cast<int32_t>(std::min<uint64_t>(bytesDone_ * 100 / *size_, 99));
   }
   return finished_ || cancelled_ ? 100 : 0;
-}
-
-std::optional<std::string_view> Transfer::ReceivedBy(const PeloURL& owner) const {
-  if (!memory_ || owner_.get() != &owner) return std::nullopt;
-  return memory_->Data();
 }
 
 }  // namespace pelo

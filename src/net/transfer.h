@@ -50,8 +50,6 @@ class Transfer final : public InstanceTransfer {
   int32_t Progress() const;
   // Stops a running transfer and deletes what it wrote; it then reads as 100 done.
   void Cancel();
-  // What a memory download for `owner` has received so far, while it runs.
-  std::optional<std::string_view> ReceivedBy(const PeloURL& owner) const;
 
  private:
   enum class Phase { kOpening, kReading, kWriting };

@@ -70,7 +70,7 @@ void DownloadToMemory(Command& command, PeloURL& url) {
   command.WriteNumber(1, static_cast<float>(url.DownloadToMemory(command.globals, command.target)));
 }
 void GetDownloadedText(Command& command, PeloURL& url) {
-  command.WriteString(1, url.GetDownloadedText(command.globals));
+  command.WriteString(1, url.GetDownloadedText());
 }
 
 const ClassCommand<PeloURL> kURLCommands[] = {
@@ -167,7 +167,7 @@ std::string PeloURL::GetStorageText() const {
   StorageTextWriter writer(GetTypeName(), PartBytes(parts_) + 64);
   for (const StoredPart& stored : kStoredParts) {
     const std::optional<std::string>& part = parts_.*stored.part;
-    if (part && !part->empty()) writer.Field(stored.name, *part);
+    if (part && !part->empty()) writer.Field(stored.name, EscapeMarkup(*part));
   }
   return writer.Finish();
 }
@@ -349,12 +349,10 @@ bool PeloURL::CancelDownload(PeloGlobals& globals) {
   return true;
 }
 
-std::string PeloURL::GetDownloadedText(PeloGlobals& globals) {
-  std::optional<std::string_view> data;
-  if (const Transfer* transfer = RunningTransferOf(globals)) data = transfer->ReceivedBy(*this);
-  if (!data && downloaded_) data = *downloaded_;
-  if (!data) return std::string(kBadDownload);
-  return std::string(data->substr(0, data->find('\0')));
+// A download into memory becomes the URL's only once it is whole.
+std::string PeloURL::GetDownloadedText() {
+  if (!downloaded_) return std::string(kBadDownload);
+  return downloaded_->substr(0, downloaded_->find('\0'));
 }
 
 void PeloURL::TakeDownloadedData(std::string data) {

@@ -61,7 +61,7 @@ class PeloURL final : public PeloObject {
   int32_t Download(PeloGlobals& globals, const host::TargetRecord& target, std::optional<std::string>& savedFile);
   int32_t DownloadToMemory(PeloGlobals& globals, const host::TargetRecord& target);
   bool CancelDownload(PeloGlobals& globals);
-  std::string GetDownloadedText(PeloGlobals& globals);
+  std::string GetDownloadedText();
   int32_t Status() const { return status_; }
 
   // What a memory download received, handed over when it finished.

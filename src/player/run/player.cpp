@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <md5.h>
 #include <initializer_list>
 #include <ostream>
 #include <variant>
@@ -38,11 +39,56 @@ bool NeedsDescribedMovies(const Statement& statement) {
                  std::is_same_v<T, AnswerStatement> ||
                  std::is_same_v<T, ShowVarStatement> || std::is_same_v<T, ShowTextStatement> ||
                  std::is_same_v<T, ShowClipboardStatement> || std::is_same_v<T, ShowCookieFileStatement> ||
-                 std::is_same_v<T, ShowCookieAsideStatement> ||
+                 std::is_same_v<T, ShowCookieAsideStatement> || std::is_same_v<T, ShowFileStatement> ||
                  std::is_same_v<T, ExpectVarStatement> || std::is_same_v<T, ExpectTextStatement> ||
                  std::is_same_v<T, ExpectClipboardStatement> || std::is_same_v<T, ExpectCookieFileStatement>);
       },
       statement.what);
+}
+
+constexpr size_t kMaxShownNames = 10000;
+
+// A regular file's size and MD5 digest, or none.
+std::string DescribeFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return "none";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "none";
+  MD5_CTX digest;
+  MD5Init(&digest);
+  std::vector<unsigned char> piece(65536);
+  uint64_t size = 0;
+  size_t count;
+  while ((count = std::fread(piece.data(), 1, piece.size(), file)) > 0) {
+    MD5Update(&digest, piece.data(), count);
+    size += count;
+  }
+  std::fclose(file);
+  unsigned char sum[MD5_DIGEST_LENGTH];
+  MD5Final(sum, &digest);
+  std::string hex;
+  for (unsigned char byte : sum) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return "size=" + std::to_string(size) + " md5=" + hex;
+}
+
+// Every name of a folder, in byte order.
+std::string DescribeFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(path, error);
+  if (error) return "none";
+  std::vector<std::string> names;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    if (names.size() == kMaxShownNames) break;
+    names.push_back(entry.path().filename().string());
+  }
+  if (names.empty()) return "empty";
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : " ") + QuoteText(name);
+  return text;
 }
 
 // The same words with the same blanks between them, however many.
@@ -470,6 +516,13 @@ void Player::Run(const ShowCookieAsideStatement&) {
   if (folder) copies = ReadSetAsideCookieFiles(*folder);
   if (copies.empty()) out_ << "cookie-aside = none\n";
   for (const auto& [number, read] : copies) out_ << "cookie-aside " << number << " = " << CookieFileText(read) << '\n';
+}
+
+void Player::Run(const ShowFileStatement& statement) {
+  std::filesystem::path path(statement.path);
+  if (path.is_relative()) path = *host_.Files().CurrentFolder() / path;
+  out_ << (statement.folder ? "folder " : "file ") << QuoteText(statement.path) << " = "
+       << (statement.folder ? DescribeFolder(path) : DescribeFile(path)) << '\n';
 }
 
 void Player::Run(const ExpectVarStatement& statement) {

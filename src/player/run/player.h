@@ -139,6 +139,7 @@ class Player final : public ControllerHost {
   void Run(const ShowCallsStatement& statement);
   void Run(const ShowCookieFileStatement& statement);
   void Run(const ShowCookieAsideStatement& statement);
+  void Run(const ShowFileStatement& statement);
   void Run(const ExpectVarStatement& statement);
   void Run(const ExpectTextStatement& statement);
   void Run(const ExpectClipboardStatement& statement);

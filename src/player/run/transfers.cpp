@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstring>
 #include <ostream>
-#include <random>
 #include <utility>
 
 #include "player/model/conversions.h"
@@ -455,12 +454,14 @@ class CurlReader final : public Reader {
 // Writes beside the file, under a name of its own, and renames it into place at Commit.
 class FileWriter final : public host::TransferWriter {
  public:
+  static constexpr int kMaxAttempts = 100;
+
+  // .NAME.part, or .NAME.part-2 and on when another writer has that one.
   static std::unique_ptr<FileWriter> Open(const std::filesystem::path& path) {
-    std::random_device random;
     const std::filesystem::path folder = path.parent_path();
-    const std::string base = "." + path.filename().string() + ".part-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::filesystem::path temporary = folder / (base + std::to_string(random() % 1000000000));
+    const std::string base = "." + path.filename().string() + ".part";
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
+      std::filesystem::path temporary = folder / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
       int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd >= 0) return std::unique_ptr<FileWriter>(new FileWriter(fd, std::move(temporary), path));
       if (errno != EEXIST) return nullptr;

@@ -309,6 +309,12 @@ constexpr StatementRule kStatements[] = {
                                (PREFS/KRO_TAVE_Cookies.txt.unreadable.N, N from
                                1 to 10, the first ones kept longest), or
                                cookie-aside = none
+  % file "PATH"             prints file "PATH" = size=N md5=HEX (the MD5
+                               digest of its bytes) or file "PATH" = none
+  % folder "PATH"           prints folder "PATH" = "NAME" "NAME" ... (every
+                               name of the folder, in byte order, the first
+                               10000), folder "PATH" = empty or = none;
+                               a relative PATH is taken from host cwd=
 )"},
     {"expect", Place::kAnywhere, BlockRole::kHeld, &ParseExpect, HelpSection::kOutput, R"(
   % var PATH ID = VALUE|unset

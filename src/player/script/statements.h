@@ -205,6 +205,12 @@ struct ShowCallsStatement {
 struct ShowCookieFileStatement {
   bool operator==(const ShowCookieFileStatement&) const = default;
 };
+// A file or a folder of the machine, from the current folder (host cwd=) when relative.
+struct ShowFileStatement {
+  std::string path;
+  bool folder = false;
+  bool operator==(const ShowFileStatement&) const = default;
+};
 struct ShowCookieAsideStatement {
   bool operator==(const ShowCookieAsideStatement&) const = default;
 };
@@ -244,7 +250,7 @@ struct Statement {
                DrawTrackStatement, TestServerStatement, VolumeStatement, AnswerStatement,
                ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
                ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
-               ShowCookieAsideStatement,
+               ShowCookieAsideStatement, ShowFileStatement,
                ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
                ExpectCookieFileStatement>
       what;
