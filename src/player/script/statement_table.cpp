@@ -145,7 +145,10 @@ constexpr StatementRule kStatements[] = {
   % [cpu-mhz=N] [free-bytes=N|none] [name="..."|none] [language=N]
        [now="YYYY-MM-DD HH:MM:SS"] [zone="Area/City"] [locale="ll_CC"]
        [screen=L,T,R,B | screen=none] [refuse=WHAT,...]
-      Fixes the host facts: processor speed in MHz, free bytes of the default
+       [files="DIR"] [home="DIR"] [cwd="DIR"]
+      files= is the folder file URLs start at (/ without it), home= the home
+      folder, cwd= the current folder; relative ones are taken from the
+      player's current directory. Fixes the host facts: processor speed in MHz, free bytes of the default
       volume (up to 2^63 - 1), host process name, system script language
       code, the local date and time at tick 0 (1904-01-01 00:00:00 to
       2040-02-06 06:28:15; the clock then advances with tick), the time zone
