@@ -196,7 +196,8 @@ void Transfer::TakeWrite() {
   std::optional<bool> written = writer_->TakeWrite();
   if (!written) return;
   if (!*written) {
-    Fail(kWriteFailed);
+    // Memory refuses a write only for the bounds of what a download may hold.
+    Fail(memory_ ? kTooLargeForMemory : kWriteFailed);
     return;
   }
   bytesDone_ += chunkBytes_;
