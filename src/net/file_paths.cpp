@@ -39,7 +39,7 @@ std::optional<std::filesystem::path> FileURLToPath(std::string_view url, const F
     } else if (!component.empty() && component != ".") {
       components.push_back(component);
     }
-    first = false;
+    if (!component.empty()) first = false;
     if (slash == std::string_view::npos) break;
     remaining.remove_prefix(slash + 1);
   }
@@ -56,6 +56,8 @@ std::optional<std::string> PathToFileURL(const std::filesystem::path& item, bool
   if (relative == "..") return std::nullopt;
   if (relative.starts_with("../")) return std::nullopt;
   if (relative == ".") relative.clear();
+  // An item called ~ at the top would read back as the home folder.
+  if (relative == kHomeComponent || relative.starts_with("~/")) return std::nullopt;
   std::string url = "file:///" + url_text::EscapePath(relative);
   if (folder && !relative.empty() && !url.ends_with('/')) url += '/';
   return url;

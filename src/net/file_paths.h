@@ -23,7 +23,8 @@ std::optional<std::filesystem::path> FileURLToPath(std::string_view url, const F
 
 // The file URL of an item inside the files folder: "file:///" and its path below that
 // folder, escaped as URL parts are and with '?' escaped too, and a '/' after a folder's
-// name. Nothing for an item outside the files folder, which no file URL names.
+// name. Nothing for an item outside the files folder, which no file URL names, and for
+// one at the top of it called ~, whose URL would name the home folder.
 std::optional<std::string> PathToFileURL(const std::filesystem::path& item, bool folder,
                                          const std::filesystem::path& files);
 

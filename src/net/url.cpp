@@ -220,11 +220,7 @@ void PeloURL::SetPart(Part part, const char* text) {
 
 void PeloURL::SetFromAString(const char* text) {
   MethodFrame frame(*this, "SetFromAString", MethodFrame::kChanges);
-  url_text::Parts found = url_text::Parse(text ? text : "");
-  parts_ = {};
-  for (const StoredPart& stored : kStoredParts) {
-    if (const std::optional<std::string>& part = found.*stored.part) parts_.*stored.part = url_text::Escape(*part);
-  }
+  parts_ = url_text::ParseEscaping(text ? text : "");
   Recharge();
 }
 

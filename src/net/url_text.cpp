@@ -21,21 +21,24 @@ constexpr std::array<bool, 256> KeptBytes(bool keepQuestionMark) {
 constexpr std::array<bool, 256> kKeptInParts = KeptBytes(true);
 constexpr std::array<bool, 256> kKeptInPaths = KeptBytes(false);
 
-std::string EscapeWith(std::string_view text, const std::array<bool, 256>& kept) {
-  size_t escapes = 0;
-  for (char c : text) escapes += kept[static_cast<uint8_t>(c)] ? 0 : 1;
-  std::string escaped;
-  escaped.reserve(text.size() + 2 * escapes);
-  for (char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (kept[byte]) {
-      escaped += c;
-    } else {
-      escaped += '%';
-      escaped += kHexDigits[byte >> 4];
-      escaped += kHexDigits[byte & 0xF];
-    }
+// In one pass: runs of kept bytes are copied whole, each other byte as its escape.
+void AppendEscaped(std::string& escaped, std::string_view text, const std::array<bool, 256>& kept) {
+  size_t run = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const auto byte = static_cast<uint8_t>(text[k]);
+    if (kept[byte]) continue;
+    escaped.append(text.data() + run, k - run);
+    const char escape[3] = {'%', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+    escaped.append(escape, 3);
+    run = k + 1;
   }
+  escaped.append(text.data() + run, text.size() - run);
+}
+
+std::string EscapeWith(std::string_view text, const std::array<bool, 256>& kept) {
+  std::string escaped;
+  escaped.reserve(text.size() + 8);
+  AppendEscaped(escaped, text, kept);
   return escaped;
 }
 
@@ -68,39 +71,73 @@ bool IsFileScheme(std::string_view scheme) {
   return true;
 }
 
-Parts Parse(std::string_view text) {
+namespace {
+
+// The parts as pieces of the text they were found in.
+struct Pieces {
+  std::optional<std::string_view> path, scheme, file, authority, query;
+};
+
+Pieces Split(std::string_view text) {
   constexpr size_t npos = std::string_view::npos;
-  Parts parts;
+  Pieces parts;
   const bool absolute = IsAbsoluteForm(text);
   if (absolute) {
-    std::string scheme(text.substr(0, text.find(':')));
-    for (char& c : scheme) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    parts.scheme = std::move(scheme);
+    parts.scheme = text.substr(0, text.find(':'));
     if (size_t separator = text.find("://"); separator != npos) {
       const size_t start = separator + 3;
       size_t end = text.find_first_of("?/", start);
       if (end == npos) end = text.size();
-      parts.authority = std::string(text.substr(start, end - start));
+      parts.authority = text.substr(start, end - start);
       size_t stretchEnd = text.find('?', end);
       if (stretchEnd == npos) stretchEnd = text.size();
       std::string_view stretch = text.substr(end, stretchEnd - end);
       const size_t lastSlash = stretch.rfind('/');
-      parts.path = lastSlash == npos ? std::string() : std::string(stretch.substr(0, lastSlash + 1));
+      parts.path = lastSlash == npos ? std::string_view() : stretch.substr(0, lastSlash + 1);
     }
-    if (size_t question = text.find('?'); question != npos) parts.query = std::string(text.substr(question + 1));
+    if (size_t question = text.find('?'); question != npos) parts.query = text.substr(question + 1);
   }
   // The file rule looks at the whole text, whatever its form: x://h/cgi?a=1/2 has the file 2.
   if (size_t lastSlash = text.rfind('/'); lastSlash != npos) {
     const size_t start = lastSlash + 1;
     size_t end = text.find('?', start);
     if (end == npos) end = text.size();
-    parts.file = std::string(text.substr(start, end - start));
+    parts.file = text.substr(start, end - start);
   } else {
-    parts.file = std::string(text);
+    parts.file = text;
   }
   return parts;
+}
+
+// Each piece through `make`; the scheme lowercased.
+template <class Make>
+Parts MakeParts(std::string_view text, Make make) {
+  const Pieces pieces = Split(text);
+  Parts parts;
+  auto take = [&](const std::optional<std::string_view>& piece, std::optional<std::string>& part) {
+    if (piece) part = make(*piece);
+  };
+  take(pieces.path, parts.path);
+  take(pieces.scheme, parts.scheme);
+  take(pieces.file, parts.file);
+  take(pieces.authority, parts.authority);
+  take(pieces.query, parts.query);
+  if (parts.scheme) {
+    for (char& c : *parts.scheme) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
+Parts Parse(std::string_view text) {
+  return MakeParts(text, [](std::string_view piece) { return std::string(piece); });
+}
+
+Parts ParseEscaping(std::string_view text) {
+  return MakeParts(text, [](std::string_view piece) { return Escape(piece); });
 }
 
 std::string Compose(const Parts& parts) {

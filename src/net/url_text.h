@@ -39,6 +39,8 @@ bool IsFileScheme(std::string_view scheme);
 
 // The parts found in a text, as they are written there (not escaped).
 Parts Parse(std::string_view text);
+// The same parts, each escaped.
+Parts ParseEscaping(std::string_view text);
 
 // The URL as one text: empty when the parts hold no byte at all; otherwise the scheme
 // and "://" when a scheme is set, the authority, the path and the file, then '?' and the

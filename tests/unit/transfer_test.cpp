@@ -34,6 +34,20 @@ struct SourcePlan {
   bool commitFails = false;
 };
 
+// Where a plan goes wrong.
+enum class Fault { kNone, kHead, kSourceBreaks, kSecondWrite, kCommit };
+
+SourcePlan Plan(std::optional<uint64_t> size, std::vector<size_t> deliveries, Fault fault = Fault::kNone) {
+  SourcePlan plan;
+  plan.size = size;
+  plan.deliveries = std::move(deliveries);
+  plan.headFails = fault == Fault::kHead;
+  plan.endsAfterDeliveries = fault != Fault::kSourceBreaks;
+  if (fault == Fault::kSecondWrite) plan.failingWrite = 1;
+  plan.commitFails = fault == Fault::kCommit;
+  return plan;
+}
+
 struct Recorded {
   std::optional<TransferEnd> end;
   std::string reason;
@@ -169,30 +183,30 @@ constexpr size_t kChunk = Transfer::kChunkSize;
 INSTANTIATE_TEST_SUITE_P(
     Plans, TransferStateTest,
     ::testing::Values(
-        StateCase{"ThreeChunks", {150000, false, {kChunk, kChunk, 18928}}, true, TransferEnd::kFinished, "", 150000,
+        StateCase{"ThreeChunks", Plan(150000, {kChunk, kChunk, 18928}), true, TransferEnd::kFinished, "", 150000,
                   true, 100},
-        StateCase{"UnknownSize", {std::nullopt, false, {kChunk, 100}}, true, TransferEnd::kFinished, "", kChunk + 100,
+        StateCase{"UnknownSize", Plan(std::nullopt, {kChunk, 100}), true, TransferEnd::kFinished, "", kChunk + 100,
                   true, 100},
-        StateCase{"UnknownSizeEndingWithAnEmptyRead", {std::nullopt, false, {kChunk, 0}}, true,
+        StateCase{"UnknownSizeEndingWithAnEmptyRead", Plan(std::nullopt, {kChunk, 0}), true,
                   TransferEnd::kFinished, "", kChunk, true, 100},
-        StateCase{"EmptySource", {0, false, {}}, true, TransferEnd::kFinished, "", 0, true, 100},
-        StateCase{"HeadFails", {std::nullopt, true, {}}, false, TransferEnd::kFailed, "HTTP 404", 0, false, 0},
-        StateCase{"ReadFails", {200000, false, {kChunk}, false}, true, TransferEnd::kFailed, "source broke", kChunk,
+        StateCase{"EmptySource", Plan(0, {}), true, TransferEnd::kFinished, "", 0, true, 100},
+        StateCase{"HeadFails", Plan(std::nullopt, {}, Fault::kHead), false, TransferEnd::kFailed, "HTTP 404", 0, false, 0},
+        StateCase{"ReadFails", Plan(200000, {kChunk}, Fault::kSourceBreaks), true, TransferEnd::kFailed, "source broke", kChunk,
                   false, 0},
-        StateCase{"EndsEarly", {200000, false, {kChunk, 1000}}, true, TransferEnd::kFailed, "source ended early",
+        StateCase{"EndsEarly", Plan(200000, {kChunk, 1000}), true, TransferEnd::kFailed, "source ended early",
                   kChunk, false, 0},
-        StateCase{"WriteFails", {150000, false, {kChunk, kChunk, 18928}, true, 1}, true, TransferEnd::kFailed,
+        StateCase{"WriteFails", Plan(150000, {kChunk, kChunk, 18928}, Fault::kSecondWrite), true, TransferEnd::kFailed,
                   "write failed", kChunk, false, 0},
-        StateCase{"CommitFails", {1000, false, {1000}, true, std::nullopt, true}, true, TransferEnd::kFailed,
+        StateCase{"CommitFails", Plan(1000, {1000}, Fault::kCommit), true, TransferEnd::kFailed,
                   "write failed", 1000, false, 0},
-        StateCase{"TooLargeAtTheStart", {uint64_t{1} << 31, false, {}}, false, TransferEnd::kFailed,
+        StateCase{"TooLargeAtTheStart", Plan(uint64_t{1} << 31, {}), false, TransferEnd::kFailed,
                   "source too large", 0, false, 0}),
     [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 // Progress is worked out in 64 bits: past 21 MB of a large source the product of the
 // bytes and 100 no longer fits 32 bits.
 TEST(TransferProgressTest, StaysRightForLargeSources) {
-  SourcePlan plan{2000000000, false, std::vector<size_t>(1000, kChunk), false};
+  SourcePlan plan = Plan(2000000000, std::vector<size_t>(1000, kChunk), Fault::kSourceBreaks);
   Recorded record;
   PlannedService service(plan, record);
   ObjectContext context;
@@ -209,7 +223,7 @@ TEST(TransferProgressTest, StaysRightForLargeSources) {
 }
 
 TEST(TransferCloseTest, CancelsWhatRuns) {
-  SourcePlan plan{200000, false, {kChunk, kChunk, kChunk, 3392}};
+  SourcePlan plan = Plan(200000, {kChunk, kChunk, kChunk, 3392});
   Recorded record;
   PlannedService service(plan, record);
   ObjectContext context;
@@ -226,7 +240,7 @@ TEST(TransferCloseTest, CancelsWhatRuns) {
 // A download into memory belongs to the transfer until it is whole, counted in the
 // instance's budget all along; then the URL holds it, and gives it back when it dies.
 TEST(TransferMemoryTest, CountsInTheBudgetAndGoesToTheURLWhole) {
-  SourcePlan plan{150000, false, {kChunk, kChunk, 18928}};
+  SourcePlan plan = Plan(150000, {kChunk, kChunk, 18928});
   Recorded record;
   PlannedService service(plan, record);
   ObjectContext context;
@@ -251,7 +265,7 @@ TEST(TransferMemoryTest, CountsInTheBudgetAndGoesToTheURLWhole) {
 }
 
 TEST(TransferMemoryTest, ASourceLargerThanTheBudgetLeavesFails) {
-  SourcePlan plan{150000, false, {kChunk, kChunk, 18928}};
+  SourcePlan plan = Plan(150000, {kChunk, kChunk, 18928});
   Recorded record;
   PlannedService service(plan, record);
   ObjectContext context;
@@ -376,7 +390,9 @@ TEST(PlayerFileWriterTest, ReplacesTheFileOnlyWhenCommitted) {
     writer->StartWrite(0, bytes);
     EXPECT_EQ(writer->TakeWrite(), true);
     EXPECT_EQ(read(file), "old");
-    if (commit) EXPECT_TRUE(writer->Commit());
+    if (commit) {
+      EXPECT_TRUE(writer->Commit());
+    }
     writer.reset();
     EXPECT_EQ(read(file), commit ? "new" : "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);

@@ -145,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FileURLCase{"file:///%7E/notes.txt", "/home/me/notes.txt"},
                       FileURLCase{"file:///~", "/home/me"},
                       FileURLCase{"file:///a/~/b", "/files/a/~/b"},
+                      FileURLCase{"file://///~/b", "/home/me/b"},
                       // Out of the folder a path starts in: refused, not clamped.
                       FileURLCase{"file:///../etc/passwd", std::nullopt},
                       FileURLCase{"file:///a/../../etc", std::nullopt},
@@ -179,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"/files", true, "file:///"},
                       ItemCase{"/files/a/../b", false, "file:///b"},
                       ItemCase{"/elsewhere/a", false, std::nullopt},
+                      ItemCase{"/files/~/a", false, std::nullopt},
+                      ItemCase{"/files/a/~", false, "file:///a/%7E"},
                       ItemCase{"/files/../a", false, std::nullopt}));
 
 // What a movie reads back from a file URL is the item it came from.

@@ -87,7 +87,10 @@ std::string DescribeFolder(const std::filesystem::path& path) {
   if (names.empty()) return "empty";
   std::sort(names.begin(), names.end());
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : " ") + QuoteText(name);
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ' ';
+    text += QuoteText(name);
+  }
   return text;
 }
 

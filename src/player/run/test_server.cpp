@@ -393,7 +393,8 @@ class TestServer::Impl {
       channel.Send("0\r\n\r\n");
     } else if (kind == "redirect" && parts.size() == 3 && number(1)) {
       const uint64_t left = *number(1);
-      const std::string rest = "/" + std::string(parts[2]);
+      std::string rest = "/";
+      rest += parts[2];
       if (left == 0) return Answer(channel, rest);
       Redirect(channel, left == 1 ? rest : "/redirect/" + std::to_string(left - 1) + rest);
     } else if (target == "/loop") {

@@ -459,7 +459,9 @@ class FileWriter final : public host::TransferWriter {
   // .NAME.part, or .NAME.part-2 and on when another writer has that one.
   static std::unique_ptr<FileWriter> Open(const std::filesystem::path& path) {
     const std::filesystem::path folder = path.parent_path();
-    const std::string base = "." + path.filename().string() + ".part";
+    std::string base = ".";
+    base += path.filename().string();
+    base += ".part";
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
       std::filesystem::path temporary = folder / (attempt == 1 ? base : base + "-" + std::to_string(attempt));
       int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
