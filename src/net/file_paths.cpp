@@ -24,14 +24,14 @@ std::optional<std::filesystem::path> FileURLToPath(std::string_view url, const F
 
   std::vector<std::string_view> components;
   std::string_view remaining = *decoded;
-  bool first = true;
-  std::filesystem::path base = folders.files;
+  bool fromHome = false;
   while (true) {
     const size_t slash = remaining.find('/');
     std::string_view component = remaining.substr(0, slash);
-    if (first && component == kHomeComponent) {
+    // ~ where the path is still at the top of the files folder is the home folder.
+    if (component == kHomeComponent && components.empty() && !fromHome) {
       if (!folders.home) return std::nullopt;
-      base = *folders.home;
+      fromHome = true;
     } else if (component == "..") {
       // Climbing out of the folder the path starts in is refused, not clamped.
       if (components.empty()) return std::nullopt;
@@ -39,11 +39,10 @@ std::optional<std::filesystem::path> FileURLToPath(std::string_view url, const F
     } else if (!component.empty() && component != ".") {
       components.push_back(component);
     }
-    if (!component.empty()) first = false;
     if (slash == std::string_view::npos) break;
     remaining.remove_prefix(slash + 1);
   }
-  std::filesystem::path path = base;
+  std::filesystem::path path = fromHome ? *folders.home : folders.files;
   for (std::string_view component : components) path /= std::filesystem::path(component);
   return path;
 }

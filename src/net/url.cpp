@@ -209,7 +209,13 @@ void PeloURL::ReadChildTag(const LXMLTag& tag) {
 
 // Parts.
 
-void PeloURL::SetPart(Part part, const char* text) {
+std::string PeloURL::GetNamedPart(const char* method, Part part) {
+  MethodFrame frame(*this, method, MethodFrame::kReads);
+  return PartOrEmpty(parts_.*part);
+}
+
+void PeloURL::SetNamedPart(const char* method, Part part, const char* text) {
+  MethodFrame frame(*this, method, MethodFrame::kChanges);
   if (text) {
     parts_.*part = url_text::Escape(text);
   } else {
@@ -224,51 +230,23 @@ void PeloURL::SetFromAString(const char* text) {
   Recharge();
 }
 
-void PeloURL::SetPath(const char* path) {
-  MethodFrame frame(*this, "SetPath", MethodFrame::kChanges);
-  SetPart(&url_text::Parts::path, path);
-}
-void PeloURL::SetScheme(const char* scheme) {
-  MethodFrame frame(*this, "SetScheme", MethodFrame::kChanges);
-  SetPart(&url_text::Parts::scheme, scheme);
-}
-void PeloURL::SetFileName(const char* file) {
-  MethodFrame frame(*this, "SetFileName", MethodFrame::kChanges);
-  SetPart(&url_text::Parts::file, file);
-}
+void PeloURL::SetPath(const char* path) { SetNamedPart("SetPath", &url_text::Parts::path, path); }
+void PeloURL::SetScheme(const char* scheme) { SetNamedPart("SetScheme", &url_text::Parts::scheme, scheme); }
+void PeloURL::SetFileName(const char* file) { SetNamedPart("SetFileName", &url_text::Parts::file, file); }
 void PeloURL::SetAuthority(const char* authority) {
-  MethodFrame frame(*this, "SetAuthority", MethodFrame::kChanges);
-  SetPart(&url_text::Parts::authority, authority);
+  SetNamedPart("SetAuthority", &url_text::Parts::authority, authority);
 }
-void PeloURL::SetQuery(const char* query) {
-  MethodFrame frame(*this, "SetQuery", MethodFrame::kChanges);
-  SetPart(&url_text::Parts::query, query);
-}
+void PeloURL::SetQuery(const char* query) { SetNamedPart("SetQuery", &url_text::Parts::query, query); }
 
 std::string PeloURL::GetURL() {
   MethodFrame frame(*this, "GetURL", MethodFrame::kReads);
   return Composed();
 }
-std::string PeloURL::GetPath() {
-  MethodFrame frame(*this, "GetPath", MethodFrame::kReads);
-  return PartOrEmpty(parts_.path);
-}
-std::string PeloURL::GetScheme() {
-  MethodFrame frame(*this, "GetScheme", MethodFrame::kReads);
-  return PartOrEmpty(parts_.scheme);
-}
-std::string PeloURL::GetFileName() {
-  MethodFrame frame(*this, "GetFileName", MethodFrame::kReads);
-  return PartOrEmpty(parts_.file);
-}
-std::string PeloURL::GetAuthority() {
-  MethodFrame frame(*this, "GetAuthority", MethodFrame::kReads);
-  return PartOrEmpty(parts_.authority);
-}
-std::string PeloURL::GetQuery() {
-  MethodFrame frame(*this, "GetQuery", MethodFrame::kReads);
-  return PartOrEmpty(parts_.query);
-}
+std::string PeloURL::GetPath() { return GetNamedPart("GetPath", &url_text::Parts::path); }
+std::string PeloURL::GetScheme() { return GetNamedPart("GetScheme", &url_text::Parts::scheme); }
+std::string PeloURL::GetFileName() { return GetNamedPart("GetFileName", &url_text::Parts::file); }
+std::string PeloURL::GetAuthority() { return GetNamedPart("GetAuthority", &url_text::Parts::authority); }
+std::string PeloURL::GetQuery() { return GetNamedPart("GetQuery", &url_text::Parts::query); }
 
 bool PeloURL::IsAbsolute() {
   MethodFrame frame(*this, "IsAbsolute", MethodFrame::kReads);

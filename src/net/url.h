@@ -80,7 +80,9 @@ class PeloURL final : public PeloObject {
   int32_t status_ = 0;
   std::optional<std::string> downloaded_;  // a finished memory download
 
-  void SetPart(std::optional<std::string> url_text::Parts::*part, const char* text);
+  // A setter or a getter of one part, traced under its method's name.
+  void SetNamedPart(const char* method, std::optional<std::string> url_text::Parts::*part, const char* text);
+  std::string GetNamedPart(const char* method, std::optional<std::string> url_text::Parts::*part);
   void Recharge();
   static Transfer& TransferOf(PeloGlobals& globals);
   static Transfer* RunningTransferOf(const PeloGlobals& globals);

@@ -146,6 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FileURLCase{"file:///~", "/home/me"},
                       FileURLCase{"file:///a/~/b", "/files/a/~/b"},
                       FileURLCase{"file://///~/b", "/home/me/b"},
+                      FileURLCase{"file:///./a/../~/b", "/home/me/b"},
+                      FileURLCase{"file:///~/~/b", "/home/me/~/b"},
                       // Out of the folder a path starts in: refused, not clamped.
                       FileURLCase{"file:///../etc/passwd", std::nullopt},
                       FileURLCase{"file:///a/../../etc", std::nullopt},

@@ -44,21 +44,10 @@ bool ParseVolume(ParseContext&, LineReader& reader, StatementWhat& what) {
     return false;
   }
   volume.name = std::move(*name);
-  while (!reader.AtEnd()) {
-    bool* flag = reader.Keyword("locked")    ? &volume.locked
-                 : reader.Keyword("network") ? &volume.network
-                 : reader.Keyword("default") ? &volume.isDefault
-                                             : nullptr;
-    if (!flag) {
-      reader.Fail("a volume is locked, network or default, got " + QuoteWord(reader.Word()));
-      return false;
-    }
-    if (*flag) {
-      reader.Fail("a volume's flag is given twice");
-      return false;
-    }
-    *flag = true;
-  }
+  if (!ReadFlagWords(reader,
+                     {{"locked", &volume.locked}, {"network", &volume.network}, {"default", &volume.isDefault}},
+                     "a volume is locked, network or default, got ", "a volume's flag is given twice"))
+    return false;
   what = std::move(volume);
   return true;
 }
