@@ -14,6 +14,7 @@
 #include "component_fixture.h"
 #include "net/url.h"
 #include "objects/object_context.h"
+#include "player/run/files.h"
 #include "player/run/test_server.h"
 #include "player/run/transfers.h"
 
@@ -429,6 +430,40 @@ TEST_F(URLDownloadTest, ReleasesTheDownloadAndItsMemoryWithTheURL) {
   Globals().objects.Take(0x1C000001);
   EXPECT_LT(Context().MemoryInUse(), before + 1000);
   EXPECT_EQ(Context().LivingObjectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace pelo
+
+namespace pelo {
+namespace {
+
+// Dialogs take the script's answers of their own kind in order; without one they are
+// asked on the terminal when the run is interactive, and cancelled otherwise.
+TEST(PlayerDialogsTest, AnswersByScriptThenByTerminal) {
+  std::ostringstream out, prompts;
+  std::istringstream terminal("picked.txt\n\nok\n");
+  player::PlayerFiles files(out, &terminal, &prompts);
+  files.SetCurrentFolder("/work");
+  files.Answer({player::DialogKind::kSave, true, "saved.bin"});
+  files.Answer({player::DialogKind::kChoose, true, "/abs/chosen"});
+  EXPECT_EQ(files.ChooseFile("Which?", false), std::filesystem::path("/abs/chosen"));
+  EXPECT_EQ(files.ChooseSaveFile("name"), std::filesystem::path("/work/saved.bin"));
+  EXPECT_EQ(files.ChooseFile("Which?", true), std::nullopt);  // not interactive: unanswered
+  files.SetInteractive(true);
+  EXPECT_EQ(files.ChooseFile("Which?", false), std::filesystem::path("/work/picked.txt"));
+  EXPECT_EQ(files.ChooseSaveFile("name"), std::nullopt);  // an empty line cancels
+  EXPECT_TRUE(files.CautionAlert("H", "M", true));
+  EXPECT_FALSE(files.CautionAlert("H", "M", true));  // the terminal has no more lines
+  EXPECT_EQ(out.str(),
+            "dialog choose-file prompt=\"Which?\" -> \"/abs/chosen\"\n"
+            "dialog save name=\"name\" -> \"saved.bin\"\n"
+            "dialog choose-folder prompt=\"Which?\" unanswered\n"
+            "dialog choose-file prompt=\"Which?\" -> \"picked.txt\"\n"
+            "dialog save name=\"name\" -> cancel\n"
+            "alert \"H\" \"M\" cancel -> ok\n"
+            "alert \"H\" \"M\" cancel unanswered\n");
+  EXPECT_NE(prompts.str().find("dialog choose-file prompt=\"Which?\""), std::string::npos);
 }
 
 }  // namespace

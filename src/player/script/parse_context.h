@@ -50,6 +50,7 @@ struct ParseContext {
   bool sawOtherMovie = false;
   bool sawHost = false;
   bool sawPrefs = false;
+  bool sawTestServer = false;
   bool sawAction = false;  // the description has ended
   bool inBlock = false;    // parsing a line of an on block
   std::optional<PendingSample> pendingSample;  // of the line being read

@@ -27,7 +27,12 @@ constexpr AnswerRule kAnswers[] = {
 
 }  // namespace
 
-bool ParseTestServer(ParseContext&, LineReader& reader, StatementWhat& what) {
+bool ParseTestServer(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  if (context.sawTestServer) {
+    reader.Fail("the test server is started twice");
+    return false;
+  }
+  context.sawTestServer = true;
   TestServerStatement server;
   server.tls = reader.Keyword("tls");
   what = server;
