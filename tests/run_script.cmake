@@ -1,6 +1,7 @@
 # Runs one golden script and compares what it prints with NAME.out.
 # A script may also have NAME.args (options for pelo-play, on one line), NAME.err
-# (expected standard error) and NAME.status (expected exit status, 0 when absent).
+# (expected standard error) and NAME.status (expected exit status, 0 when absent), and
+# files of its own (NAME.pem, ...), which it finds beside it.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(options "")
@@ -13,8 +14,20 @@ endif()
 set(config ${CMAKE_CURRENT_BINARY_DIR}/config/${name})
 file(REMOVE_RECURSE ${config})
 file(MAKE_DIRECTORY ${config})
+# A fresh working folder of its own, where the script runs and may write files: the
+# script and its other files (NAME.* but its expected output, status and options) are
+# copied there.
+set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${name})
+file(REMOVE_RECURSE ${work})
+file(MAKE_DIRECTORY ${work})
+file(GLOB companions ${dir}/${name}.*)
+foreach(companion ${companions})
+  if(NOT companion MATCHES "\\.(out|err|status|args)$")
+    file(COPY ${companion} DESTINATION ${work})
+  endif()
+endforeach()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env XDG_CONFIG_HOME=${config} ${PLAYER} ${options} ${name}.pelo
-  WORKING_DIRECTORY ${dir}
+  WORKING_DIRECTORY ${work}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
 set(expected_status 0)
 if(EXISTS ${dir}/${name}.status)

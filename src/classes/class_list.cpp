@@ -28,7 +28,7 @@
 #include "movie/back_buffer.h"
 #include "movie/movie_editing.h"
 #include "movie/vr_commands.h"
-#include "net/url_commands.h"
+#include "net/url.h"
 #include "objects/number.h"
 #include "targets/target.h"
 #include "time/date.h"
@@ -49,7 +49,7 @@ const ClassDescription* const kClasses[] = {
     &PeloRegion::kDescription,
     &PeloMatrix::kDescription,
     &PeloDate::kDescription,
-    &kURLClass,
+    &PeloURL::kDescription,
     &PeloText::kDescription,
     &PeloVector::kDescription,
     &kTweenClass,

@@ -34,12 +34,14 @@ ComponentResult Open(host::ComponentInstance* instance) {
 }
 
 // The timer's periodic work: the transfer's time slice and the running events that are
-// due. Transfers and events are started only by commands of the Event and URL classes,
-// so until those exist a firing finds nothing to do.
-void RunEventTimer(PeloGlobals&) {}
+// due. Events are started only by commands of the Event class, so until it exists a
+// firing steps the transfer alone.
+void RunEventTimer(PeloGlobals& globals) { StepTransfer(globals); }
 
 ComponentResult Close(PeloGlobals* globals) {
   if (!globals) return result::kNoError;
+  // A transfer still running is cancelled, and what it wrote is deleted.
+  globals->transfer.reset();
   globals->objects.ReleaseAll();
   if (globals->context->cookieStore) globals->context->cookieStore->Save();
   globals->context->cookieStore = nullptr;
@@ -70,6 +72,12 @@ bool CanDo(intptr_t selector) {
 }
 
 }  // namespace
+
+void StepTransfer(PeloGlobals& globals) {
+  if (globals.transfer) globals.transfer->Step();
+}
+
+bool TransferFinished(const PeloGlobals& globals) { return globals.transfer && globals.transfer->Finished(); }
 
 void InstallEventTimer(PeloGlobals& globals, const host::TargetRecord& target) {
   EventTimer& timer = globals.eventTimer;

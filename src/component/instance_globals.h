@@ -1,6 +1,7 @@
 #pragma once
 // What the component keeps per instance: the host, the object table, the context every
-// object shares, the cookie store, the back-buffer images and the event timer. The
+// object shares, the cookie store, the back-buffer images, the event timer and the
+// transfer. The
 // component makes them at open and hands them to the instance, which gives them back with
 // every call.
 
@@ -33,6 +34,18 @@ class InstanceState {
   virtual ~InstanceState() = default;
 };
 
+// The instance's one transfer, as the timer and the download event see it. The URL class
+// makes it for the first download and keeps its states; destroying it ends a transfer
+// that runs and deletes what it wrote.
+class InstanceTransfer {
+ public:
+  virtual ~InstanceTransfer() = default;
+  // The transfer's time slice: a chunk read and written, or its end.
+  virtual void Step() = 0;
+  // Whether the last transfer ended whole (not failed, not cancelled), until the next starts.
+  virtual bool Finished() const = 0;
+};
+
 struct PeloGlobals {
   host::ComponentInstance* componentInstance = nullptr;
   host::Host* host = nullptr;
@@ -41,8 +54,14 @@ struct PeloGlobals {
   std::unique_ptr<CookieStore> cookies;  // what context->cookieStore points to
   std::unique_ptr<InstanceState> backBufferImages;  // made by the first command that needs it
   EventTimer eventTimer;
+  std::unique_ptr<InstanceTransfer> transfer;  // made by the first download
   uint32_t lastStatisticsResetTick = 0;
 };
+
+// The transfer's time slice, which the timer gives at every firing; nothing without one.
+void StepTransfer(PeloGlobals& globals);
+// The finished flag that the download event watches.
+bool TransferFinished(const PeloGlobals& globals);
 
 // Makes sure the instance's event timer runs; the first call fixes the movie and
 // controller that the timer's work uses for as long as the instance lives.

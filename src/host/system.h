@@ -1,6 +1,6 @@
 #pragma once
 // Desktop services that do not belong to a movie: the clock, host facts, the alert
-// sound, the clipboard and the main event loop's timers.
+// sound, the clipboard, the main event loop's timers, transfers and files.
 
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/files.h"
 #include "host/imaging.h"
+#include "host/transfer.h"
 #include "platform/dates.h"
 #include "platform/quickdraw.h"
 
@@ -72,6 +74,16 @@ class Host {
   // Offscreens and drawing; a host without any answers every request with nothing.
   virtual Imaging& GetImaging() {
     static Imaging none;
+    return none;
+  }
+  // Downloads and the desktop's files; a host without them refuses every transfer and
+  // has no folders, volumes or dialogs.
+  virtual TransferService& GetTransfers() {
+    static TransferService none;
+    return none;
+  }
+  virtual FileServices& GetFileServices() {
+    static FileServices none;
     return none;
   }
   virtual Clock& GetClock() = 0;

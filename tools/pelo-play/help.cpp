@@ -26,6 +26,32 @@ OPTIONS
       over the script's prefs line. Without either: $XDG_CONFIG_HOME/pelo, or
       ~/.config/pelo when XDG_CONFIG_HOME is unset or empty. The folder is
       made when the component or a cookie-file line first needs it.
+  --transfers wait|live
+      How transfers run: wait (the default) makes each task call wait in real
+      time until its read or write completes, fails or the timeout passes, so
+      that a script sees the same chunks at the same steps on every run (one
+      chunk of at most 64 KB per step: a GetStatus, a timer firing); live
+      never waits.
+  --transfer-timeout SECONDS
+      The longest a transfer waits to connect, for its first byte, or between
+      bytes (1 to 86400; 30 without it); then it fails "timed out".
+  --allow-network
+      Transfers may reach hosts other than the test server (http://pelo.test/)
+      and 127.0.0.1; without it they fail "transfer refused", redirects too,
+      and nothing is resolved.
+  --ca-file FILE
+      The certificates https transfers trust, for every host, in place of the
+      system's and of the test server's own (which then is trusted no more).
+  --allow-file-urls
+      File URLs may be sources of transfers; without it they fail "transfer
+      refused".
+  --trace-transfers
+      Prints a line for every chunk a transfer reads.
+  --interactive
+      Asks on the terminal the dialogs and alerts that no answer line answers.
+  --allow-open
+      Opens documents with xdg-open (the path as one argument, no shell);
+      without it only the open line is printed.
   --stats
       After the run, prints one line to standard error:
         pelo-play: lines=N actions=N check-seconds=S run-seconds=S
@@ -100,6 +126,35 @@ constexpr const char* kOutput = R"(
 OUTPUT (standard output, in the order things happen)
   shown "TEXT"                 a message piece the component shows
   beep                         the alert sound
+  transfer N started "URL" size=S|unknown
+                               transfer N (numbered from 1 in the order they
+                               open) has its answer's head; one that fails
+                               before prints its failed line alone
+  transfer N chunk offset=O size=Z
+                               a chunk read (with --trace-transfers)
+  transfer N finished bytes=B  whole: its file is in place, or its bytes are
+                               the URL's
+  transfer N failed "REASON" bytes=B
+                               it ended as failed (B bytes were written, and
+                               are deleted): transfer refused, timed out, HTTP
+                               CODE (a status of 400 or more), source ended
+                               early, source too large (above 2147483647 bytes),
+                               not enough memory, too many redirects (more than
+                               10), redirect refused (to anything but http or
+                               https), certificate not trusted, could not
+                               connect, connection lost, write failed, not a
+                               file, no such file
+  transfer N cancelled bytes=B a cancel, or its instance closing
+  dialog choose-file prompt="P" -> "PATH"|cancel
+  dialog choose-folder prompt="P" -> "PATH"|cancel
+  dialog save name="NAME" -> "PATH"|cancel
+                               a dialog and its answer, the path as the answer
+                               line gave it; "... unanswered" when none did
+  alert "HEADER" "MESSAGE" [cancel] -> ok|cancel
+                               the caution alert (cancel: it has a Cancel
+                               button)
+  open "PATH"                  a document opened as the user would (relative to
+                               host cwd= when it lies there)
 )";
 
 constexpr const char* kOutputEnd = R"(  Values: numbers in decimal (16.16 and 2.30 numbers in the fewest decimals
@@ -161,6 +216,25 @@ WHILE THE MOVIES RUN
   the movie's largest, a time scale of 600, and counts toward the movie's
   10000 tracks and the 100000 of all movies.
 
+FILES AND DOWNLOADS
+  A file URL is file:// followed by the path of an item below the files
+  folder (host files=, / without it): file:///Disk/a%20b.txt is the item
+  Disk/a b.txt there, where the component's colon path Disk:a b.txt points
+  too. "localhost" may stand after file://; the rest is percent-decoded (a
+  '%' without two hexadecimal digits stays '%'), "." and ".." are resolved,
+  and a path that climbs out of its folder or holds a NUL byte names
+  nothing. A first component ~ is the home folder (host home=, $HOME without
+  it). An item's file URL is its path below the files folder, escaped, with
+  '?' escaped too; items outside the files folder have none. The current
+  folder is host cwd= (the player's own without it). A download writes
+  .NAME.part beside its file and renames it into place once it is whole, so
+  the file stays as it was until then, and as it was when the download fails
+  or is cancelled; the save dialog proposes the last component of the URL's
+  file part. A download into memory holds at most 256 MiB and what the memory
+  budget leaves, and becomes the URL's once whole. A document that could run
+  (a file with an execute bit, one that starts with #! or the ELF magic, a
+  *.desktop launcher) is opened only after the caution alert's OK.
+
 VECTORS
   A vector's direction is in degrees, measured from the axis that points right
   toward the one that points down (clockwise on the screen, as matrices
@@ -186,7 +260,9 @@ EXIT STATUS
 }  // namespace
 
 const char* const kUsage =
-    "usage: pelo-play [--stats] [--memory-limit BYTES] [--prefs DIR] SCRIPT\n"
+    "usage: pelo-play [--stats] [--memory-limit BYTES] [--prefs DIR] [--transfers wait|live]\n"
+    "                 [--transfer-timeout SECONDS] [--allow-network] [--ca-file FILE]\n"
+    "                 [--allow-file-urls] [--trace-transfers] [--interactive] [--allow-open] SCRIPT\n"
     "       pelo-play --commands\n"
     "       pelo-play --help\n";
 

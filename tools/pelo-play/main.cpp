@@ -19,6 +19,7 @@
 #include "help.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
+#include "player/run/transfers.h"
 #include "player/script/command_list.h"
 #include "player/script/script.h"
 
@@ -31,7 +32,12 @@ struct Options {
   bool statistics = false;
   std::optional<uint64_t> memoryLimit;
   std::optional<std::filesystem::path> preferences;
+  TransferSettings transfers;
+  bool interactive = false;
+  bool allowOpen = false;
 };
+
+constexpr uint64_t kMaxTransferTimeout = 86400;
 
 int BadCommandLine(std::string_view problem) {
   std::cerr << "pelo-play: " << problem << '\n' << pelo_play::kUsage;
@@ -115,8 +121,11 @@ int RunFile(const char* programPath, const Options& options) {
     std::cerr << "pelo-play: " << fileName << ": " << more << " more malformed lines are not shown\n";
   if (!check.Passed()) return kBadScript;
 
-  Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
+  Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr, &std::cin);
   if (options.memoryLimit) player.Host().SetMemoryBudget(*options.memoryLimit);
+  player.Host().Transfers().Configure(options.transfers);
+  player.Host().Files().SetInteractive(options.interactive);
+  player.Host().Files().SetAllowOpen(options.allowOpen);
   player.SetPreferences(options.preferences, DefaultPreferencesFolder([](const char* name) { return std::getenv(name); }));
   Clock::time_point runStart = Clock::now();
   int result = player.Play(*source, check);
@@ -161,6 +170,28 @@ int main(int argc, char** argv) {
       std::string_view folder = argv[++k];
       if (folder.empty()) return BadCommandLine("--prefs needs a folder");
       options.preferences = std::filesystem::path(folder);
+    } else if (argument == "--transfers") {
+      std::string_view mode = k + 1 < argc ? argv[++k] : "";
+      if (mode != "wait" && mode != "live") return BadCommandLine("--transfers takes wait or live");
+      options.transfers.wait = mode == "wait";
+    } else if (argument == "--transfer-timeout") {
+      std::optional<uint64_t> seconds = k + 1 < argc ? ParseByteCount(argv[++k]) : std::nullopt;
+      if (!seconds || *seconds == 0 || *seconds > kMaxTransferTimeout)
+        return BadCommandLine("--transfer-timeout takes whole seconds from 1 to 86400");
+      options.transfers.timeoutSeconds = static_cast<double>(*seconds);
+    } else if (argument == "--ca-file") {
+      if (k + 1 == argc || !*argv[k + 1]) return BadCommandLine("--ca-file needs a file");
+      options.transfers.caFile = argv[++k];
+    } else if (argument == "--allow-network") {
+      options.transfers.allowNetwork = true;
+    } else if (argument == "--allow-file-urls") {
+      options.transfers.allowFileURLs = true;
+    } else if (argument == "--trace-transfers") {
+      options.transfers.trace = true;
+    } else if (argument == "--interactive") {
+      options.interactive = true;
+    } else if (argument == "--allow-open") {
+      options.allowOpen = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return BadCommandLine("unknown option " + std::string(argument));
     } else if (options.scriptName) {

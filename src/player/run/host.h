@@ -1,7 +1,7 @@
 #pragma once
 // The desktop services the player offers its component instances: a virtual tick clock
 // that only the script advances, timers driven by that clock, host facts, the alert
-// sound and a clipboard.
+// sound, a clipboard, transfers and the desktop's files.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +16,8 @@
 
 #include "host/system.h"
 #include "player/model/imaging.h"
+#include "player/run/files.h"
+#include "player/run/transfers.h"
 #include "player/script/script.h"
 
 namespace pelo::player {
@@ -176,9 +178,13 @@ class PlayerClipboard : public host::Clipboard {
 
 class PlayerHost : public host::Host {
  public:
-  PlayerHost(HostFacts facts, uint32_t startSeconds1904, std::ostream& out)
+  // Dialogs left unanswered by the script may be asked on `terminal`, with the questions
+  // written to `prompts`.
+  PlayerHost(HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::istream* terminal = nullptr,
+             std::ostream* prompts = nullptr)
       : clock_(startSeconds1904, [this] { return GetSystemInfo().DateConventions(); }),
-        timers_(clock_), system_(std::move(facts), out), imaging_(out) {}
+        timers_(clock_), system_(std::move(facts), out), imaging_(out), transfers_(out),
+        files_(out, terminal, prompts) {}
 
   // The folder given, created when it is missing; nothing when none was given or it
   // cannot be made.
@@ -188,6 +194,8 @@ class PlayerHost : public host::Host {
   host::SystemInfo& GetSystemInfo() override { return system_; }
   host::Clipboard& GetClipboard() override { return clipboard_; }
   host::EventLoop& GetEventLoop() override { return timers_; }
+  host::TransferService& GetTransfers() override { return transfers_; }
+  host::FileServices& GetFileServices() override { return files_; }
   std::optional<uint64_t> MemoryBudget() const override { return memoryBudget_; }
 
   // The memory each instance's objects may hold (nothing: the component's default).
@@ -201,6 +209,8 @@ class PlayerHost : public host::Host {
   TimerLoop& Timers() { return timers_; }
   PlayerSystemInfo& System() { return system_; }
   PlayerClipboard& Clipboard() { return clipboard_; }
+  PlayerTransfers& Transfers() { return transfers_; }
+  PlayerFiles& Files() { return files_; }
 
  private:
   VirtualClock clock_;
@@ -208,6 +218,8 @@ class PlayerHost : public host::Host {
   PlayerSystemInfo system_;
   PlayerClipboard clipboard_;
   PlayerImaging imaging_;
+  PlayerTransfers transfers_;
+  PlayerFiles files_;
   std::optional<uint64_t> memoryBudget_;
   std::optional<std::filesystem::path> preferences_;
 };

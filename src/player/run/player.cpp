@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <md5.h>
 #include <initializer_list>
 #include <ostream>
 #include <variant>
@@ -14,6 +15,7 @@
 #include "player/model/properties.h"
 #include "player/model/vr_world.h"
 #include "player/run/cookie_file.h"
+#include "player/run/test_server.h"
 #include "player/run/wired_action.h"
 #include "player/script/line_reader.h"
 
@@ -33,13 +35,63 @@ bool NeedsDescribedMovies(const Statement& statement) {
                  std::is_same_v<T, ImageStatement> || std::is_same_v<T, NodeStatement> ||
                  std::is_same_v<T, HotSpotStatement> || std::is_same_v<T, PrefsStatement> ||
                  std::is_same_v<T, OnStatement> || std::is_same_v<T, ClipboardStatement> ||
+                 std::is_same_v<T, TestServerStatement> || std::is_same_v<T, VolumeStatement> ||
+                 std::is_same_v<T, AnswerStatement> ||
                  std::is_same_v<T, ShowVarStatement> || std::is_same_v<T, ShowTextStatement> ||
                  std::is_same_v<T, ShowClipboardStatement> || std::is_same_v<T, ShowCookieFileStatement> ||
-                 std::is_same_v<T, ShowCookieAsideStatement> ||
+                 std::is_same_v<T, ShowCookieAsideStatement> || std::is_same_v<T, ShowFileStatement> ||
                  std::is_same_v<T, ExpectVarStatement> || std::is_same_v<T, ExpectTextStatement> ||
                  std::is_same_v<T, ExpectClipboardStatement> || std::is_same_v<T, ExpectCookieFileStatement>);
       },
       statement.what);
+}
+
+constexpr size_t kMaxShownNames = 10000;
+
+// A regular file's size and MD5 digest, or none.
+std::string DescribeFile(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return "none";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "none";
+  MD5_CTX digest;
+  MD5Init(&digest);
+  std::vector<unsigned char> piece(65536);
+  uint64_t size = 0;
+  size_t count;
+  while ((count = std::fread(piece.data(), 1, piece.size(), file)) > 0) {
+    MD5Update(&digest, piece.data(), count);
+    size += count;
+  }
+  std::fclose(file);
+  unsigned char sum[MD5_DIGEST_LENGTH];
+  MD5Final(sum, &digest);
+  std::string hex;
+  for (unsigned char byte : sum) {
+    hex += "0123456789abcdef"[byte >> 4];
+    hex += "0123456789abcdef"[byte & 0xF];
+  }
+  return "size=" + std::to_string(size) + " md5=" + hex;
+}
+
+// Every name of a folder, in byte order.
+std::string DescribeFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(path, error);
+  if (error) return "none";
+  std::vector<std::string> names;
+  for (const std::filesystem::directory_entry& entry : entries) {
+    if (names.size() == kMaxShownNames) break;
+    names.push_back(entry.path().filename().string());
+  }
+  if (names.empty()) return "empty";
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& name : names) {
+    if (!text.empty()) text += ' ';
+    text += QuoteText(name);
+  }
+  return text;
 }
 
 // The same words with the same blanks between them, however many.
@@ -70,11 +122,11 @@ std::string FormatDouble(double value) {
 }  // namespace
 
 Player::Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out,
-               std::ostream& err)
+               std::ostream& err, std::istream* terminal)
     : fileName_(std::move(fileName)),
       out_(out),
       err_(err),
-      host_(std::move(facts), startSeconds1904, out),
+      host_(std::move(facts), startSeconds1904, out, terminal, &err),
       movies_(out, this),
       describing_(&movies_.Root()) {}
 
@@ -195,6 +247,9 @@ void Player::Run(const HostStatement& statement) {
   host_.System().Facts().Apply(statement);
   host_.Imaging().SetRefusals(statement.refusals);
   if (statement.now) host_.Clock().SetStartSeconds(*statement.now);
+  if (statement.files) host_.Files().SetFilesFolder(*statement.files);
+  if (statement.home) host_.Files().SetHomeFolder(*statement.home);
+  if (statement.cwd) host_.Files().SetCurrentFolder(*statement.cwd);
 }
 
 void Player::Run(const SampleStatement& statement) {
@@ -378,6 +433,22 @@ void Player::Run(const DrawTrackStatement& statement) {
   if (PlayerTrack* track = movies_.FindTrack(statement.track)) host_.Imaging().DrawTrack(*track);
 }
 
+void Player::Run(const TestServerStatement& statement) {
+  std::string error;
+  std::unique_ptr<TestServer> server = TestServer::Start(statement.tls, error);
+  if (!server) {
+    Problem("the test server could not start: " + error);
+    return;
+  }
+  host_.Transfers().UseTestServer(std::move(server));
+}
+
+void Player::Run(const VolumeStatement& statement) {
+  host_.Files().AddVolume({statement.name, statement.locked, statement.network, statement.isDefault});
+}
+
+void Player::Run(const AnswerStatement& statement) { host_.Files().Answer(statement); }
+
 // ---- what the movie shows ----
 
 void Player::Run(const ShowVarStatement& statement) {
@@ -448,6 +519,13 @@ void Player::Run(const ShowCookieAsideStatement&) {
   if (folder) copies = ReadSetAsideCookieFiles(*folder);
   if (copies.empty()) out_ << "cookie-aside = none\n";
   for (const auto& [number, read] : copies) out_ << "cookie-aside " << number << " = " << CookieFileText(read) << '\n';
+}
+
+void Player::Run(const ShowFileStatement& statement) {
+  std::filesystem::path path(statement.path);
+  if (path.is_relative()) path = *host_.Files().CurrentFolder() / path;
+  out_ << (statement.folder ? "folder " : "file ") << QuoteText(statement.path) << " = "
+       << (statement.folder ? DescribeFolder(path) : DescribeFile(path)) << '\n';
 }
 
 void Player::Run(const ExpectVarStatement& statement) {

@@ -39,7 +39,9 @@ class Player final : public ControllerHost {
  public:
   // `facts` are the defaults that a `host` statement may override; `fileName` names the
   // script in messages.
-  Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::ostream& err);
+  // Dialogs left unanswered may be asked on `terminal` (with --interactive).
+  Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::ostream& err,
+         std::istream* terminal = nullptr);
   ~Player() override;
 
   PlayerHost& Host() { return host_; }
@@ -125,6 +127,9 @@ class Player final : public ControllerHost {
   void Run(const CookieLockStatement& statement);
   void Run(const PaintVRStatement& statement);
   void Run(const DrawTrackStatement& statement);
+  void Run(const TestServerStatement& statement);
+  void Run(const VolumeStatement& statement);
+  void Run(const AnswerStatement& statement);
   void Run(const ShowVarStatement& statement);
   void Run(const ShowTextStatement& statement);
   void Run(const ShowClipboardStatement& statement);
@@ -134,6 +139,7 @@ class Player final : public ControllerHost {
   void Run(const ShowCallsStatement& statement);
   void Run(const ShowCookieFileStatement& statement);
   void Run(const ShowCookieAsideStatement& statement);
+  void Run(const ShowFileStatement& statement);
   void Run(const ExpectVarStatement& statement);
   void Run(const ExpectTextStatement& statement);
   void Run(const ExpectClipboardStatement& statement);

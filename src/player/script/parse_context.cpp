@@ -110,4 +110,24 @@ uint32_t ReadRefusals(LineReader& reader, std::initializer_list<RefusalName> all
   return refusals;
 }
 
+bool ReadFlagWords(LineReader& reader, std::initializer_list<FlagWord> flags, std::string_view unknown,
+                   std::string_view twice) {
+  while (!reader.AtEnd()) {
+    bool* flag = nullptr;
+    for (const FlagWord& candidate : flags) {
+      if (!flag && reader.Keyword(candidate.word)) flag = candidate.flag;
+    }
+    if (!flag) {
+      reader.Fail(std::string(unknown) + QuoteWord(reader.Word()));
+      return false;
+    }
+    if (*flag) {
+      reader.Fail(std::string(twice));
+      return false;
+    }
+    *flag = true;
+  }
+  return true;
+}
+
 }  // namespace pelo::player

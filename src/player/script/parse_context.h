@@ -50,6 +50,7 @@ struct ParseContext {
   bool sawOtherMovie = false;
   bool sawHost = false;
   bool sawPrefs = false;
+  bool sawTestServer = false;
   bool sawAction = false;  // the description has ended
   bool inBlock = false;    // parsing a line of an on block
   std::optional<PendingSample> pendingSample;  // of the line being read
@@ -136,6 +137,15 @@ bool ParseOneInteger(LineReader& reader, StatementWhat& what, std::string_view d
 }
 // A 0 or 1.
 std::optional<bool> Truth(LineReader& reader, std::string_view what);
+
+// Flag words up to the end of the line, each at most once: false, with the reader failed
+// with `unknown` and the word, or with `twice`, for anything else.
+struct FlagWord {
+  std::string_view word;
+  bool* flag;
+};
+bool ReadFlagWords(LineReader& reader, std::initializer_list<FlagWord> flags, std::string_view unknown,
+                   std::string_view twice);
 
 // The words of a refuse= list, joined by commas, each one of `allowed`; as their bits.
 struct RefusalName {

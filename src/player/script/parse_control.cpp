@@ -102,18 +102,9 @@ bool ParsePaint(ParseContext&, LineReader& reader, StatementWhat& what) {
   std::optional<TrackPath> track = reader.Path("track ID");
   if (!track) return false;
   paint.track = std::move(*track);
-  while (!reader.AtEnd()) {
-    bool* flag = reader.Keyword("visible") ? &paint.visible : reader.Keyword("refreshed") ? &paint.refreshed : nullptr;
-    if (!flag) {
-      reader.Fail("paint vr takes visible and refreshed, got " + QuoteWord(reader.Word()));
-      return false;
-    }
-    if (*flag) {
-      reader.Fail("a paint flag is given twice");
-      return false;
-    }
-    *flag = true;
-  }
+  if (!ReadFlagWords(reader, {{"visible", &paint.visible}, {"refreshed", &paint.refreshed}},
+                     "paint vr takes visible and refreshed, got ", "a paint flag is given twice"))
+    return false;
   what = std::move(paint);
   return true;
 }

@@ -85,6 +85,13 @@ bool TakeHostKey(LineReader& reader, HostStatement& host, std::string_view key) 
       reader.Fail("a locale is a name such as \"de_DE\", got " + QuoteWord(*host.locale));
   } else if (key == "screen") {
     host.screen = RectangleOrNone(reader, "screen");
+  } else if (key == "files" || key == "home" || key == "cwd") {
+    std::optional<std::string> folder = reader.String("folder");
+    if (folder && (folder->empty() || folder->find('\0') != std::string::npos)) {
+      reader.Fail("a folder needs a name without NUL bytes");
+    } else {
+      (key == "files" ? host.files : key == "home" ? host.home : host.cwd) = std::move(folder);
+    }
   } else if (key == "refuse") {
     host.refusals = ReadRefusals(reader, {{"offscreens", refusal::kOffscreens},
                                           {"track-drawing", refusal::kTrackDrawing}});

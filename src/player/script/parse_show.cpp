@@ -129,6 +129,17 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     what = ShowCookieAsideStatement{};
     return true;
   }
+  for (bool folder : {false, true}) {
+    if (!reader.Keyword(folder ? "folder" : "file")) continue;
+    std::optional<std::string> path = reader.String(folder ? "folder path" : "file path");
+    if (!path) return false;
+    if (path->empty() || path->find('\0') != std::string::npos) {
+      reader.Fail("a path needs a name without NUL bytes");
+      return false;
+    }
+    what = ShowFileStatement{std::move(*path), folder};
+    return true;
+  }
   if (reader.Keyword("samples")) return ShowOfPath<ShowSamplesStatement>(context, reader, what);
   if (reader.Keyword("edits")) return ShowOfPath<ShowEditsStatement>(context, reader, what);
   if (reader.Keyword("calls")) return ShowOfPath<ShowCallsStatement>(context, reader, what);
@@ -139,8 +150,8 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     return true;
   }
   reader.Fail(
-      "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file or "
-      "cookie-aside)");
+      "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file, "
+      "cookie-aside, file or folder)");
   return false;
 }
 

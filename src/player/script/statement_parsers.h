@@ -30,6 +30,12 @@ bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseCookieFile(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseCookieLock(ParseContext& context, LineReader& reader, StatementWhat& what);
 
+// The desktop's transfers and files: the test server, volumes and the answers to dialogs
+// (parse_files.cpp).
+bool ParseTestServer(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseVolume(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseAnswer(ParseContext& context, LineReader& reader, StatementWhat& what);
+
 // On blocks and control (parse_control.cpp). An on line opens a block that its end line
 // closes; an end line outside a block is an error. An action is no row of the table: its
 // first word is a command code, and the line dispatcher reads it (script.cpp).

@@ -145,7 +145,10 @@ constexpr StatementRule kStatements[] = {
   % [cpu-mhz=N] [free-bytes=N|none] [name="..."|none] [language=N]
        [now="YYYY-MM-DD HH:MM:SS"] [zone="Area/City"] [locale="ll_CC"]
        [screen=L,T,R,B | screen=none] [refuse=WHAT,...]
-      Fixes the host facts: processor speed in MHz, free bytes of the default
+       [files="DIR"] [home="DIR"] [cwd="DIR"]
+      files= is the folder file URLs start at (/ without it), home= the home
+      folder, cwd= the current folder; relative ones are taken from the
+      player's current directory. Fixes the host facts: processor speed in MHz, free bytes of the default
       volume (up to 2^63 - 1), host process name, system script language
       code, the local date and time at tick 0 (1904-01-01 00:00:00 to
       2040-02-06 06:28:15; the clock then advances with tick), the time zone
@@ -165,6 +168,33 @@ constexpr StatementRule kStatements[] = {
   % "DIR"
       The preferences folder of this run, unless --prefs gives one; a relative
       DIR is taken from the current directory.
+)"},
+    {"test-server", Place::kDescription, BlockRole::kNone, &ParseTestServer, HelpSection::kMovies, R"(
+  % [tls]
+      Starts the player's own HTTP server on 127.0.0.1 for the run and makes
+      http://pelo.test/ reach it (and with tls https://pelo.test/ too, with a
+      certificate made for the run, for pelo.test alone, which the run's
+      transfers trust unless --ca-file says otherwise). Its paths:
+        /bytes/N            N bytes, the byte at offset k being k mod 251
+        /slow/N/BYTES/MS    the same N bytes, BYTES at a time, MS ms apart
+        /truncate/N/M       Content-Length N, then M bytes and the close
+        /lie/N/M            Content-Length N, M bytes, then silence
+        /chunked/N          N bytes without a Content-Length
+        /redirect/K/PATH    K redirects, then PATH
+        /loop               a redirect to itself
+        /status/CODE        that status (200 to 599) with a short body
+        /hang               accepts, never answers
+        /to-file            a redirect to file:///etc/hostname
+      and 404 for any other path. It serves 64 connections at a time.
+)"},
+    {"volume", Place::kDescription, BlockRole::kNone, &ParseVolume, HelpSection::kMovies, R"(
+  % "NAME" [locked] [network] [default]
+      A volume of the desktop, in the order of these lines: the folder NAME at
+      the top of the files folder (host files=). SetPathTo counts volumes by
+      these flags; the default volume answers selector 0x800; GetFileOfIndex
+      lists the plain files of a locked volume's folder that do not start
+      with '.', in byte order of their names, the first 100000 entries read.
+      Without volume lines the desktop has none.
 )"},
     {"from", Place::kControl, BlockRole::kNone, &ParseFrom, HelpSection::kControl, R"(
   % PATH        the calling track (whose wired action runs) from now on; its
@@ -229,6 +259,18 @@ constexpr StatementRule kStatements[] = {
   % track PATH  the track draws once (into the offscreen it draws into, if
                    it was given one)
 )"},
+    {"answer", Place::kAnywhere, BlockRole::kHeld, &ParseAnswer, HelpSection::kControl, R"(
+  % choose "PATH" | % choose cancel
+  % save "PATH" | % save cancel
+  % alert ok | % alert cancel
+                   answers the next dialog of its kind, in the order the lines
+                   come: a choose-file or choose-folder dialog, the save dialog
+                   of a download, the caution alert. A PATH is absolute or
+                   taken from the current folder (host cwd=). A dialog without
+                   an answer prints "dialog ... unanswered" (an alert:
+                   "alert ... unanswered") and is cancelled, unless
+                   --interactive asks on the terminal.
+)"},
     {"show", Place::kAnywhere, BlockRole::kHeld, &ParseShow, HelpSection::kOutput, R"(
   % var PATH ID             prints var PATH ID = VALUE: a number in the
                                shortest form that reads back as the same 32-bit
@@ -270,6 +312,12 @@ constexpr StatementRule kStatements[] = {
                                (PREFS/KRO_TAVE_Cookies.txt.unreadable.N, N from
                                1 to 10, the first ones kept longest), or
                                cookie-aside = none
+  % file "PATH"             prints file "PATH" = size=N md5=HEX (the MD5
+                               digest of its bytes) or file "PATH" = none
+  % folder "PATH"           prints folder "PATH" = "NAME" "NAME" ... (every
+                               name of the folder, in byte order, the first
+                               10000), folder "PATH" = empty or = none;
+                               a relative PATH is taken from host cwd=
 )"},
     {"expect", Place::kAnywhere, BlockRole::kHeld, &ParseExpect, HelpSection::kOutput, R"(
   % var PATH ID = VALUE|unset

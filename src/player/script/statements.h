@@ -36,7 +36,36 @@ struct HostStatement {
   std::optional<std::string> locale{};
   std::optional<std::optional<platform::Rect>> screen{};
   uint32_t refusals{};  // of refusal::kOffscreens and kTrackDrawing
+  // The folder file URLs start at, the home folder and the current folder.
+  std::optional<std::string> files{};
+  std::optional<std::string> home{};
+  std::optional<std::string> cwd{};
   bool operator==(const HostStatement&) const = default;
+};
+
+// The player's own HTTP server for the run, with a TLS listener too when asked.
+struct TestServerStatement {
+  bool tls = false;
+  bool operator==(const TestServerStatement&) const = default;
+};
+
+// A volume of the desktop: the folder of its name at the top of the files folder.
+struct VolumeStatement {
+  std::string name;
+  bool locked = false;
+  bool network = false;
+  bool isDefault = false;
+  bool operator==(const VolumeStatement&) const = default;
+};
+
+// The dialogs that answer lines answer, each kind in the order its lines come.
+enum class DialogKind { kChoose, kSave, kAlert };
+
+struct AnswerStatement {
+  DialogKind dialog = DialogKind::kChoose;
+  bool accepted = false;  // a path given, or ok; false: cancel
+  std::string path;       // as written, for choose and save
+  bool operator==(const AnswerStatement&) const = default;
 };
 
 struct PrefsStatement {
@@ -176,6 +205,12 @@ struct ShowCallsStatement {
 struct ShowCookieFileStatement {
   bool operator==(const ShowCookieFileStatement&) const = default;
 };
+// A file or a folder of the machine, from the current folder (host cwd=) when relative.
+struct ShowFileStatement {
+  std::string path;
+  bool folder = false;
+  bool operator==(const ShowFileStatement&) const = default;
+};
 struct ShowCookieAsideStatement {
   bool operator==(const ShowCookieAsideStatement&) const = default;
 };
@@ -212,10 +247,10 @@ struct Statement {
                ImageStatement, NodeStatement, HotSpotStatement, PrefsStatement, OnStatement, ActionStatement,
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
                RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, CookieLockStatement, PaintVRStatement,
-               DrawTrackStatement,
+               DrawTrackStatement, TestServerStatement, VolumeStatement, AnswerStatement,
                ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
                ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
-               ShowCookieAsideStatement,
+               ShowCookieAsideStatement, ShowFileStatement,
                ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
                ExpectCookieFileStatement>
       what;
