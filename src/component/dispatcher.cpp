@@ -18,7 +18,7 @@ using platform::FourCC;
 constexpr uint32_t kWhichAtom = FourCC("whic");
 constexpr uint32_t kTargetAtom = FourCC("TARG");
 constexpr uint32_t kSpriteMedia = FourCC("sprt");
-// Compared with its terminating NUL, so case matters and a longer name does not match.
+// Compared whole, so case matters and a longer name does not match.
 constexpr std::string_view kMovieVariables = "Movie Variables";
 
 // Up to four bytes of an atom's data, read as a big-endian number.
@@ -35,11 +35,7 @@ host::Media* FindDefaultMedia(const host::TargetRecord& target) {
   host::Media* calling = MediaOfTrack(target.defaultTrack);
   if (calling && calling->Type() == kSpriteMedia) return calling;
   if (!target.movie) return calling;
-  int32_t count = target.movie->TrackCount();
-  for (int32_t index = 1; index <= count; ++index) {
-    host::Track* track = target.movie->TrackAt(index);
-    if (track && track->Name().substr(0, 255) == kMovieVariables) return MediaOfTrack(track);
-  }
+  if (host::Track* track = target.movie->TrackNamed(kMovieVariables)) return MediaOfTrack(track);
   return calling;
 }
 

@@ -479,6 +479,42 @@ TEST_F(MovieTest, OfTwoTracksOfOneIDTheFirstIsFoundUntilItGoes) {
   EXPECT_EQ(movie.FindTrack(3)->Text()->TextAt(0), "second");
 }
 
+// The indexes of names answer as a walk by index does (the host interfaces' own
+// answer): the first sprite or track with a name, through additions and removals that
+// take a name's first holder away, with names shared and names beyond 255 bytes.
+TEST_F(MovieTest, NamesFindTheirFirstSpriteAndTrackAsAWalkDoes) {
+  const std::string kLong(300, 'n');
+  const std::string names[] = {"a", "b", "", "Movie Variables", kLong, kLong.substr(0, 255)};
+  SpriteTrackMedia& sprites = AddSprite(1);
+  std::mt19937 random(7);
+  auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+  int32_t nextID = 1;
+  for (int step = 0; step < 600; ++step) {
+    const bool remove = pick(3) == 0;
+    if (remove && sprites.SpriteCount() > 0) {
+      const auto index = static_cast<int16_t>(pick(static_cast<size_t>(*sprites.SpriteCount())) + 1);
+      ASSERT_TRUE(sprites.RemoveSprite(sprites.SpriteIDOfIndex(index)));
+    } else if (!remove) {
+      SpriteTrackMedia::Sprite sprite;
+      sprite.id = nextID++;
+      sprite.name = names[pick(std::size(names))];
+      ASSERT_TRUE(sprites.AddSprite(sprite));
+    }
+    if (remove && movie.TrackCount() > 1) {  // any track but the sprites'
+      const auto index = static_cast<int32_t>(pick(static_cast<size_t>(movie.TrackCount()) - 1)) + 2;
+      ASSERT_TRUE(movie.RemoveTrack(movie.TrackAt(index)->ID()));
+    } else if (!remove) {
+      movie.AddTrack({static_cast<host::TrackID>(pick(4) + 2), TrackKind::kText, names[pick(std::size(names))], "",
+                      std::nullopt});
+    }
+    for (const std::string& name : names) {
+      ASSERT_EQ(sprites.SpriteIDNamed(name), sprites.host::SpriteMedia::SpriteIDNamed(name)) << step << " " << name;
+      ASSERT_EQ(movie.TrackNamed(name), movie.host::Movie::TrackNamed(name)) << step << " " << name.size();
+    }
+  }
+  EXPECT_EQ(movie.TrackNamed(kLong), nullptr);  // a name is held to 255 bytes
+}
+
 TEST_F(MovieTest, NewTracksTakeTheNextIDUpToTheBound) {
   AddSprite(4);
   AddSprite(2);
