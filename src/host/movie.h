@@ -183,6 +183,15 @@ class TextMedia : public Media {
   virtual std::optional<std::string> TextAt(int32_t mediaTime) const = 0;
   // Replaces the text of the sample that covers the media time; false when none does.
   virtual bool ReplaceTextAt(int32_t mediaTime, std::string_view text) = 0;
+  // Adds `text` at the end of that sample's text, with ReplaceTextAt's answer for the text
+  // and the addition together. A host that keeps its texts where they can grow adds the
+  // bytes there, so that an addition costs what it adds rather than the whole text.
+  virtual bool AppendTextAt(int32_t mediaTime, std::string_view text) {
+    std::optional<std::string> current = TextAt(mediaTime);
+    if (!current) return false;
+    current->append(text);
+    return ReplaceTextAt(mediaTime, *current);
+  }
   // The text of sample n (from 1, without its byte count), or nothing when it cannot be read.
   virtual std::optional<std::string> SampleText(int32_t sampleNumber) const = 0;
   TextMedia* AsText() override { return this; }

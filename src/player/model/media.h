@@ -193,6 +193,7 @@ class TextTrackMedia final : public PlayerMedia<host::TextMedia> {
 
   std::optional<std::string> TextAt(int32_t mediaTime) const override;
   bool ReplaceTextAt(int32_t mediaTime, std::string_view text) override;
+  bool AppendTextAt(int32_t mediaTime, std::string_view text) override;
   int32_t SampleCount() const override;
   std::optional<std::string> SampleText(int32_t sampleNumber) const override;
   std::optional<host::MediaSample> ReadSample(host::TimeValue mediaTime) const override;
