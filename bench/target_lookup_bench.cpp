@@ -30,27 +30,24 @@ constexpr size_t kPicks = 4096;
 // name ends in its number, so that names share their first bytes as a movie's do.
 class NamedMovie {
  public:
-  NamedMovie(int32_t spriteCount, int32_t trackCount)
-      : host_(player::HostFacts{}, 0, out_), controller_(out_), instance_(host_) {
+  NamedMovie(int32_t spriteCount, int32_t trackCount) {
     for (int32_t k = 1; k <= trackCount; ++k) {
       player::TrackStatement track;
       track.id = TrackID(k);
       track.kind = k == 1 ? player::TrackKind::kSprite : player::TrackKind::kText;
       track.name = TrackName(k);
-      movie_.AddTrack(track);
+      stage_.Movie().AddTrack(track);
     }
-    player::SpriteTrackMedia* sprites = movie_.FindTrack(TrackID(1))->Sprite();
+    sprites_ = stage_.Movie().FindTrack(TrackID(1))->Sprite();
     for (int32_t k = 1; k <= spriteCount; ++k) {
       player::SpriteTrackMedia::Sprite sprite;
       sprite.id = SpriteID(k);
       sprite.name = SpriteName(k);
-      sprites->AddSprite(std::move(sprite));
+      sprites_->AddSprite(std::move(sprite));
     }
-    target_ = {&movie_, &controller_, movie_.FindTrack(TrackID(1))};
-    instance_.Open();
+    stage_.Open(stage_.Movie().FindTrack(TrackID(1)));
     Execute(Action(FourCC("W312"), {kTargetID, TrackID(1)}));
   }
-  ~NamedMovie() { instance_.Close(); }
 
   static int32_t TrackID(int32_t k) { return 7 * k; }
   static int32_t SpriteID(int32_t k) { return 100 * k; }
@@ -58,21 +55,14 @@ class NamedMovie {
   static std::string SpriteName(int32_t k) { return "sprite number " + std::to_string(k); }
 
   static player::WiredAction Action(uint32_t code, std::vector<player::Literal> arguments) {
-    player::ActionStatement statement;
-    statement.code = code;
-    for (player::Literal& argument : arguments) statement.arguments.push_back({std::move(argument), std::nullopt});
-    return player::BuildWiredAction(statement);
+    return LiteralAction(code, std::move(arguments));
   }
-  void Execute(const player::WiredAction& action) { instance_.Execute(action.container, action.action, target_); }
-  float Result() { return movie_.FindTrack(TrackID(1))->Sprite()->GetActionVariable(1).value_or(0); }
+  void Execute(const player::WiredAction& action) { stage_.Execute(action); }
+  float Result() const { return sprites_->GetActionVariable(1).value_or(0); }
 
  private:
-  NullStream out_;
-  player::PlayerHost host_;
-  player::PlayerMovie movie_;
-  player::PlayerController controller_;
-  player::PlayerInstance instance_;
-  host::TargetRecord target_;
+  BenchStage stage_;
+  player::SpriteTrackMedia* sprites_ = nullptr;
 };
 
 enum class By { kName, kID };

@@ -32,22 +32,14 @@ const std::string& StartingText() {
 
 class TextTrackMovie {
  public:
-  TextTrackMovie() : host_(player::HostFacts{}, 0, out_), controller_(out_), instance_(host_) {
-    movie_.AddTrack({1, player::TrackKind::kSprite, "sprites", "", std::nullopt});
-    track_ = &movie_.AddTrack({kTextTrack, player::TrackKind::kText, "text", StartingText(), std::nullopt});
-    target_ = {&movie_, &controller_, movie_.FindTrack(1)};
-    instance_.Open();
-    Execute(Action(FourCC("W312"), {kTargetID, kTextTrack}));
+  TextTrackMovie() {
+    player::PlayerTrack& sprites = stage_.Movie().AddTrack({1, player::TrackKind::kSprite, "sprites", "", std::nullopt});
+    track_ = &stage_.Movie().AddTrack({kTextTrack, player::TrackKind::kText, "text", StartingText(), std::nullopt});
+    stage_.Open(&sprites);
+    Execute(LiteralAction(FourCC("W312"), {kTargetID, kTextTrack}));
   }
-  ~TextTrackMovie() { instance_.Close(); }
 
-  static player::WiredAction Action(uint32_t code, std::vector<player::Literal> arguments) {
-    player::ActionStatement statement;
-    statement.code = code;
-    for (player::Literal& argument : arguments) statement.arguments.push_back({std::move(argument), std::nullopt});
-    return player::BuildWiredAction(statement);
-  }
-  void Execute(const player::WiredAction& action) { instance_.Execute(action.container, action.action, target_); }
+  void Execute(const player::WiredAction& action) { stage_.Execute(action); }
   size_t Size() { return track_->Text()->TextAt(0)->size(); }
   // Back to where the text started, outside the timing.
   void SetBackIfNear(benchmark::State& state, size_t& size, size_t piece) {
@@ -58,17 +50,12 @@ class TextTrackMovie {
     size = kStart;
     state.ResumeTiming();
   }
-  host::Movie* Movie() { return &movie_; }
+  host::Movie* Movie() { return &stage_.Movie(); }
   host::Track* Track() { return track_; }
 
  private:
-  NullStream out_;
-  player::PlayerHost host_;
-  player::PlayerMovie movie_;
-  player::PlayerController controller_;
-  player::PlayerInstance instance_;
+  BenchStage stage_;
   player::PlayerTrack* track_ = nullptr;
-  host::TargetRecord target_;
 };
 
 void BM_TextTrackAppend_AppendTextToTrack(benchmark::State& state) {
@@ -86,7 +73,7 @@ BENCHMARK(BM_TextTrackAppend_AppendTextToTrack)->Arg(1)->Arg(4096);
 
 void BM_TextTrackAppend_W00KCommand(benchmark::State& state) {
   TextTrackMovie movie;
-  const player::WiredAction append = TextTrackMovie::Action(FourCC("W00K"), {"p", kTargetID});
+  const player::WiredAction append = LiteralAction(FourCC("W00K"), {"p", kTargetID});
   size_t size = kStart;
   for (auto _ : state) {
     movie.Execute(append);
