@@ -1,7 +1,7 @@
 // The player's movie model under a large movie: 1,000 tracks, one of them with 10,000
 // sprites. Tracks by ID, sprites by ID and by index, a sprite's name, and a Target that
-// the component resolves by the sprite's name (a walk over the sprites, as targets find
-// names) and by its ID, all through the host interfaces the component uses.
+// the component resolves by the sprite's name and by its ID, all through the host
+// interfaces the component uses.
 
 #include <benchmark/benchmark.h>
 
@@ -91,8 +91,9 @@ void BM_PlayerModel_SpriteByIDAndIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerModel_SpriteByIDAndIndex);
 
-// SetSpriteNamed resolves at once: the component walks the sprites by index and asks
-// each one's name until one matches. "per_sprite" is the time per sprite walked.
+// SetSpriteNamed resolves at once: the component asks the host for the sprite of that
+// name, which the player finds in its index. "per_sprite" is the time per sprite that a
+// walk by index would have passed, falling as the index makes the walk needless.
 void BM_PlayerModel_ResolveSpriteNamed(benchmark::State& state) {
   LargeMovie& movie = Shared();
   const std::vector<int32_t> which = RandomPositions(kSpriteCount, kLookups);
@@ -118,8 +119,8 @@ void BM_PlayerModel_ResolveSpriteOfID(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerModel_ResolveSpriteOfID);
 
-// SetTrackNamed walks the movie's tracks and reads each one's name; the tracks were
-// named in a shuffled order, so "per_track" is the time per track walked.
+// SetTrackNamed asks the host for the track of that name; the tracks were named in a
+// shuffled order, so "per_track" is the time per track that a walk would have passed.
 void BM_PlayerModel_ResolveTrackNamed(benchmark::State& state) {
   LargeMovie& movie = Shared();
   const std::vector<int32_t> which = RandomPositions(kTrackCount, kLookups);
