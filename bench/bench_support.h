@@ -36,21 +36,58 @@ class NullStream : public std::ostream {
   } buffer_;
 };
 
+// A wired action of any arguments, as a script writes `W317 0x12000001 "sprite 5"`.
+inline player::WiredAction LiteralAction(uint32_t code, std::vector<player::Literal> arguments) {
+  player::ActionStatement statement;
+  statement.code = code;
+  for (player::Literal& argument : arguments) statement.arguments.push_back({std::move(argument), std::nullopt});
+  return player::BuildWiredAction(statement);
+}
+
+// The player's host, one movie and its controller, and one instance: a benchmark adds the
+// tracks it needs to the movie, then opens the instance on the track whose actions run.
+class BenchStage {
+ public:
+  BenchStage() : host_(player::HostFacts{}, 0, out_), controller_(out_), instance_(host_) {}
+  ~BenchStage() {
+    if (open_) instance_.Close();
+  }
+  BenchStage(const BenchStage&) = delete;
+  BenchStage& operator=(const BenchStage&) = delete;
+
+  player::PlayerMovie& Movie() { return movie_; }
+  void Open(host::Track* callingTrack) {
+    target_ = {&movie_, &controller_, callingTrack};
+    instance_.Open();
+    open_ = true;
+  }
+  ComponentResult Execute(const player::WiredAction& action) {
+    return instance_.Execute(action.container, action.action, target_);
+  }
+  PeloGlobals& Globals() const { return *static_cast<PeloGlobals*>(instance_.Globals()); }
+  const host::TargetRecord& Target() const { return target_; }
+
+ private:
+  NullStream out_;
+  player::PlayerHost host_;
+  player::PlayerMovie movie_;
+  player::PlayerController controller_;
+  player::PlayerInstance instance_;
+  host::TargetRecord target_;
+  bool open_ = false;
+};
+
 // A movie with one sprite track, whose wired actions run in one open instance.
 class BenchMovie {
  public:
-  BenchMovie() : host_(player::HostFacts{}, 0, out_), controller_(out_), instance_(host_) {
+  BenchMovie() {
     player::TrackStatement sprite;
     sprite.id = kSpriteTrack;
     sprite.kind = player::TrackKind::kSprite;
     sprite.name = "sprites";
-    track_ = &movie_.AddTrack(sprite);
-    target_ = {&movie_, &controller_, track_};
-    instance_.Open();
+    track_ = &stage_.Movie().AddTrack(sprite);
+    stage_.Open(track_);
   }
-  ~BenchMovie() { instance_.Close(); }
-  BenchMovie(const BenchMovie&) = delete;
-  BenchMovie& operator=(const BenchMovie&) = delete;
 
   // Integer arguments, as a script writes `W911 0x18000001 5`.
   static player::WiredAction Action(uint32_t code, const std::vector<int32_t>& arguments) {
@@ -62,24 +99,16 @@ class BenchMovie {
   }
 
   // Through the entry point, as the runtime sends it.
-  ComponentResult Execute(const player::WiredAction& action) {
-    return instance_.Execute(action.container, action.action, target_);
-  }
+  ComponentResult Execute(const player::WiredAction& action) { return stage_.Execute(action); }
 
-  PeloGlobals& Globals() const { return *static_cast<PeloGlobals*>(instance_.Globals()); }
-  const host::TargetRecord& Target() const { return target_; }
+  PeloGlobals& Globals() const { return stage_.Globals(); }
+  const host::TargetRecord& Target() const { return stage_.Target(); }
   player::SpriteTrackMedia& Sprite() const { return *track_->Sprite(); }
-  host::Movie* Movie() { return &movie_; }
+  host::Movie* Movie() { return &stage_.Movie(); }
 
  private:
-  NullStream out_;
-  player::PlayerHost host_;
-  player::PlayerMovie movie_;
-  player::PlayerController controller_;
-  player::PlayerInstance instance_;
+  BenchStage stage_;
   player::PlayerTrack* track_ = nullptr;
-  host::TargetRecord target_;
-
 };
 
 inline std::vector<float> RandomNumbers(size_t count, uint64_t seed = kSeed) {

@@ -1,5 +1,5 @@
 // The cookie store: lookups among many applications, the look at an unchanged file, and
-// a save of a large store. Each is measured beside its floor: the same work done by a
+// saves of a large store (a megabyte, and 24 MB). Each is measured beside its floor: the same work done by a
 // bare hash map, a bare stat, or a bare write of the same bytes.
 
 #include <benchmark/benchmark.h>
@@ -168,5 +168,44 @@ BENCHMARK(BM_CookieSaveFloorOneWrite)->Unit(benchmark::kMicrosecond);
 // The same, flushed to the disk as a save must before its rename.
 void BM_CookieSaveFloorWriteAndFlush(benchmark::State& state) { WriteFloor(state, true); }
 BENCHMARK(BM_CookieSaveFloorWriteAndFlush)->Unit(benchmark::kMicrosecond);
+
+// About 24 MB of cookies: 24,000 applications with a kilobyte of storage text each.
+struct LargeStore : FilledStore {
+  LargeStore() : FilledStore(0) {
+    const std::string text = "<Text><Data>" + pelo::bench::RandomText(1000, "0123456789abcdef") +
+                             "</Data><SelStart>0</SelStart><SelEnd>0</SelEnd></Text>";
+    for (const std::string& id : ApplicationIDs(24000)) store.StoreCookie(id.c_str(), "text", text);
+    store.Save();
+    document = store.WriteCookieDocument(nullptr);
+  }
+  std::string document;
+};
+
+// One cookie changed, then the whole file written anew beside the old and renamed over it.
+void BM_CookieSave24Megabytes(benchmark::State& state) {
+  LargeStore filled;
+  for (auto _ : state) {
+    filled.store.StoreCookie("Application0", "text", "changed");
+    filled.store.Save();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * filled.document.size()));
+}
+BENCHMARK(BM_CookieSave24Megabytes)->Unit(benchmark::kMillisecond);
+
+// Its floor: the same document's bytes in one write, flushed, and renamed over the file.
+void BM_CookieSave24MegabytesFloorWriteFlushRename(benchmark::State& state) {
+  LargeStore filled;
+  const fs::path path = filled.folder.Path() / "floor.txt";
+  const fs::path renamed = filled.folder.Path() / "floor-renamed.txt";
+  for (auto _ : state) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    benchmark::DoNotOptimize(::write(file, filled.document.data(), filled.document.size()));
+    ::fsync(file);
+    ::close(file);
+    ::rename(path.c_str(), renamed.c_str());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * filled.document.size()));
+}
+BENCHMARK(BM_CookieSave24MegabytesFloorWriteFlushRename)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The anchor that one wired action is held against: a scripting language's native call.
 // A C function with three integers in and one out, called from C through lua_pcall and
-// from a Lua loop.
+// from a Lua loop, and one with one integer in and one out through lua_pcall.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +38,30 @@ void BM_Lua_PcallOfACFunction(benchmark::State& state) {
   lua_close(lua);
 }
 BENCHMARK(BM_Lua_PcallOfACFunction);
+
+// The anchor of a command of one parameter ('W00I' GetVersion): a C function of one
+// integer (its result variable) that returns one number.
+int GetVersion(lua_State* state) {
+  luaL_checkinteger(state, 1);
+  lua_pushinteger(state, 3);
+  return 1;
+}
+
+void BM_Lua_PcallOfACFunctionOfOneArgument(benchmark::State& state) {
+  lua_State* lua = luaL_newstate();
+  lua_Integer result = 0;
+  for (auto _ : state) {
+    lua_pushcfunction(lua, GetVersion);
+    lua_pushinteger(lua, 1);
+    if (lua_pcall(lua, 1, 1, 0) != LUA_OK) state.SkipWithError("pcall failed");
+    result = lua_tointeger(lua, -1);
+    lua_pop(lua, 1);
+    benchmark::DoNotOptimize(result);
+  }
+  if (result != 3) state.SkipWithError("wrong result");
+  lua_close(lua);
+}
+BENCHMARK(BM_Lua_PcallOfACFunctionOfOneArgument);
 
 void BM_Lua_LoopCallingACFunction(benchmark::State& state) {
   lua_State* lua = luaL_newstate();

@@ -1,7 +1,7 @@
 // The player's movie model under a large movie: 1,000 tracks, one of them with 10,000
 // sprites. Tracks by ID, sprites by ID and by index, a sprite's name, and a Target that
-// the component resolves by the sprite's name (a walk over the sprites, as targets find
-// names) and by its ID, all through the host interfaces the component uses.
+// the component resolves by the sprite's name and by its ID, all through the host
+// interfaces the component uses.
 
 #include <benchmark/benchmark.h>
 
@@ -29,48 +29,37 @@ constexpr size_t kLookups = 4096;
 // Track IDs 1 to 1000 in a shuffled order; sprite IDs 100 apart, so that none is its index.
 class LargeMovie {
  public:
-  LargeMovie() : host_(player::HostFacts{}, 0, out_), controller_(out_), instance_(host_) {
+  LargeMovie() {
     std::vector<int32_t> order = RandomPositions(kTrackCount, kTrackCount);
     for (int32_t k = 1; k <= kTrackCount; ++k) {
       player::TrackStatement track;
       track.id = k == kTrackCount ? kSpriteTrackID : (k * 7919) % (kTrackCount - 1) + 1;
       track.kind = k == kTrackCount ? player::TrackKind::kSprite : player::TrackKind::kText;
       track.name = "track " + std::to_string(order[static_cast<size_t>(k) - 1]);
-      movie_.AddTrack(track);
+      stage_.Movie().AddTrack(track);
     }
-    sprites_ = movie_.FindTrack(kSpriteTrackID)->Sprite();
+    sprites_ = stage_.Movie().FindTrack(kSpriteTrackID)->Sprite();
     for (int32_t k = 1; k <= kSpriteCount; ++k) {
       player::SpriteTrackMedia::Sprite sprite;
       sprite.id = k * 100;
       sprite.name = "sprite " + std::to_string(k);
       sprites_->AddSprite(std::move(sprite));
     }
-    target_ = {&movie_, &controller_, movie_.FindTrack(kSpriteTrackID)};
-    instance_.Open();
+    stage_.Open(stage_.Movie().FindTrack(kSpriteTrackID));
     Send(FourCC("W312"), {kTargetID, kSpriteTrackID});
   }
-  ~LargeMovie() { instance_.Close(); }
 
-  player::PlayerMovie& Movie() { return movie_; }
+  player::PlayerMovie& Movie() { return stage_.Movie(); }
   player::SpriteTrackMedia& Sprites() { return *sprites_; }
 
-  void Execute(const player::WiredAction& action) { instance_.Execute(action.container, action.action, target_); }
+  void Execute(const player::WiredAction& action) { stage_.Execute(action); }
   void Send(uint32_t code, std::vector<player::Literal> arguments) {
-    player::ActionStatement statement;
-    statement.code = code;
-    for (player::Literal& argument : arguments) statement.arguments.push_back({std::move(argument), std::nullopt});
-    player::WiredAction action = player::BuildWiredAction(statement);
-    instance_.Execute(action.container, action.action, target_);
+    Execute(LiteralAction(code, std::move(arguments)));
   }
 
  private:
-  NullStream out_;
-  player::PlayerHost host_;
-  player::PlayerMovie movie_;
-  player::PlayerController controller_;
-  player::PlayerInstance instance_;
+  BenchStage stage_;
   player::SpriteTrackMedia* sprites_ = nullptr;
-  host::TargetRecord target_;
 };
 
 LargeMovie& Shared() {
@@ -102,8 +91,9 @@ void BM_PlayerModel_SpriteByIDAndIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerModel_SpriteByIDAndIndex);
 
-// SetSpriteNamed resolves at once: the component walks the sprites by index and asks
-// each one's name until one matches. "per_sprite" is the time per sprite walked.
+// SetSpriteNamed resolves at once: the component asks the host for the sprite of that
+// name, which the player finds in its index. "per_sprite" is the time per sprite that a
+// walk by index would have passed, falling as the index makes the walk needless.
 void BM_PlayerModel_ResolveSpriteNamed(benchmark::State& state) {
   LargeMovie& movie = Shared();
   const std::vector<int32_t> which = RandomPositions(kSpriteCount, kLookups);
@@ -129,8 +119,8 @@ void BM_PlayerModel_ResolveSpriteOfID(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerModel_ResolveSpriteOfID);
 
-// SetTrackNamed walks the movie's tracks and reads each one's name; the tracks were
-// named in a shuffled order, so "per_track" is the time per track walked.
+// SetTrackNamed asks the host for the track of that name; the tracks were named in a
+// shuffled order, so "per_track" is the time per track that a walk would have passed.
 void BM_PlayerModel_ResolveTrackNamed(benchmark::State& state) {
   LargeMovie& movie = Shared();
   const std::vector<int32_t> which = RandomPositions(kTrackCount, kLookups);

@@ -22,9 +22,15 @@ class PeloObject;
 constexpr int kMaxParameters = 12;
 
 struct Command {
+  // `resultMedia` is where every result variable lives until a parameter's own track says
+  // otherwise.
   Command(PeloGlobals& commandGlobals, const host::TargetRecord& commandTarget, uint32_t commandCode,
-          uint32_t classTypeCode)
-      : globals(commandGlobals), target(commandTarget), code(commandCode), typeCode(classTypeCode) {}
+          uint32_t classTypeCode, host::Media* resultMedia = nullptr)
+      : globals(commandGlobals),
+        target(commandTarget),
+        code(commandCode),
+        typeCode(classTypeCode),
+        media(EveryParameter(resultMedia)) {}
 
   PeloGlobals& globals;
   const host::TargetRecord& target;
@@ -36,7 +42,7 @@ struct Command {
   // each starts; -1 for none (an empty or missing text).
   std::string stringBytes;
   std::array<int32_t, kMaxParameters> stringStarts{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  std::array<host::Media*, kMaxParameters> media{};
+  std::array<host::Media*, kMaxParameters> media;
   ObjectRef object;  // the command's own object, held until the command ends
 
   host::Movie* Movie() const { return target.movie; }
@@ -65,6 +71,15 @@ struct Command {
   PeloObject* GetObjectOfType(int k, uint32_t type) const;  // any class, created as `type`
   // False when a clone would pass the work budget (nothing is stored then).
   bool StoreResult(int k, PeloObject* object, bool clone) const;
+
+ private:
+  // Element by element, which compiles to a few wide stores where value-initializing the
+  // array first would take a string instruction's start-up on every command.
+  static std::array<host::Media*, kMaxParameters> EveryParameter(host::Media* media) {
+    std::array<host::Media*, kMaxParameters> every;
+    for (host::Media*& slot : every) slot = media;
+    return every;
+  }
 };
 
 // An item reference: a variable ID names the number in that variable, a larger value an

@@ -18,7 +18,7 @@ using platform::FourCC;
 constexpr uint32_t kWhichAtom = FourCC("whic");
 constexpr uint32_t kTargetAtom = FourCC("TARG");
 constexpr uint32_t kSpriteMedia = FourCC("sprt");
-// Compared with its terminating NUL, so case matters and a longer name does not match.
+// Compared whole, so case matters and a longer name does not match.
 constexpr std::string_view kMovieVariables = "Movie Variables";
 
 // Up to four bytes of an atom's data, read as a big-endian number.
@@ -35,18 +35,16 @@ host::Media* FindDefaultMedia(const host::TargetRecord& target) {
   host::Media* calling = MediaOfTrack(target.defaultTrack);
   if (calling && calling->Type() == kSpriteMedia) return calling;
   if (!target.movie) return calling;
-  int32_t count = target.movie->TrackCount();
-  for (int32_t index = 1; index <= count; ++index) {
-    host::Track* track = target.movie->TrackAt(index);
-    if (track && track->Name().substr(0, 255) == kMovieVariables) return MediaOfTrack(track);
-  }
+  if (host::Track* track = target.movie->TrackNamed(kMovieVariables)) return MediaOfTrack(track);
   return calling;
 }
 
 // What the dispatcher reads of the action itself, in one pass over its children: the
-// first 'whic' atom's code and, by parameter index, the first 'TARG' atom of each.
+// first 'whic' atom's code and, by parameter index, the first 'TARG' atom of each; and
+// the command table's entry for the code.
 struct ActionAtoms {
   uint32_t code = 0;
+  const CommandEntry* entry = nullptr;
   std::array<host::TrackID, kMaxParameters + 1> targetOfIndex{};  // 0: none
 };
 
@@ -65,6 +63,7 @@ ActionAtoms ReadActionAtoms(const platform::AtomContainer& container, platform::
     }
     return true;
   });
+  atoms.entry = FindCommand(atoms.code);
   return atoms;
 }
 
@@ -87,24 +86,29 @@ ActionAtoms ReadActionAtomsOnce(const platform::AtomContainer& container, platfo
   return last.atoms;
 }
 
-std::array<host::TrackID, kMaxParameters> FetchParameters(Command& command, const char* signature,
-                                                          const platform::AtomContainer& container,
-                                                          platform::Atom action, const ActionAtoms& atoms) {
-  std::array<host::TrackID, kMaxParameters> targets{};
+// One walk over the signature: each parameter fetched as its letter says, and the
+// result variable of each number parameter placed in the sprite media of its 'TARG'
+// track; the command holds where results go by default in every other place.
+void EvaluateParametersOf(Command& command, const char* signature, const platform::AtomContainer& container,
+                          platform::Atom action, const ActionAtoms& atoms) {
+  const host::TargetRecord& target = command.target;
   host::Controller* controller = command.target.controller;
+  auto placeResult = [&](int k, int32_t index) {
+    if (atoms.targetOfIndex[index] == 0 || !target.movie) return;
+    if (host::Track* track = target.movie->TrackByID(atoms.targetOfIndex[index])) command.media[k] = MediaOfTrack(track);
+  };
   int32_t index = 1;
   for (int k = 0; signature[k] && k < kMaxParameters; ++k) {
     host::ParameterRequest request{&container, action, index};
-    auto readTarget = [&] { targets[k] = atoms.targetOfIndex[index]; };
     switch (signature[k]) {
       case 'n':
         if (controller) controller->FetchInteger(request, command.integers[k]);
-        readTarget();
+        placeResult(k, index);
         ++index;
         break;
       case 'x':
         if (controller) controller->FetchInteger(request, command.integers[k]);
-        readTarget();
+        placeResult(k, index);
         if (controller) controller->FetchFloat(request, command.floats[k]);
         ++index;
         break;
@@ -124,26 +128,13 @@ std::array<host::TrackID, kMaxParameters> FetchParameters(Command& command, cons
         break;  // an unknown letter takes a position but no parameter
     }
   }
-  return targets;
-}
-
-void EvaluateParametersOf(Command& command, const char* signature, const platform::AtomContainer& container,
-                          platform::Atom action, const ActionAtoms& atoms) {
-  std::array<host::TrackID, kMaxParameters> targets = FetchParameters(command, signature, container, action, atoms);
-  const host::TargetRecord& target = command.target;
-  host::Media* defaultMedia = FindDefaultMedia(target);
-  for (int k = 0; k < kMaxParameters; ++k) {
-    command.media[k] = defaultMedia;
-    if (targets[k] != 0 && target.movie) {
-      if (host::Track* track = target.movie->TrackByID(targets[k])) command.media[k] = MediaOfTrack(track);
-    }
-  }
 }
 
 }  // namespace
 
 void EvaluateParameters(Command& command, const char* signature, const platform::AtomContainer& container,
                         platform::Atom action) {
+  command.media.fill(FindDefaultMedia(command.target));
   EvaluateParametersOf(command, signature, container, action, ReadActionAtomsOnce(container, action));
 }
 
@@ -156,10 +147,10 @@ uint32_t ReadCommandCode(const platform::AtomContainer& container, platform::Ato
 int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& container,
                            platform::Atom action, const host::TargetRecord& target) {
   const ActionAtoms atoms = ReadActionAtomsOnce(container, action);
-  const CommandEntry* entry = FindCommand(atoms.code);
+  const CommandEntry* entry = atoms.entry;
   if (!entry) return 0;
 
-  Command command(globals, target, entry->code, entry->typeCode);
+  Command command(globals, target, entry->code, entry->typeCode, FindDefaultMedia(target));
   EvaluateParametersOf(command, entry->signature, container, action, atoms);
 
   globals.context->messages.Clear();
@@ -167,7 +158,7 @@ int32_t ExecuteWiredAction(PeloGlobals& globals, const platform::AtomContainer& 
   // of its own.
   WorkBudget budget(WorkBudget::For(globals.context.get()));
   if (entry->run) entry->run(command, entry->row);
-  FlushMessages(globals, target);
+  if (!globals.context->messages.Empty()) FlushMessages(globals, target);
   return 0;
 }
 

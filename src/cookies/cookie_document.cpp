@@ -1,7 +1,9 @@
 #include "cookies/cookie_document.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -79,13 +81,42 @@ void WriteTimeElement(Out& out, std::string_view element, uint32_t time) {
   out(">");
 }
 
+// Finds the next of a few bytes in a text: where each one next lies is kept and found
+// again by memchr only once it is passed, so that long runs between them are scanned at
+// memchr's speed (find_first_of asks about every byte in turn).
+class NextOfBytes {
+ public:
+  NextOfBytes(std::string_view text, std::string_view bytes) : text_(text), bytes_(bytes) {
+    for (size_t k = 0; k < bytes_.size(); ++k) next_[k] = Find(k, 0);
+  }
+  // The first of the bytes at or after `from`, or npos.
+  size_t From(size_t from) {
+    size_t first = std::string_view::npos;
+    for (size_t k = 0; k < bytes_.size(); ++k) {
+      if (next_[k] < from) next_[k] = Find(k, from);
+      first = std::min(first, next_[k]);
+    }
+    return first;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view bytes_;
+  std::array<size_t, 3> next_{};
+
+  size_t Find(size_t k, size_t from) const {
+    if (from >= text_.size()) return std::string_view::npos;
+    const void* found = std::memchr(text_.data() + from, bytes_[k], text_.size() - from);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text_.data()) : std::string_view::npos;
+  }
+};
+
 template <class Out>
 void WriteData(Out& out, std::string_view data) {
   const bool keepMarkup = MarkupReadsBackAsText(data);
-  const char* const special = keepMarkup ? "&\n" : "&<\n";
+  NextOfBytes special(data, keepMarkup ? "&\n" : "&<\n");
   size_t run = 0;
-  for (size_t at = data.find_first_of(special); at != std::string_view::npos;
-       at = data.find_first_of(special, at + 1)) {
+  for (size_t at = special.From(0); at != std::string_view::npos; at = special.From(at + 1)) {
     out(data.substr(run, at - run));
     if (data[at] == '&') {
       out("&amp;");

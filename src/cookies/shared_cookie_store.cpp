@@ -300,9 +300,8 @@ CookieError SharedCookieStore::Save() {
     if (look == FileLook::kUnreadable) return CookieError::kFileUnreadable;
     // Never write a file that no store would read.
     if (heldSize_ > kMaxFileSize) PruneCookies(kMaxFileSize);
-    const std::string document = WriteCookieDocument(nullptr);
     if (look == FileLook::kDamaged && !SetAsideDamagedFile()) return CookieError::kFileUnwritable;
-    const std::optional<CookieFileStamp> stamp = WriteFileWhole(document);
+    const std::optional<CookieFileStamp> stamp = WriteDocumentToFile();
     if (!stamp) return CookieError::kFileUnwritable;
     seenSaveCount_ = lock.SaveCount() + 1;
     lock.SetSaveCount(seenSaveCount_);
@@ -338,14 +337,37 @@ bool SharedCookieStore::SetAsideDamagedFile() const {
 }
 
 // The old file stays whole until the new one is complete on disk and renamed over it.
-std::optional<CookieFileStamp> SharedCookieStore::WriteFileWhole(std::string_view document) const {
+// The document (what WriteCookieDocument makes) goes to the file a piece at a time as it
+// is made, so that a large store is never held twice and its bytes are written while
+// they are still in the cache. A new file that could not be finished is removed, also
+// when memory runs out on the way.
+std::optional<CookieFileStamp> SharedCookieStore::WriteDocumentToFile() const {
+  constexpr size_t kPieceSize = size_t{1} << 20;
   const std::filesystem::path newPath = folder_ / kNewFileName;
   // Whatever an interrupted save left there.
   ::unlink(newPath.c_str());
   FileDescriptor file(::open(newPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (!file.IsOpen()) return std::nullopt;
+  bool written = true;
+  try {
+    std::string piece(kCookieDocumentOpening);
+    piece.reserve(kPieceSize);
+    for (const HeldContainer& held : containers_) {
+      AppendCookieContainer(piece, held.container);
+      if (piece.size() < kPieceSize) continue;
+      written = WriteAll(file.Get(), piece);
+      if (!written) break;
+      piece.clear();
+    }
+    piece += kCookieDocumentClosing;
+    written = written && WriteAll(file.Get(), piece);
+  } catch (...) {
+    file.Close();
+    ::unlink(newPath.c_str());
+    throw;
+  }
   struct stat status;
-  const bool written = WriteAll(file.Get(), document) && ::fsync(file.Get()) == 0 && ::fstat(file.Get(), &status) == 0;
+  written = written && ::fsync(file.Get()) == 0 && ::fstat(file.Get(), &status) == 0;
   const bool closed = file.Close();
   if (!written || !closed || ::rename(newPath.c_str(), filePath_.c_str()) != 0) {
     ::unlink(newPath.c_str());

@@ -134,7 +134,7 @@ class SharedCookieStore final : public CookieStore {
   void Account(HeldContainer& held);
   void ForgetWhatWasDoneSinceSave();
   bool SetAsideDamagedFile() const;
-  std::optional<CookieFileStamp> WriteFileWhole(std::string_view document) const;
+  std::optional<CookieFileStamp> WriteDocumentToFile() const;
   HeldContainer* FindContainer(std::string_view applicationID);
   static void IndexCookies(HeldContainer& held);
   static SCookie* FindCookie(HeldContainer& held, std::string_view dataID);

@@ -168,12 +168,16 @@ void PeloRegion::Inset(int32_t dx, int32_t dy) {
     frame.Error(kNotEnoughMemory);
 }
 
-// A missing object, or one without a region, counts as the empty region.
+// A missing object, or one without a region, counts as the empty region. Another
+// region is read where it is, and any other object's region is one rectangle, which
+// takes no copy either.
 void PeloRegion::Combine(const char* method, PeloObject* other, SetOperation operation) {
   MethodFrame frame(*this, method, MethodFrame::kChanges);
-  const Region theirs = GetObjectRegion(other);
+  const PeloRegion* region = As<PeloRegion>(other);
+  const Region shape = region ? Region() : GetObjectRegion(other);
   Region result;
-  if (!operation(region_, theirs, result) || !SetShape(std::move(result))) frame.Error(kNotEnoughMemory);
+  if (!operation(region_, region ? region->region_ : shape, result) || !SetShape(std::move(result)))
+    frame.Error(kNotEnoughMemory);
 }
 
 void PeloRegion::InterSect(PeloObject* other) { Combine("InterSect", other, &platform::SectRgn); }

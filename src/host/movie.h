@@ -138,6 +138,17 @@ class SpriteMedia : public Media {
   virtual int32_t SpriteIDOfIndex(int16_t /*index*/) const { return 0; }
   virtual int16_t SpriteIndexOfID(int32_t /*spriteID*/) const { return 0; }
   virtual std::optional<std::string> SpriteName(int32_t /*spriteID*/) const { return std::nullopt; }
+  // The ID of the first sprite, by index, whose name is exactly `name`; 0 when none has
+  // it. A host that keeps its sprites' names in an index answers at once; this asks for
+  // every name in turn.
+  virtual int32_t SpriteIDNamed(std::string_view name) const {
+    const int32_t count = SpriteCount().value_or(0);
+    for (int32_t index = 1; index <= count; ++index) {
+      const int32_t id = SpriteIDOfIndex(static_cast<int16_t>(index));
+      if (SpriteName(id) == name) return id;
+    }
+    return 0;
+  }
   // The sprite's actions for a QuickTime event type.
   virtual std::optional<EventActions> ActionsForEvent(int32_t /*spriteID*/, int32_t /*eventType*/) const {
     return std::nullopt;
@@ -172,6 +183,15 @@ class TextMedia : public Media {
   virtual std::optional<std::string> TextAt(int32_t mediaTime) const = 0;
   // Replaces the text of the sample that covers the media time; false when none does.
   virtual bool ReplaceTextAt(int32_t mediaTime, std::string_view text) = 0;
+  // Adds `text` at the end of that sample's text, with ReplaceTextAt's answer for the text
+  // and the addition together. A host that keeps its texts where they can grow adds the
+  // bytes there, so that an addition costs what it adds rather than the whole text.
+  virtual bool AppendTextAt(int32_t mediaTime, std::string_view text) {
+    std::optional<std::string> current = TextAt(mediaTime);
+    if (!current) return false;
+    current->append(text);
+    return ReplaceTextAt(mediaTime, *current);
+  }
   // The text of sample n (from 1, without its byte count), or nothing when it cannot be read.
   virtual std::optional<std::string> SampleText(int32_t sampleNumber) const = 0;
   TextMedia* AsText() override { return this; }
@@ -229,6 +249,18 @@ class Movie : public Disposable {
   virtual int32_t TrackCount() const = 0;
   virtual Track* TrackAt(int32_t index) = 0;  // from 1; null outside
   virtual Track* TrackByID(TrackID id) = 0;   // null when the movie has no such track
+  // The first track, by index, whose name cut to kMaxTrackName bytes is exactly `name`;
+  // null when none has it. A host that keeps its tracks' names in an index answers at
+  // once; this asks for every name in turn.
+  static constexpr size_t kMaxTrackName = 255;  // what a track's 'name' user data holds
+  virtual Track* TrackNamed(std::string_view name) {
+    const int32_t count = TrackCount();
+    for (int32_t index = 1; index <= count; ++index) {
+      Track* track = TrackAt(index);
+      if (track && std::string_view(track->Name()).substr(0, kMaxTrackName) == name) return track;
+    }
+    return nullptr;
+  }
 
   virtual TimeValue Duration() const { return 0; }
   // The movie's first QuickTime VR track, or null.

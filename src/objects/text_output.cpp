@@ -34,11 +34,7 @@ std::optional<std::string> GetTrackText(host::Movie* movie, host::Track* track) 
 
 void AppendTextToTrack(host::Movie* movie, host::Track* track, std::string_view text) {
   TextAtNow now = FindTextAtNow(movie, track);
-  if (!now.media) return;
-  std::optional<std::string> current = now.media->TextAt(now.mediaTime);
-  if (!current) return;
-  current->append(text);
-  now.media->ReplaceTextAt(now.mediaTime, *current);
+  if (now.media) now.media->AppendTextAt(now.mediaTime, text);
 }
 
 void SetTrackText(host::Movie* movie, host::Track* track, std::string_view text) {

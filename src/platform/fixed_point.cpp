@@ -28,17 +28,6 @@ WideInt RoundedQuotient(WideInt numerator, WideInt denominator) {
   return FloorQuotient(2 * numerator + denominator, 2 * denominator);
 }
 
-WideInt RoundedShift(WideInt value, int shift) {
-  // An arithmetic right shift is a division rounded toward -infinity.
-  return (value + (WideInt{1} << (shift - 1))) >> shift;
-}
-
-int32_t SaturateTo32(WideInt value) {
-  if (value > kFixedMax) return kFixedMax;
-  if (value < kFixedMin) return kFixedMin;
-  return static_cast<int32_t>(value);
-}
-
 Fixed FixMul(Fixed a, Fixed b) { return SaturateTo32(RoundedShift(WideInt{a} * b, 16)); }
 
 Fixed FixDiv(Fixed dividend, Fixed divisor) {

@@ -53,8 +53,19 @@ float FixedToFloat(Fixed value);
 using WideInt = __int128;
 // numerator / denominator to the nearest integer, halves upward; denominator is not 0.
 WideInt RoundedQuotient(WideInt numerator, WideInt denominator);
-// value / 2^shift rounded the same way; shift is 1 to 126.
-WideInt RoundedShift(WideInt value, int shift);
-int32_t SaturateTo32(WideInt value);
+// value / 2^shift rounded the same way; shift is 1 to 126. An arithmetic right shift is
+// a division rounded toward -infinity.
+inline WideInt RoundedShift(WideInt value, int shift) { return (value + (WideInt{1} << (shift - 1))) >> shift; }
+// Comparisons that compile to conditional moves: the routines of many elements saturate
+// each one without a branch.
+inline int32_t SaturateTo32(int64_t value) {
+  const auto narrow = static_cast<int32_t>(value);
+  const auto bySign = static_cast<int32_t>((value >> 63) ^ kFixedMax);
+  return narrow == value ? narrow : bySign;
+}
+inline int32_t SaturateTo32(WideInt value) {
+  value = value > kFixedMax ? WideInt{kFixedMax} : value;
+  return static_cast<int32_t>(value < kFixedMin ? WideInt{kFixedMin} : value);
+}
 
 }  // namespace pelo::platform

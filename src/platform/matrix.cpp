@@ -1,6 +1,7 @@
 #include "platform/matrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -14,23 +15,63 @@ constexpr std::array<int, 3> kColumnShift = {16, 16, 30};
 
 using Elements = std::array<std::array<int32_t, 3>, 3>;
 
-// a × b, each element rounded once from its exact sum of products.
-Elements Product(const Elements& a, const Elements& b) {
-  Elements product{};
-  for (int row = 0; row < 3; ++row) {
-    for (int column = 0; column < 3; ++column) {
-      // Every term scaled to 2^-30 of the result's unit before summing.
-      WideInt sum = 0;
-      for (int k = 0; k < 3; ++k)
-        sum += WideInt{a[row][k]} * b[k][column] * (WideInt{1} << (30 - kColumnShift[k]));
-      product[row][column] = SaturateTo32(RoundedShift(sum, 30));
-    }
+// One element of a × b: sum of a's row times b's column, rounded once. With p_k the
+// 64-bit product of the k-th pair, the exact sum in units of 2^-30 of the result is
+// (p0 + p1)·2^14 + p2 (columns 0 and 1 are 16.16, column 2 is 2.30), and rounding it to
+// 2^-30 equals rounding p0 + p1 + floor(p2·2^-14) to 2^-16: the low 14 bits of p2 that
+// the shift drops cannot carry into the result. `Sum` is int64_t when every element lies
+// within ±2^30, so that no sum can pass 2^62, and 128 bits otherwise (two products of
+// -2^31 · -2^31 pass 2^63); the result fits 64 bits either way.
+template <class Sum>
+inline int32_t ProductElement(int64_t p0, int64_t p1, int64_t p2) {
+  Sum sum = Sum{p0} + p1 + ((p2 >> 14) + (int64_t{1} << 15));
+  return SaturateTo32(static_cast<int64_t>(sum >> 16));
+}
+
+// b becomes a × b, a column at a time: once a column's three elements are made, no other
+// column reads them. `a` must not be `b`.
+template <class Sum>
+inline void ProductIntoSecond(const Elements& a, Elements& b) {
+  for (int column = 0; column < 3; ++column) {
+    const int64_t b0 = b[0][column], b1 = b[1][column], b2 = b[2][column];
+    for (int row = 0; row < 3; ++row)
+      b[row][column] = ProductElement<Sum>(a[row][0] * b0, a[row][1] * b1, a[row][2] * b2);
   }
-  return product;
+}
+
+// Whether every element lies in -2^30 + 1 .. 2^30 (1.0 in 2.30 among them): each one
+// moved into 0 .. 2^31 - 1 leaves the top bit of the union clear. Read as one run of
+// nine words, the union takes a few vector instructions.
+inline bool WithinHalfRange(const Elements& a, const Elements& b) {
+  const auto first = std::bit_cast<std::array<uint32_t, 9>>(a);
+  const auto second = std::bit_cast<std::array<uint32_t, 9>>(b);
+  uint32_t bits = 0;
+  for (size_t k = 0; k < 9; ++k) bits |= (first[k] + (kFractOne - 1)) | (second[k] + (kFractOne - 1));
+  return (bits >> 31) == 0;
+}
+
+[[gnu::noinline]] void WideProductIntoSecond(const Elements& a, Elements& b) { ProductIntoSecond<WideInt>(a, b); }
+
+// b = a × b, each element going straight into its place: a product built in a temporary
+// and copied over would stall the copy's wide loads on the nine narrow stores. The rare
+// wide case stays out of line, so that the common one keeps a short frame.
+void MultiplyIntoSecond(const Elements& a, Elements& b) {
+  if (&a == &b) {
+    const Elements first = a;
+    MultiplyIntoSecond(first, b);
+  } else if (WithinHalfRange(a, b)) {
+    ProductIntoSecond<int64_t>(a, b);
+  } else {
+    WideProductIntoSecond(a, b);
+  }
 }
 
 // m becomes m × t.
-void Follow(MatrixRecord& m, const Elements& t) { m.matrix = Product(m.matrix, t); }
+void Follow(MatrixRecord& m, Elements t) {
+  const Elements first = m.matrix;
+  m.matrix = t;
+  MultiplyIntoSecond(first, m.matrix);
+}
 
 // The sum of Fixed × Fixed products as one rounded Fixed: the translation part of a
 // transformation about a point.
@@ -70,17 +111,49 @@ int16_t ProjectedCoordinate(WideInt numerator, WideInt denominator) {
   return PinWide(RoundedQuotient(numerator * (WideInt{1} << 14), denominator));
 }
 
-void TransformPoint(const Elements& e, bool affine, Point& point) {
-  WideInt x = point.h;
-  WideInt y = point.v;
-  WideInt horizontal = e[0][0] * x + e[1][0] * y + e[2][0];
-  WideInt vertical = e[0][1] * x + e[1][1] * y + e[2][1];
-  if (affine) {
-    point = {PinWide(RoundedShift(vertical, 16)), PinWide(RoundedShift(horizontal, 16))};
-    return;
+// A 16.16 coordinate rounded (halves upward) and pinned to the plane without a branch.
+inline int16_t RoundToCoordinate(int64_t value) {
+  value = (value + 0x8000) >> 16;
+  const auto narrow = static_cast<int16_t>(value);
+  const auto bySign = static_cast<int16_t>((value >> 63) ^ kMaxCoordinate);
+  return narrow == value ? narrow : bySign;
+}
+
+// Coordinates are 16 bits and elements 32, so each sum of products takes at most 48 bits.
+inline Point TransformAffine(const Elements& e, Point point) {
+  const int64_t x = point.h, y = point.v;
+  return {RoundToCoordinate(e[0][1] * x + e[1][1] * y + e[2][1]),
+          RoundToCoordinate(e[0][0] * x + e[1][0] * y + e[2][0])};
+}
+
+Point TransformProjected(const Elements& e, Point point) {
+  const int64_t x = point.h, y = point.v;
+  const int64_t horizontal = e[0][0] * x + e[1][0] * y + e[2][0];
+  const int64_t vertical = e[0][1] * x + e[1][1] * y + e[2][1];
+  const int64_t weight = e[0][2] * x + e[1][2] * y + e[2][2];
+  return {ProjectedCoordinate(vertical, weight), ProjectedCoordinate(horizontal, weight)};
+}
+
+bool IsAffine(const Elements& e) { return e[0][2] == 0 && e[1][2] == 0 && e[2][2] == kFractOne; }
+
+// The bounding box of the four corners, each one through `transform`.
+template <class Transform>
+inline Rect BoundingBoxOfCorners(const Rect& rect, Transform transform) {
+  const Point first = transform(Point{rect.top, rect.left});
+  Rect box{first.v, first.h, first.v, first.h};
+  for (const Point corner : {Point{rect.top, rect.right}, Point{rect.bottom, rect.left}, Point{rect.bottom, rect.right}}) {
+    const Point image = transform(corner);
+    box.top = std::min(box.top, image.v);
+    box.left = std::min(box.left, image.h);
+    box.bottom = std::max(box.bottom, image.v);
+    box.right = std::max(box.right, image.h);
   }
-  WideInt weight = e[0][2] * x + e[1][2] * y + e[2][2];
-  point = {ProjectedCoordinate(vertical, weight), ProjectedCoordinate(horizontal, weight)};
+  return box;
+}
+
+// Out of line, so that the affine case keeps a short frame.
+[[gnu::noinline]] Rect ProjectedBoundingBox(const Elements& e, const Rect& rect) {
+  return BoundingBoxOfCorners(rect, [&](Point corner) { return TransformProjected(e, corner); });
 }
 
 }  // namespace
@@ -123,7 +196,7 @@ void SkewMatrix(MatrixRecord& m, Fixed skewX, Fixed skewY, Fixed aboutX, Fixed a
   Follow(m, {{{kFixedOne, skewY, 0}, {skewX, kFixedOne, 0}, {tx, ty, kFractOne}}});
 }
 
-void ConcatMatrix(const MatrixRecord& a, MatrixRecord& b) { b.matrix = Product(a.matrix, b.matrix); }
+void ConcatMatrix(const MatrixRecord& a, MatrixRecord& b) { MultiplyIntoSecond(a.matrix, b.matrix); }
 
 bool InverseMatrix(const MatrixRecord& m, MatrixRecord& inverse) {
   const Elements& e = m.matrix;
@@ -157,29 +230,23 @@ bool InverseMatrix(const MatrixRecord& m, MatrixRecord& inverse) {
 
 void TransformPoints(const MatrixRecord& m, std::span<Point> points) {
   const Elements& e = m.matrix;
-  bool affine = e[0][2] == 0 && e[1][2] == 0 && e[2][2] == kFractOne;
-  if (affine && e[0][0] == kFixedOne && e[1][1] == kFixedOne && e[0][1] == 0 && e[1][0] == 0) {
-    // A translation moves every point by its rounded offsets, as the products would.
-    const WideInt dx = RoundedShift(e[2][0], 16), dy = RoundedShift(e[2][1], 16);
-    for (Point& point : points) point = {PinWide(point.v + dy), PinWide(point.h + dx)};
-    return;
+  if (IsAffine(e)) {
+    for (Point& point : points) point = TransformAffine(e, point);
+  } else {
+    for (Point& point : points) point = TransformProjected(e, point);
   }
-  for (Point& point : points) TransformPoint(e, affine, point);
 }
 
 bool TransformRect(const MatrixRecord& m, Rect& rect) {
-  std::array<Point, 4> corners = {Point{rect.top, rect.left}, Point{rect.top, rect.right},
-                                  Point{rect.bottom, rect.left}, Point{rect.bottom, rect.right}};
-  TransformPoints(m, corners);
-  Rect box{corners[0].v, corners[0].h, corners[0].v, corners[0].h};
-  for (const Point& corner : corners) {
-    box.top = std::min(box.top, corner.v);
-    box.left = std::min(box.left, corner.h);
-    box.bottom = std::max(box.bottom, corner.v);
-    box.right = std::max(box.right, corner.h);
+  const Elements& e = m.matrix;
+  // The corners stay in registers, through the inlined transform of an affine matrix
+  // (every matrix but a perspective one).
+  if (!IsAffine(e)) {
+    rect = ProjectedBoundingBox(e, rect);
+    return false;
   }
-  rect = box;
-  return GetMatrixType(m) <= MatrixType::kScaleTranslate;
+  rect = BoundingBoxOfCorners(rect, [&](Point corner) { return TransformAffine(e, corner); });
+  return e[0][1] == 0 && e[1][0] == 0;  // no rotation or skew: the box is the exact image
 }
 
 void RectMatrix(MatrixRecord& m, const Rect& source, const Rect& destination) {

@@ -102,7 +102,7 @@ class BandCursor {
 // reaches on the way. Cut the plane into slabs at every band edge of either region:
 // within a slab the result has at most as many rectangles as the two regions have
 // there together. Stops counting once past the limit.
-uint64_t ResultRectangleBound(const Region& a, const Region& b) {
+uint64_t SlabRectangleBound(const Region& a, const Region& b) {
   BandCursor first(BoxesOf(a));
   BandCursor second(BoxesOf(b));
   uint64_t bound = 0;
@@ -121,6 +121,71 @@ uint64_t ResultRectangleBound(const Region& a, const Region& b) {
   }
   // Below the last band of one region, each band of the other is one slab.
   return bound + first.Remaining() + second.Remaining();
+}
+
+// The first box of [begin, end) for which `holds` is false, where it holds for a run at
+// the start and no further: a binary search whose steps are conditional moves, since the
+// place an operand lands among the bands is anyone's guess.
+template <class Predicate>
+const Box* FirstWhereNot(const Box* begin, const Box* end, Predicate holds) {
+  size_t length = static_cast<size_t>(end - begin);
+  if (length == 0) return begin;
+  while (length > 1) {
+    const size_t half = length / 2;
+    begin = holds(begin[half]) ? begin + half : begin;
+    length -= half;
+  }
+  return begin + (holds(*begin) ? 1 : 0);
+}
+
+// The slab bound of a region of n rectangles and one rectangle, found in the logarithm
+// of n: every band counts once, as the region has it; a band that the rectangle's top
+// or bottom edge cuts counts once more; and every slab across the rectangle's height
+// counts the rectangle, at most one for each row and one for each band there or gap
+// before it, and one more.
+uint64_t RectangleSlabBound(std::span<const Box> boxes, const Box& rect) {
+  // Bands go down the plane, so their tops and bottoms rise with the index.
+  const Box* end = boxes.data() + boxes.size();
+  const Box* first = FirstWhereNot(boxes.data(), end, [&](const Box& box) { return box.y2 <= rect.y1; });
+  const Box* last = FirstWhereNot(first, end, [&](const Box& box) { return box.y1 < rect.y2; });
+  uint64_t bound = boxes.size();
+  if (first == last) return bound + 1;
+  if (first->y1 < rect.y1) {
+    const int16_t top = first->y1;
+    bound += static_cast<uint64_t>(FirstWhereNot(first, last, [&](const Box& box) { return box.y1 == top; }) - first);
+  }
+  if ((last - 1)->y2 > rect.y2) {
+    const int16_t top = (last - 1)->y1;
+    bound += static_cast<uint64_t>(last - FirstWhereNot(first, last, [&](const Box& box) { return box.y1 < top; }));
+  }
+  return bound + std::min<uint64_t>(2 * static_cast<uint64_t>(last - first) + 1, uint64_t(rect.y2 - rect.y1));
+}
+
+// A region of at most this many rectangles combined with one rectangle takes pixman's own
+// block of twice its size without a bound: the result has at most 4n + 1 rectangles
+// (far within the limit), which pixman then reaches by at most 33 steps of 250 from 2n,
+// a cost that stays within a few times the operation's, whatever the shapes.
+constexpr size_t kSmallRegion = 4096;
+
+// The room to make for a set operation's result, and more than the limit when the
+// result could pass it. A small region and one rectangle take pixman's own block at
+// once. Otherwise the slab bound: in the logarithm of the region's size for a region
+// and one rectangle when the quick count fits within the block that pixman would make
+// anyway (twice the larger operand) and within the limit, else band by band, so that
+// neither the block made nor the operations refused change.
+uint64_t ResultRoom(const Region& a, const Region& b) {
+  const pixman_region16_t& first = a.Pixman();
+  const pixman_region16_t& second = b.Pixman();
+  const bool firstIsRect = !first.data, secondIsRect = !second.data;  // an empty region has data
+  if (firstIsRect != secondIsRect) {
+    const Region& region = firstIsRect ? b : a;
+    const size_t count = region.RectangleCount();
+    if (count <= kSmallRegion) return 2 * std::max<size_t>(count, 1);
+    const Box& rect = firstIsRect ? first.extents : second.extents;
+    const uint64_t quick = RectangleSlabBound(BoxesOf(region), rect);
+    if (quick <= 2 * uint64_t{count} && quick <= kMaxRegionRectangles) return quick;
+  }
+  return SlabRectangleBound(a, b);
 }
 
 // Gives the region room for `capacity` rectangles, keeping the room it has when that
@@ -144,14 +209,15 @@ bool Reserve(pixman_region16_t& region, size_t capacity) {
 // Runs a pixman set operation on `a` and `b` into `result`. pixman starts a result at
 // twice its larger operand's rectangles and then grows it by a fixed 250 at a time,
 // which copies the whole array at each step wherever realloc cannot grow in place:
-// quadratic for large results. Given room for the bound from the start, it never grows,
-// and so cannot fail either once the room is there.
+// quadratic for large results. Given room for the bound from the start, it never grows;
+// a small region with one rectangle may grow a few steps, and its failure to is
+// memory running out like any other.
 template <class Operation>
 bool Produce(const Region& a, const Region& b, Region& result, Operation operation) {
-  uint64_t bound = ResultRectangleBound(a, b);
-  if (bound > kMaxRegionRectangles) return false;
+  uint64_t room = ResultRoom(a, b);
+  if (room > kMaxRegionRectangles) return false;
   // Never a block of no room: pixman takes those for its static ones and never frees them.
-  size_t capacity = std::max<size_t>({bound, 2 * std::max(a.RectangleCount(), b.RectangleCount()), 1});
+  size_t capacity = std::max<size_t>({room, 2 * std::max(a.RectangleCount(), b.RectangleCount()), 1});
   // pixman writes a result that is also an operand into a new block of its own size.
   Region separate;
   bool aliased = &result == &a || &result == &b;

@@ -334,11 +334,7 @@ host::Track* PeloTarget::FindTrack(host::Movie& movie) const {
   } else if (trackIndex_ != 0) {
     track = movie.TrackAt(trackIndex_);
   } else if (IsSet(trackName_)) {
-    const int32_t count = movie.TrackCount();
-    for (int32_t index = 1; index <= count && !track; ++index) {
-      host::Track* candidate = movie.TrackAt(index);
-      if (candidate && candidate->Name().substr(0, kMaxName) == *trackName_) track = candidate;
-    }
+    track = movie.TrackNamed(*trackName_);
   }
   // Independently of the above, a media type and an index of that type win.
   if (trackType_ != 0 && typeIndex_ != 0) {
@@ -396,12 +392,7 @@ int32_t PeloTarget::ResolveSpriteTarget() {
   } else if (spriteIndex_ != 0) {
     if (sprites) id = sprites->SpriteIDOfIndex(static_cast<int16_t>(spriteIndex_));
   } else if (IsSet(spriteName_) && sprites) {
-    const int32_t count = sprites->SpriteCount().value_or(0);
-    for (int32_t index = 1; index <= count && id == 0; ++index) {
-      int32_t candidate = sprites->SpriteIDOfIndex(static_cast<int16_t>(index));
-      std::optional<std::string> name = sprites->SpriteName(candidate);
-      if (name && *name == *spriteName_) id = candidate;
-    }
+    id = sprites->SpriteIDNamed(*spriteName_);
   }
   if (id == 0) {
     ReportResolutionFailure(frame);

@@ -125,6 +125,35 @@ class CookieStoreTest : public testing::Test {
 
 // ---- The document --------------------------------------------------------------------
 
+// How data is written into the document: ampersands always escaped, markup kept only
+// when it reads back as text, line feeds filed as carriage returns; wherever the bytes
+// to escape lie, next to each other or far apart.
+TEST(CookieDocumentTest, DataIsEscapedWhereverItsSpecialBytesLie) {
+  const std::string run(100000, 'y');
+  struct Case {
+    std::string data;
+    std::string written;
+  };
+  for (const Case& c : {
+           Case{"", ""},
+           Case{"plain", "plain"},
+           Case{"&a&", "&amp;a&amp;"},
+           Case{"&&", "&amp;&amp;"},
+           Case{"a\nb", "a\rb"},
+           Case{"a\r\nb", "a\rb"},
+           Case{"\n\n", "\r\r"},
+           Case{"<a>x</a>", "<a>x</a>"},
+           Case{"a<b", "a&lt;b"},
+           Case{"<&\n", "&lt;&amp;\r"},
+           Case{"<a>&</a>\n", "<a>&amp;</a>\r"},
+           Case{"&" + run + "\n" + run + "<", "&amp;" + run + "\r" + run + "&lt;"},
+       }) {
+    std::string document = "before ";
+    AppendCookieData(document, c.data);
+    EXPECT_EQ(document, "before " + c.written) << testing::PrintToString(c.data.substr(0, 20));
+  }
+}
+
 TEST_F(CookieStoreTest, FirstSaveCreatesTheFolderAndOneContainerWithEqualTimes) {
   auto store = NewStore();
   store->StoreCookie("Game", "score", "12");

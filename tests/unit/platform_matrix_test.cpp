@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <ostream>
+#include <random>
 
 namespace pelo::platform {
 
@@ -41,6 +44,120 @@ Point Transformed(const MatrixRecord& m, int16_t h, int16_t v) {
   std::array<Point, 1> point = {Point{v, h}};
   TransformPoints(m, point);
   return point[0];
+}
+
+// The matrix routines as first written, every sum of products carried exactly in 128
+// bits and rounded and saturated once by the shared helpers: the model that the fast
+// routines must match bit for bit.
+namespace reference {
+
+using Elements = std::array<std::array<int32_t, 3>, 3>;
+constexpr std::array<int, 3> kColumnShift = {16, 16, 30};
+
+Elements Product(const Elements& a, const Elements& b) {
+  Elements product{};
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 3; ++column) {
+      WideInt sum = 0;
+      for (int k = 0; k < 3; ++k)
+        sum += WideInt{a[row][k]} * b[k][column] * (WideInt{1} << (30 - kColumnShift[k]));
+      product[row][column] = SaturateTo32(RoundedShift(sum, 30));
+    }
+  return product;
+}
+
+int16_t PinWide(WideInt value) {
+  return static_cast<int16_t>(value < kMinCoordinate ? kMinCoordinate : value > kMaxCoordinate ? kMaxCoordinate : value);
+}
+
+int16_t Projected(WideInt numerator, WideInt denominator) {
+  if (denominator == 0) return numerator > 0 ? kMaxCoordinate : numerator < 0 ? kMinCoordinate : 0;
+  return PinWide(RoundedQuotient(numerator * (WideInt{1} << 14), denominator));
+}
+
+Point Transform(const Elements& e, Point point) {
+  WideInt x = point.h, y = point.v;
+  WideInt horizontal = e[0][0] * x + e[1][0] * y + e[2][0];
+  WideInt vertical = e[0][1] * x + e[1][1] * y + e[2][1];
+  if (e[0][2] == 0 && e[1][2] == 0 && e[2][2] == kFractOne)
+    return {PinWide(RoundedShift(vertical, 16)), PinWide(RoundedShift(horizontal, 16))};
+  WideInt weight = e[0][2] * x + e[1][2] * y + e[2][2];
+  return {Projected(vertical, weight), Projected(horizontal, weight)};
+}
+
+}  // namespace reference
+
+// Random elements, a third of them drawn from the edges of their ranges and of the
+// rounding: the extremes, one unit, halves, and values whose products saturate.
+class MatrixSource {
+ public:
+  int32_t Element() {
+    static constexpr int32_t kEdges[] = {0, 1, -1, kFixedOne, -kFixedOne, kFixedOne / 2, -kFixedOne / 2,
+                                         kFractOne, -kFractOne, kFractOne / 2, kFixedMax, kFixedMin,
+                                         kFixedMax - 1, kFixedMin + 1, 0x8000, 0x7FFF, -0x8000, 0x10001,
+                                         46341, 1 << 24, -(1 << 24), 3 << 29};
+    switch (random_() % 3) {
+      case 0: return kEdges[random_() % std::size(kEdges)];
+      case 1: return static_cast<int32_t>(random_());
+      default: return static_cast<int32_t>(random_() % 0x40001) - 0x20000;  // near one unit
+    }
+  }
+  int16_t Coordinate() {
+    static constexpr int16_t kEdges[] = {0, 1, -1, 32767, -32768, 32766, -32767, 256, -256};
+    if (random_() % 3 == 0) return kEdges[random_() % std::size(kEdges)];
+    return static_cast<int16_t>(random_());
+  }
+  // Affine half of the time, so that both paths of the point transform are in use.
+  MatrixRecord Matrix() {
+    MatrixRecord m;
+    for (auto& row : m.matrix)
+      for (int32_t& element : row) element = Element();
+    if (random_() % 2 == 0) {
+      m.matrix[0][2] = 0;
+      m.matrix[1][2] = 0;
+      m.matrix[2][2] = kFractOne;
+    }
+    return m;
+  }
+
+ private:
+  std::mt19937_64 random_{20240601};
+};
+
+TEST(MatrixTest, FastRoutinesMatchTheExactModel) {
+  MatrixSource source;
+  for (int round = 0; round < 100000; ++round) {
+    const MatrixRecord a = source.Matrix();
+    MatrixRecord b = source.Matrix();
+    const reference::Elements expected = reference::Product(a.matrix, b.matrix);
+    ConcatMatrix(a, b);
+    ASSERT_EQ(b.matrix, expected) << testing::PrintToString(a);
+
+    const MatrixRecord& m = a;
+    std::array<Point, 4> points;
+    for (Point& point : points) point = {source.Coordinate(), source.Coordinate()};
+    std::array<Point, 4> transformed = points;
+    TransformPoints(m, transformed);
+    for (size_t k = 0; k < points.size(); ++k)
+      ASSERT_EQ(transformed[k], reference::Transform(m.matrix, points[k]))
+          << testing::PrintToString(m) << " at " << testing::PrintToString(points[k]);
+
+    Rect rect{points[0].v, points[0].h, points[1].v, points[1].h};
+    Rect box = rect;
+    TransformRect(m, box);
+    std::array<Point, 4> corners = {reference::Transform(m.matrix, {rect.top, rect.left}),
+                                    reference::Transform(m.matrix, {rect.top, rect.right}),
+                                    reference::Transform(m.matrix, {rect.bottom, rect.left}),
+                                    reference::Transform(m.matrix, {rect.bottom, rect.right})};
+    Rect expectedBox{corners[0].v, corners[0].h, corners[0].v, corners[0].h};
+    for (const Point& corner : corners) {
+      expectedBox.top = std::min(expectedBox.top, corner.v);
+      expectedBox.left = std::min(expectedBox.left, corner.h);
+      expectedBox.bottom = std::max(expectedBox.bottom, corner.v);
+      expectedBox.right = std::max(expectedBox.right, corner.h);
+    }
+    ASSERT_EQ(box, expectedBox) << testing::PrintToString(m) << " of " << testing::PrintToString(rect);
+  }
 }
 
 TEST(MatrixTest, TypesFromIdentityToPerspective) {

@@ -454,6 +454,53 @@ TEST(RegionTest, HundredsOfThousandsOfRectangles) {
   EXPECT_EQ(taller.RectangleCount(), 1025u);
 }
 
+// A region of many rectangles with one rectangle takes a quick way to the room its
+// result needs. The same rectangle with a pixel far from everything takes the general
+// one; without that pixel both give the same region, wherever the rectangle cuts the
+// bands, for every operation and either order.
+TEST(RegionTest, RegionsOfManyRectanglesWithOneRectangle) {
+  // 80 bands of 60 rectangles, 4 pixels high and wide, 2 apart: 4,800 rectangles.
+  std::vector<Rect> cells;
+  for (int32_t band = 0; band < 80; ++band)
+    for (int32_t column = 0; column < 60; ++column)
+      cells.push_back(LTRB(column * 6, band * 6, column * 6 + 4, band * 6 + 4));
+  const Region grid = Union(cells);
+  ASSERT_EQ(grid.RectangleCount(), cells.size());
+  const Region farPixel(LTRB(30000, 30000, 30001, 30001));
+
+  struct Case {
+    Rect rect;
+    const char* where;
+  };
+  using Operation = bool (*)(const Region&, const Region&, Region&);
+  const std::pair<Operation, const char*> kOperations[] = {
+      {UnionRgn, "union"}, {SectRgn, "sect"}, {DiffRgn, "diff"}, {XorRgn, "xor"}};
+  for (const Case& c : {
+           Case{LTRB(0, 600, 50, 620), "below every band"},
+           Case{LTRB(0, -20, 50, -10), "above every band"},
+           Case{LTRB(-5, 1, 400, 3), "within the first band's rows"},
+           Case{LTRB(-5, 2, 400, 8), "cutting a band at its top edge and the next at its bottom"},
+           Case{LTRB(100, 4, 130, 6), "in the gap between two bands"},
+           Case{LTRB(-10, -10, 500, 500), "over everything"},
+           Case{LTRB(7, 3, 200, 477), "cutting the first band and the last"},
+           Case{LTRB(361, 0, 380, 480), "beside every band"},
+       }) {
+    const Region rect(c.rect);
+    const Region withPixel = Union({c.rect, LTRB(30000, 30000, 30001, 30001)});
+    ASSERT_EQ(withPixel.RectangleCount(), 2u);
+    for (const auto& [operation, name] : kOperations) {
+      for (bool rectFirst : {false, true}) {
+        const std::string what = std::string(name) + (rectFirst ? " of the rectangle and the grid, " : " ") + c.where;
+        Region quick, general;
+        ASSERT_TRUE(rectFirst ? operation(rect, grid, quick) : operation(grid, rect, quick)) << what;
+        ASSERT_TRUE(rectFirst ? operation(withPixel, grid, general) : operation(grid, withPixel, general)) << what;
+        ASSERT_TRUE(DiffRgn(general, farPixel, general)) << what;
+        EXPECT_TRUE(EqualRgn(quick, general)) << what;
+      }
+    }
+  }
+}
+
 TEST(RegionTest, ResultsTooLargeFailAndLeaveTheResultAsItWas) {
   // 2100 columns across 2100 rows: 4.4 million crossings, above the limit.
   Region columns = Columns(2100, 0, 0, 4200);

@@ -117,6 +117,46 @@ TEST_F(MovieTest, ReplacingTextChangesOnlyTheCoveringSample) {
   EXPECT_EQ(text.SampleCount(), 2);
 }
 
+// Text added in place answers as the replacement by the whole new text that the host
+// interface makes of it, up to the bound of all the media's text and past it.
+TEST_F(MovieTest, AppendingTextAnswersAsReplacingItWithTheWholeDoes) {
+  constexpr size_t kBound = model_limits::kMaxSampleBytesPerMedia;
+  struct Case {
+    size_t before;     // bytes of the first sample, covering 0 to 600
+    size_t other;      // bytes of the second, covering 1000 to 1600
+    int32_t at;        // media time of the addition
+    size_t added;
+    const char* what;
+  };
+  for (const Case& c : {
+           Case{3, 3, 100, 5, "a few bytes"},
+           Case{3, 3, 1200, 5, "to the second sample"},
+           Case{3, 3, 800, 5, "where no sample lies"},
+           Case{kBound - 10, 4, 100, 6, "up to the bound exactly"},
+           Case{kBound - 10, 4, 100, 7, "one byte past the bound"},
+           Case{kBound - 4, 4, 100, 0, "nothing, at the bound"},
+           Case{10, kBound - 10, 100, 1, "past the bound by the other sample"},
+       }) {
+    PlayerMovie fresh;
+    TextTrackMedia* media[2];
+    for (TextTrackMedia*& text : media) {
+      text = fresh.AddTrack({static_cast<host::TrackID>(&text - media + 1), TrackKind::kText, "", "", std::nullopt}).Text();
+      text->AddSample(0, 600, std::string(c.before, 'a'));
+      text->AddSample(1000, 600, std::string(c.other, 'b'));
+    }
+    const std::string added(c.added, 'c');
+    const bool inPlace = media[0]->AppendTextAt(c.at, added);
+    const bool whole = media[1]->host::TextMedia::AppendTextAt(c.at, added);
+    EXPECT_EQ(inPlace, whole) << c.what;
+    for (int32_t sample : {1, 2}) EXPECT_EQ(media[0]->SampleText(sample), media[1]->SampleText(sample)) << c.what;
+    EXPECT_EQ(media[0]->ReplacementCount(), media[1]->ReplacementCount()) << c.what;
+    // What the media holds afterwards is bounded as before: a replacement of the same
+    // size as the sample is still taken.
+    EXPECT_EQ(media[0]->ReplaceTextAt(100, *media[0]->SampleText(1)), media[1]->ReplaceTextAt(100, *media[1]->SampleText(1)))
+        << c.what;
+  }
+}
+
 TEST_F(MovieTest, SpriteVariablesHoldNumbersOrStrings) {
   SpriteTrackMedia& sprite = AddSprite(1);
   EXPECT_EQ(sprite.GetActionVariable(1), std::nullopt);
@@ -477,6 +517,42 @@ TEST_F(MovieTest, OfTwoTracksOfOneIDTheFirstIsFoundUntilItGoes) {
   EXPECT_EQ(movie.FindTrack(3)->Text()->TextAt(0), "first");
   ASSERT_TRUE(movie.RemoveTrack(3));
   EXPECT_EQ(movie.FindTrack(3)->Text()->TextAt(0), "second");
+}
+
+// The indexes of names answer as a walk by index does (the host interfaces' own
+// answer): the first sprite or track with a name, through additions and removals that
+// take a name's first holder away, with names shared and names beyond 255 bytes.
+TEST_F(MovieTest, NamesFindTheirFirstSpriteAndTrackAsAWalkDoes) {
+  const std::string kLong(300, 'n');
+  const std::string names[] = {"a", "b", "", "Movie Variables", kLong, kLong.substr(0, 255)};
+  SpriteTrackMedia& sprites = AddSprite(1);
+  std::mt19937 random(7);
+  auto pick = [&](size_t count) { return std::uniform_int_distribution<size_t>(0, count - 1)(random); };
+  int32_t nextID = 1;
+  for (int step = 0; step < 600; ++step) {
+    const bool remove = pick(3) == 0;
+    if (remove && sprites.SpriteCount() > 0) {
+      const auto index = static_cast<int16_t>(pick(static_cast<size_t>(*sprites.SpriteCount())) + 1);
+      ASSERT_TRUE(sprites.RemoveSprite(sprites.SpriteIDOfIndex(index)));
+    } else if (!remove) {
+      SpriteTrackMedia::Sprite sprite;
+      sprite.id = nextID++;
+      sprite.name = names[pick(std::size(names))];
+      ASSERT_TRUE(sprites.AddSprite(sprite));
+    }
+    if (remove && movie.TrackCount() > 1) {  // any track but the sprites'
+      const auto index = static_cast<int32_t>(pick(static_cast<size_t>(movie.TrackCount()) - 1)) + 2;
+      ASSERT_TRUE(movie.RemoveTrack(movie.TrackAt(index)->ID()));
+    } else if (!remove) {
+      movie.AddTrack({static_cast<host::TrackID>(pick(4) + 2), TrackKind::kText, names[pick(std::size(names))], "",
+                      std::nullopt});
+    }
+    for (const std::string& name : names) {
+      ASSERT_EQ(sprites.SpriteIDNamed(name), sprites.host::SpriteMedia::SpriteIDNamed(name)) << step << " " << name;
+      ASSERT_EQ(movie.TrackNamed(name), movie.host::Movie::TrackNamed(name)) << step << " " << name.size();
+    }
+  }
+  EXPECT_EQ(movie.TrackNamed(kLong), nullptr);  // a name is held to 255 bytes
 }
 
 TEST_F(MovieTest, NewTracksTakeTheNextIDUpToTheBound) {

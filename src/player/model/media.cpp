@@ -128,6 +128,22 @@ bool TextTrackMedia::ReplaceTextAt(int32_t mediaTime, std::string_view text) {
   return true;
 }
 
+// In place, with ReplaceTextAt's bound: the sample's text grows as a string does, so an
+// addition costs what it adds.
+bool TextTrackMedia::AppendTextAt(int32_t mediaTime, std::string_view text) {
+  std::optional<size_t> sample = SampleAt(mediaTime);
+  if (!sample) return false;
+  std::string& current = samples_[*sample].text;
+  const size_t others = bytes_ - current.size();
+  if (current.size() + text.size() >
+      model_limits::kMaxSampleBytesPerMedia - std::min(others, model_limits::kMaxSampleBytesPerMedia))
+    return false;
+  bytes_ += text.size();
+  current.append(text);
+  ++replacements_;
+  return true;
+}
+
 int32_t TextTrackMedia::SampleCount() const { return static_cast<int32_t>(samples_.size()); }
 
 std::optional<std::string> TextTrackMedia::SampleText(int32_t sampleNumber) const {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/controller.h"
@@ -32,6 +33,14 @@ constexpr size_t kMaxSamplesPerMedia = 100000;
 constexpr size_t kMaxSampleBytesPerMedia = 16 << 20;
 constexpr size_t kMaxSampleDescriptions = 64;  // of one media
 }  // namespace model_limits
+
+// Names to what is found by them, looked up by a view of the name without a copy.
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
+template <class Value>
+using NameIndex = std::unordered_map<std::string, Value, NameHash, std::equal_to<>>;
 
 // What a sprite or a media that draws shows with when the script gives no mode: dither
 // copy with a black op colour.
@@ -184,6 +193,7 @@ class TextTrackMedia final : public PlayerMedia<host::TextMedia> {
 
   std::optional<std::string> TextAt(int32_t mediaTime) const override;
   bool ReplaceTextAt(int32_t mediaTime, std::string_view text) override;
+  bool AppendTextAt(int32_t mediaTime, std::string_view text) override;
   int32_t SampleCount() const override;
   std::optional<std::string> SampleText(int32_t sampleNumber) const override;
   std::optional<host::MediaSample> ReadSample(host::TimeValue mediaTime) const override;

@@ -16,7 +16,6 @@ namespace {
 
 using platform::FourCC;
 
-constexpr size_t kMaxTrackName = 255;  // what the 'name' user data item holds
 constexpr uint32_t kPrintUserData = FourCC("Prnt");
 constexpr uint32_t kNameUserData = FourCC("name");
 constexpr host::Fixed kRateOne = 0x10000;
@@ -87,7 +86,7 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
 
 PlayerTrack::~PlayerTrack() = default;
 
-std::string PlayerTrack::Name() const { return name_.substr(0, kMaxTrackName); }
+std::string PlayerTrack::Name() const { return name_.substr(0, host::Movie::kMaxTrackName); }
 
 std::optional<uint8_t> PlayerTrack::FirstUserDataByte(uint32_t type) const {
   if (type == kPrintUserData) return printable_;
@@ -260,6 +259,7 @@ PlayerTrack& PlayerMovie::AddTrack(std::unique_ptr<PlayerTrack> track) {
   tracks_.push_back(std::move(track));
   PlayerTrack& added = *tracks_.back();
   byID_.emplace(added.ID(), &added);  // the first of an ID is the one found by it
+  byName_.emplace(added.Name(), &added);  // and so of a name
   return added;
 }
 
@@ -269,7 +269,8 @@ bool PlayerMovie::RemoveTrack(host::TrackID id) {
   PlayerTrack* removed = found->second;
   byID_.erase(found);
   auto place = std::find_if(tracks_.begin(), tracks_.end(), [&](const auto& track) { return track.get() == removed; });
-  tracks_.erase(place);
+  const std::string name = removed->Name();
+  place = tracks_.erase(place);
   --*liveTracks_;
   for (const auto& track : tracks_) {
     if (track->ID() == id) {
@@ -277,7 +278,22 @@ bool PlayerMovie::RemoveTrack(host::TrackID id) {
       break;
     }
   }
+  // Its name passes to the next track that has it, or leaves the index.
+  auto named = byName_.find(name);
+  if (named != byName_.end() && named->second == removed) {
+    auto next = std::find_if(place, tracks_.end(), [&](const auto& track) { return track->Name() == name; });
+    if (next == tracks_.end()) {
+      byName_.erase(named);
+    } else {
+      named->second = next->get();
+    }
+  }
   return true;
+}
+
+host::Track* PlayerMovie::TrackNamed(std::string_view name) {
+  auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : found->second;
 }
 
 void PlayerMovie::Place(TrackPath path, host::Controller* controller, const PlayerMovie* parent) {

@@ -146,6 +146,7 @@ class PlayerMovie : public host::Movie {
   int32_t TrackCount() const override { return static_cast<int32_t>(tracks_.size()); }
   host::Track* TrackAt(int32_t index) override;
   host::Track* TrackByID(host::TrackID id) override { return FindTrack(id); }
+  host::Track* TrackNamed(std::string_view name) override;
   host::TimeValue Duration() const override;
   host::Track* FirstVRTrack() override;
   platform::MatrixRecord Matrix() const override { return matrix_; }
@@ -170,6 +171,7 @@ class PlayerMovie : public host::Movie {
   std::shared_ptr<size_t> liveTracks_;  // declared before the tracks, which it outlives
   std::vector<std::unique_ptr<PlayerTrack>> tracks_;  // in order
   std::unordered_map<host::TrackID, PlayerTrack*> byID_;  // the first track of each ID
+  NameIndex<PlayerTrack*> byName_;                        // the first track of each name
 };
 
 }  // namespace pelo::player

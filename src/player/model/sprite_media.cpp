@@ -115,6 +115,7 @@ const SpriteImage* SpriteTrackMedia::FindImage(int32_t imageIndex) const {
 bool SpriteTrackMedia::AddSprite(Sprite sprite) {
   if (sprites_.size() == script_limits::kMaxSpritesPerTrack || indexes_.count(sprite.id)) return false;
   indexes_.emplace(sprite.id, sprites_.size());
+  firstNamed_.emplace(sprite.name, sprite.id);  // a sprite before it keeps the name
   sprites_.push_back(std::move(sprite));
   return true;
 }
@@ -123,10 +124,22 @@ bool SpriteTrackMedia::RemoveSprite(int32_t spriteID) {
   auto found = indexes_.find(spriteID);
   if (found == indexes_.end()) return false;
   size_t place = found->second;
+  const std::string name = std::move(sprites_[place].name);
   sprites_.erase(sprites_.begin() + static_cast<std::ptrdiff_t>(place));
   indexes_.erase(found);
   // The sprites after it move up one index.
   for (size_t k = place; k < sprites_.size(); ++k) indexes_[sprites_[k].id] = k;
+  // Its name passes to the next sprite that has it, or leaves the index.
+  auto named = firstNamed_.find(name);
+  if (named != firstNamed_.end() && named->second == spriteID) {
+    auto next = std::find_if(sprites_.begin() + static_cast<std::ptrdiff_t>(place), sprites_.end(),
+                             [&](const Sprite& sprite) { return sprite.name == name; });
+    if (next == sprites_.end()) {
+      firstNamed_.erase(named);
+    } else {
+      named->second = next->id;
+    }
+  }
   return true;
 }
 
@@ -183,6 +196,11 @@ std::optional<std::string> SpriteTrackMedia::SpriteName(int32_t spriteID) const 
   const Sprite* sprite = FindSprite(spriteID);
   if (!sprite) return std::nullopt;
   return sprite->name;
+}
+
+int32_t SpriteTrackMedia::SpriteIDNamed(std::string_view name) const {
+  auto found = firstNamed_.find(name);
+  return found == firstNamed_.end() ? 0 : found->second;
 }
 
 std::optional<host::EventActions> SpriteTrackMedia::ActionsForEvent(int32_t spriteID, int32_t eventType) const {

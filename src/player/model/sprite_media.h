@@ -83,6 +83,7 @@ class SpriteTrackMedia final : public SampledMedia<host::SpriteMedia> {
   int32_t SpriteIDOfIndex(int16_t index) const override;
   int16_t SpriteIndexOfID(int32_t spriteID) const override;
   std::optional<std::string> SpriteName(int32_t spriteID) const override;
+  int32_t SpriteIDNamed(std::string_view name) const override;
   std::optional<host::EventActions> ActionsForEvent(int32_t spriteID, int32_t eventType) const override;
   std::optional<int32_t> ImageCount() const override { return static_cast<int32_t>(images_.size()); }
   std::optional<std::string> ImageName(int32_t imageIndex) const override;
@@ -120,6 +121,7 @@ class SpriteTrackMedia final : public SampledMedia<host::SpriteMedia> {
   int writes_ = 0;
   std::vector<Sprite> sprites_;                  // by index, from 1
   std::unordered_map<int32_t, size_t> indexes_;  // sprite ID -> place in sprites_
+  NameIndex<int32_t> firstNamed_;                // name -> ID of its first sprite by index
   std::vector<SpriteImage> images_;              // by index, from 1
 
   Sprite* Find(int32_t spriteID);
