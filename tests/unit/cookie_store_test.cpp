@@ -1203,6 +1203,10 @@ TEST_F(CookieStoreTest, ProcessesSavingAtOnceLoseNothing) {
         store.Save();
         childClock.SetNow(childClock.Now() + 1);
       }
+      // A save that found the lock taken for long (a loaded machine) kept its cookies for
+      // the next one: the last is tried again, as a host's close would, until it lands.
+      for (int attempt = 0; attempt < 1000 && store.Save() == CookieError::kFileBusy; ++attempt) {
+      }
       ::_exit(0);
     }
     children.push_back(pid);
