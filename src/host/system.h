@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "host/imaging.h"
+#include "host/printing.h"
 #include "platform/dates.h"
 #include "platform/quickdraw.h"
 
@@ -72,6 +73,11 @@ class Host {
   // Offscreens and drawing; a host without any answers every request with nothing.
   virtual Imaging& GetImaging() {
     static Imaging none;
+    return none;
+  }
+  // Print sessions; a host that cannot print answers every request with nothing.
+  virtual Printing& GetPrinting() {
+    static Printing none;
     return none;
   }
   virtual Clock& GetClock() = 0;
