@@ -14,7 +14,7 @@ fuzz_seconds=${PELO_FUZZ_SECONDS:-20}
 
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpcre2-dev libmd-dev libpixman-1-dev libicu-dev
-          liblua5.4-dev libexpat1-dev)
+          liblua5.4-dev libexpat1-dev libcairo2-dev poppler-utils)
 
 install_missing_packages() {
   local missing=()

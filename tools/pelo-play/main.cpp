@@ -31,6 +31,8 @@ struct Options {
   bool statistics = false;
   std::optional<uint64_t> memoryLimit;
   std::optional<std::filesystem::path> preferences;
+  std::optional<std::filesystem::path> printTo;
+  bool interactive = false;
 };
 
 int BadCommandLine(std::string_view problem) {
@@ -107,6 +109,8 @@ int RunFile(const char* programPath, const Options& options) {
 
   Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
   if (options.memoryLimit) player.Host().SetMemoryBudget(*options.memoryLimit);
+  player.Host().Printing().SetOutput(options.printTo);
+  if (options.interactive) player.Host().Dialogs().SetTerminal(&std::cin, &std::cerr);
   player.SetPreferences(options.preferences, DefaultPreferencesFolder([](const char* name) { return std::getenv(name); }));
   Clock::time_point runStart = Clock::now();
   int result = player.Play(*source, check);
@@ -151,6 +155,13 @@ int main(int argc, char** argv) {
       std::string_view folder = argv[++k];
       if (folder.empty()) return BadCommandLine("--prefs needs a folder");
       options.preferences = std::filesystem::path(folder);
+    } else if (argument == "--print-to") {
+      if (k + 1 == argc) return BadCommandLine("--print-to needs a folder or a file NAME.pdf");
+      std::string_view target = argv[++k];
+      if (target.empty()) return BadCommandLine("--print-to needs a folder or a file NAME.pdf");
+      options.printTo = std::filesystem::path(target);
+    } else if (argument == "--interactive") {
+      options.interactive = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       return BadCommandLine("unknown option " + std::string(argument));
     } else if (options.scriptName) {

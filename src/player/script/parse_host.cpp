@@ -1,5 +1,5 @@
-// The statements of the host and of files outside the movies: host, prefs, cookie-file
-// and cookie-lock lines.
+// The statements of the host and of files outside the movies: host, prefs, answer,
+// cookie-file and cookie-lock lines.
 
 #include <cstdint>
 #include <limits>
@@ -87,7 +87,15 @@ bool TakeHostKey(LineReader& reader, HostStatement& host, std::string_view key) 
     host.screen = RectangleOrNone(reader, "screen");
   } else if (key == "refuse") {
     host.refusals = ReadRefusals(reader, {{"offscreens", refusal::kOffscreens},
-                                          {"track-drawing", refusal::kTrackDrawing}});
+                                          {"track-drawing", refusal::kTrackDrawing},
+                                          {"print-setup", refusal::kPrintSetup},
+                                          {"print-document", refusal::kPrintDocument},
+                                          {"print-pages", refusal::kPrintPages},
+                                          {"print-drawing", refusal::kPrintDrawing}});
+  } else if (key == "ticks") {
+    host.ticks = static_cast<uint32_t>(reader.Integer("tick count", 0, kScriptIntegerMax).value_or(0));
+  } else if (key == "paper") {
+    host.paper = reader.Rectangle("paper");
   } else {
     return false;
   }
@@ -106,6 +114,45 @@ bool ParseHost(ParseContext& context, LineReader& reader, StatementWhat& what) {
   context.ReadOptions(reader, [&](std::string_view key) { return TakeHostKey(reader, host, key); });
   what = std::move(host);
   return true;
+}
+
+namespace {
+
+bool OkOrCancel(LineReader& reader, AnswerStatement& answer) {
+  if (reader.Keyword("ok")) {
+    answer.accepted = true;
+  } else if (!reader.Keyword("cancel")) {
+    reader.Fail("answer " + answer.dialog + " takes ok or cancel");
+    return false;
+  }
+  return true;
+}
+
+// The dialogs a script answers, each with how its answer is written.
+struct DialogRule {
+  std::string_view dialog;
+  bool (*parse)(LineReader& reader, AnswerStatement& answer);
+};
+
+constexpr DialogRule kDialogs[] = {
+    {"page-setup", &OkOrCancel},
+    {"print", &OkOrCancel},
+};
+
+}  // namespace
+
+bool ParseAnswer(ParseContext&, LineReader& reader, StatementWhat& what) {
+  for (const DialogRule& rule : kDialogs) {
+    if (!reader.Keyword(rule.dialog)) continue;
+    AnswerStatement answer{std::string(rule.dialog)};
+    if (!rule.parse(reader, answer)) return false;
+    what = std::move(answer);
+    return true;
+  }
+  std::string dialogs;
+  for (const DialogRule& rule : kDialogs) dialogs += (dialogs.empty() ? "" : " or ") + std::string(rule.dialog);
+  reader.Fail("answer which dialog? (" + dialogs + ")");
+  return false;
 }
 
 bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what) {

@@ -35,8 +35,17 @@ struct HostStatement {
   std::optional<std::string> zone{};
   std::optional<std::string> locale{};
   std::optional<std::optional<platform::Rect>> screen{};
-  uint32_t refusals{};  // of refusal::kOffscreens and kTrackDrawing
+  uint32_t refusals{};  // of refusal::kOffscreens, kTrackDrawing and the print refusals
+  std::optional<uint32_t> ticks{};          // the tick count at the start
+  std::optional<platform::Rect> paper{};  // the printed pages' rectangle
   bool operator==(const HostStatement&) const = default;
+};
+
+// The answer to the next dialog of a kind (page-setup, print): accepted or cancelled.
+struct AnswerStatement {
+  std::string dialog;
+  bool accepted = false;
+  bool operator==(const AnswerStatement&) const = default;
 };
 
 struct PrefsStatement {
@@ -113,6 +122,17 @@ struct DrawTrackStatement {
   TrackPath track;
   bool operator==(const DrawTrackStatement&) const = default;
 };
+// The load state of the root movie, or of the movie a path names.
+struct LoadStateStatement {
+  std::optional<TrackPath> movie;
+  int32_t state = 0;
+  bool operator==(const LoadStateStatement&) const = default;
+};
+// The root movie's window as a PNG file.
+struct PictureStatement {
+  std::string file;
+  bool operator==(const PictureStatement&) const = default;
+};
 struct PaintVRStatement {
   TrackPath track;
   bool visible = false;
@@ -179,6 +199,15 @@ struct ShowCookieFileStatement {
 struct ShowCookieAsideStatement {
   bool operator==(const ShowCookieAsideStatement&) const = default;
 };
+struct ShowTimersStatement {
+  bool operator==(const ShowTimersStatement&) const = default;
+};
+// A pixel of the root movie's window, as it shows now.
+struct ShowPixelStatement {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const ShowPixelStatement&) const = default;
+};
 
 struct ExpectVarStatement {
   TrackPath track;
@@ -212,10 +241,10 @@ struct Statement {
                ImageStatement, NodeStatement, HotSpotStatement, PrefsStatement, OnStatement, ActionStatement,
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
                RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, CookieLockStatement, PaintVRStatement,
-               DrawTrackStatement,
+               DrawTrackStatement, AnswerStatement, LoadStateStatement, PictureStatement,
                ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
                ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
-               ShowCookieAsideStatement,
+               ShowCookieAsideStatement, ShowTimersStatement, ShowPixelStatement,
                ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
                ExpectCookieFileStatement>
       what;
