@@ -114,7 +114,7 @@ constexpr const char* kOutputEnd = R"(  Values: numbers in decimal (16.16 and 2.
   that read back as the same value), texts in quotes, lists with commas
   between, none for what the thing does not have.
   Keys of movie: name id timescale duration time tracks (the track count)
-    matrix box window (L,T,R,B).
+    matrix box window (L,T,R,B) load-state.
   Keys of track: id index (its position in its movie) kind ('sprt', or none)
     name text (shown now) width height at (the matrix's translation) matrix
     duration timescale samples (count) usage printable mode color frame-rate
