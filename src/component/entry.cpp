@@ -87,7 +87,7 @@ void Fire(PeloGlobals& globals, RunningEvent& event) {
 void RunEventTimer(PeloGlobals& globals) {
   StepTransfer(globals);
   const EventCheck check{globals, globals.host->GetClock().Ticks()};
-  globals.eventTimer.runningEvents.Walk([&](RunningEvent& event) {
+  globals.eventTimer.runningEvents.Walk(check.ticks, [&](RunningEvent& event) {
     if (globals.closeRequested) return RunningEventList::Visited::kStop;
     if (!event.CheckDue(check)) return RunningEventList::Visited::kNotFired;
     Fire(globals, event);

@@ -151,6 +151,7 @@ void PeloEvent::SetFromString(std::string_view text) {
   AppendMessage(message_level::kState, text);
   AppendMessageNewline(message_level::kState);
   ParseStorageText(text);
+  HintChanged();
 }
 
 void PeloEvent::ReadChildTag(const LXMLTag& tag) {
@@ -197,23 +198,27 @@ void PeloEvent::SetCookieEvent(const char* applicationID, const char* dataID) {
   if (data) dataID_ = data;
   ChargeStrings();
   if (application && data) eventType_ = event_type::kCookie;
+  HintChanged();
 }
 
 void PeloEvent::SetLoadStateEvent(const PeloTarget* target, int32_t loadState) {
   SetTarget(target);
   loadState_ = loadState;
   eventType_ = event_type::kLoadState;
+  HintChanged();
 }
 
 void PeloEvent::SetDateEvent(const PeloDate* date) {
   if (date) date_ = date->Clone();
   eventType_ = event_type::kDate;
+  HintChanged();
 }
 
 void PeloEvent::SetTimerEvent(int32_t seconds, int32_t repeating) {
   timer_ = seconds;
   repeating_ = repeating != 0;
   eventType_ = event_type::kTimer;
+  HintChanged();
 }
 
 void PeloEvent::SetCallBack(const PeloTarget* target) {
@@ -223,6 +228,7 @@ void PeloEvent::SetCallBack(const PeloTarget* target) {
 void PeloEvent::SetDownloadEvent() {
   eventType_ = event_type::kDownload;
   fired_ = false;
+  HintChanged();
 }
 
 void PeloEvent::SetTarget(const PeloTarget* target) {
@@ -246,6 +252,7 @@ void PeloEvent::CopyEventFields(const PeloEvent& source) {
     ChargeStrings();
   }
   if (source.date_) date_ = source.date_->Clone();
+  HintChanged();
 }
 
 void PeloEvent::SetPrintJob(int32_t type, int32_t fitting, int32_t start, int32_t end, int32_t printFlags) {
@@ -254,6 +261,7 @@ void PeloEvent::SetPrintJob(int32_t type, int32_t fitting, int32_t start, int32_
   start_ = start;
   end_ = end;
   printFlags_ = printFlags;
+  HintChanged();
 }
 
 void PeloEvent::StartRunning(int32_t runningID, host::Movie* movie, uint32_t ticks) {
@@ -271,6 +279,15 @@ void PeloEvent::Arm(uint32_t ticks) {
     case event_type::kTimer: startTick_ = ticks; break;
     default: break;
   }
+  HintChanged();
+}
+
+// Only a timer can tell ahead when it may be due.
+DueHint PeloEvent::Hint() const {
+  if (eventType_ != event_type::kTimer) return {};
+  const uint64_t period = uint64_t{static_cast<uint32_t>(timer_)} * kTicksPerSecond;
+  if (period > UINT32_MAX) return {startTick_, DueHint::kNever};
+  return {startTick_, static_cast<uint32_t>(period)};
 }
 
 void PeloEvent::ChargeStrings() {

@@ -76,6 +76,7 @@ class PeloEvent final : public PeloObject, public RunningEvent {
   std::optional<CallBack> ResolveCallBack() override;
   bool Finished() const override { return finished_; }
   int32_t RunningID() const override { return runningID_; }
+  DueHint Hint() const override;
 
   // The described fields, as the storage text names them.
   int32_t EventType() const { return eventType_; }

@@ -345,6 +345,25 @@ TEST_F(EventTest, RunningEventsAreReadBackIntoAnEventOrADictionary) {
   EXPECT_EQ(As<PeloEvent>(later)->Timer(), 1);
 }
 
+// GetRunningEvents hands out the running events themselves: a change made to one of them
+// through its new holder counts at the next check.
+TEST_F(EventTest, ARunningEventChangedByTheMovieIsCheckedAsItIsNow) {
+  const int32_t event = TimerOf(1, 1000, true);
+  Start(event, 3);
+  Start(TimerOf(2, 1000, true), 4);
+  Tick(60);
+  Send(kGetRunningEvents, {0x14000001});
+  Send(FourCC("W61="), {0x14000001, 0x1D000001, 0x17000010});  // GetObjectForKeyShared of key "3"
+  Send(FourCC("WE11"), {0x1D000001, std::string("3")});
+  Send(FourCC("W61="), {0x14000001, 0x1D000001, 0x17000010});
+  ASSERT_EQ(Globals().objects.Find(0x17000010), Running().FindFirst(3)->object.get());
+  Send(kSetTimerEvent, {0x17000010, 0, 1});
+  Tick(60);
+  EXPECT_EQ(firings.fired, std::vector<int32_t>{1});
+  Tick(60);
+  EXPECT_EQ(firings.fired, (std::vector<int32_t>{1, 1}));
+}
+
 TEST_F(EventTest, TheTimersMovieGoneEventsAreCheckedAndFinishedButFireNothing) {
   auto child = std::make_unique<TestMovie>();
   child->AddSpriteTrack(kCallingTrack);
