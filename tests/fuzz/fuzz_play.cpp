@@ -4,7 +4,8 @@
 // few ticks while timers can fire (without timers a tick is one step, however long).
 // A script that passed its check must then run to its end without a parse error. Its
 // preferences folder is one temporary folder for the whole run, which no `prefs` line
-// can move, so that no input writes anywhere else.
+// can move, and a run ends where a line would write a picture or read a PNG file, so
+// that no input reads or writes anywhere else.
 
 #include <cstddef>
 #include <cstdint>
@@ -92,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint64_t timedTicks = 0;
   auto withinBudget = [&](const Statement& statement) {
     if (player.ActionCount() > kMaxActions) return false;
+    if (std::holds_alternative<PictureStatement>(statement.what)) return false;
+    if (const auto* image = std::get_if<ImageStatement>(&statement.what); image && !image->png.empty()) return false;
     if (const auto* instance = std::get_if<InstanceStatement>(&statement.what)) {
       instances.insert(instance->number);
       return instances.size() <= kMaxInstances;
