@@ -14,13 +14,11 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "component/entry.h"
+#include "fuzz_support.h"
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"
 #include "player/run/controller.h"
@@ -38,16 +36,6 @@ constexpr uint64_t kMaxTicks = 3600;
 constexpr int kMaxNesting = 3;
 constexpr uint64_t kMemoryBudgetBytes = 4 << 20;
 constexpr int32_t kEventType = static_cast<int32_t>(FourCC("time"));
-
-class NullStream : public std::ostream {
- public:
-  NullStream() : std::ostream(&buffer_) {}
-
- private:
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } buffer_;
-};
 
 class Bytes {
  public:
@@ -79,28 +67,10 @@ class Bytes {
   size_t at_ = 0;
 };
 
-// Made at the first input, removed when the fuzzer exits: where the cookie file goes.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_events-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 class Run : public ControllerHost {
  public:
   Run(const uint8_t* data, size_t size) : bytes_(data, size), host_(HostFacts{}, 3'900'000'000u, out_), controller_(out_) {
-    static const TemporaryFolder folder;
+    static const fuzzing::TemporaryFolder folder("fuzz_events");  // where the cookie file goes
     host_.SetPreferencesFolder(folder.Path());
     host_.SetMemoryBudget(kMemoryBudgetBytes);
     host_.Clock().SetStartTicks(static_cast<uint32_t>(bytes_.Word()));
@@ -141,7 +111,7 @@ class Run : public ControllerHost {
 
  private:
   Bytes bytes_;
-  NullStream out_;
+  fuzzing::NullStream out_;
   PlayerHost host_;
   PlayerMovie movie_;
   PlayerController controller_;

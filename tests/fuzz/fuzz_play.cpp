@@ -13,12 +13,10 @@
 #include <filesystem>
 #include <ostream>
 #include <set>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
-#include <stdlib.h>
-
+#include "fuzz_support.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
 #include "player/script/script.h"
@@ -34,36 +32,8 @@ constexpr uint64_t kMaxTimedTicks = 600;  // ten seconds of timers firing
 // Event blocks multiply actions: past this many in all, the run ends.
 constexpr uint64_t kMaxActions = 100000;
 
-class NullStream : public std::ostream {
- public:
-  NullStream() : std::ostream(&buffer_) {}
-
- private:
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } buffer_;
-};
-
-// Made at the first input, removed when the fuzzer exits.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_play-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 const std::filesystem::path& PreferencesFolder() {
-  static const TemporaryFolder folder;
+  static const pelo::fuzzing::TemporaryFolder folder("fuzz_play");
   return folder.Path();
 }
 
@@ -84,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptCheck check = CheckScript(source);
   if (!check.Passed()) return 0;
 
-  NullStream out;
+  pelo::fuzzing::NullStream out;
   // A fixed start, so that a finding replays the same way on any day.
   Player player("fuzz.pelo", FuzzHostFacts(), 3'900'000'000u, out, out);
   player.Host().SetMemoryBudget(kMemoryBudgetBytes);
