@@ -182,16 +182,6 @@ constexpr StatementRule kStatements[] = {
       The preferences folder of this run, unless --prefs gives one; a relative
       DIR is taken from the current directory.
 )"},
-    {"answer", Place::kAnywhere, BlockRole::kHeld, &ParseAnswer, HelpSection::kMovies, R"(
-  % page-setup ok|cancel
-  % print ok|cancel
-      The answer to the next dialog of that kind (a print job's page-setup or
-      print dialog), kept in order with the other answers to that kind until
-      one is asked. A dialog without an answer prints "dialog KIND
-      unanswered" and is cancelled; with --interactive it is asked on the
-      terminal instead (standard error asks, standard input answers: a line
-      "ok" accepts, anything else cancels).
-)"},
     {"from", Place::kControl, BlockRole::kNone, &ParseFrom, HelpSection::kControl, R"(
   % PATH        the calling track (whose wired action runs) from now on; its
                    movie and that movie's controller run the actions
@@ -225,6 +215,17 @@ constexpr StatementRule kStatements[] = {
     {"clipboard", Place::kAnywhere, BlockRole::kNone, &ParseClipboard, HelpSection::kControl, R"(
   % "TEXT" | % none
                    puts text on the clipboard or empties it (empty at the start)
+)"},
+    {"answer", Place::kAnywhere, BlockRole::kHeld, &ParseAnswer, HelpSection::kControl, R"(
+  % page-setup ok|cancel
+  % print ok|cancel
+                   the answer to the next dialog of that kind (a print job's
+                   page-setup or print dialog), anywhere in the script, kept in
+                   order with the other answers to that kind until one is
+                   asked; a dialog without an answer prints "dialog KIND
+                   unanswered" and is cancelled, or with --interactive is asked
+                   on the terminal (standard error asks, standard input
+                   answers: a line "ok" accepts, anything else cancels)
 )"},
     {"remove", Place::kControl, BlockRole::kNone, &ParseRemove, HelpSection::kControl, R"(
   % track PATH
