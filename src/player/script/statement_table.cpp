@@ -201,7 +201,8 @@ constexpr StatementRule kStatements[] = {
     {"tick", Place::kControl, BlockRole::kNone, &ParseTick, HelpSection::kControl, R"(
   % N           advances the virtual clock by N ticks (1/60 s) one at a time;
                    a timer of the component fires every whole second after it
-                   was installed. The clock starts at 0; seconds since 1904 start
+                   was installed. The clock starts at 0 (or host ticks=, the tick
+                   count wrapping after 4294967295); seconds since 1904 start
                    at this machine's local time, or at host now=, and are local
                    time in the host's zone: they jump where the zone changes its
                    clocks (01:59:59 is followed by 03:00:00 on a spring night in
