@@ -23,6 +23,7 @@
 #include "geometry/region.h"
 #include "geometry/vector.h"
 #include "media/eq_sample_commands.h"
+#include "media/event.h"
 #include "media/event_commands.h"
 #include "media/tween_commands.h"
 #include "movie/back_buffer.h"
@@ -44,7 +45,7 @@ const ClassDescription* const kClasses[] = {
     &PeloDrawingMode::kDescription,
     &PeloDictionary::kDescription,
     &PeloPoint::kDescription,
-    &kEventClass,
+    &PeloEvent::kDescription,
     &PeloList::kDescription,
     &PeloRegion::kDescription,
     &PeloMatrix::kDescription,

@@ -240,7 +240,20 @@ class Track : public Disposable {
     return false;
   }
   virtual bool ScaleSegment(TimeValue /*start*/, TimeValue /*duration*/, TimeValue /*newDuration*/) { return false; }
+  // The track time of its next media sample after `time`, at rate 1; nothing after the
+  // last one.
+  virtual std::optional<TimeValue> NextSampleTime(TimeValue /*time*/) const { return std::nullopt; }
 };
+
+// How far a movie has loaded (the runtime's movie load states).
+namespace load_state {
+constexpr int32_t kError = -1;
+constexpr int32_t kLoading = 1000;
+constexpr int32_t kLoaded = 2000;
+constexpr int32_t kPlayable = 10000;
+constexpr int32_t kPlaythroughOK = 20000;
+constexpr int32_t kComplete = 100000;
+}  // namespace load_state
 
 class Movie : public Disposable {
  public:
@@ -263,6 +276,7 @@ class Movie : public Disposable {
   }
 
   virtual TimeValue Duration() const { return 0; }
+  virtual int32_t LoadState() const { return load_state::kComplete; }
   // The movie's first QuickTime VR track, or null.
   virtual Track* FirstVRTrack() { return nullptr; }
 

@@ -82,6 +82,10 @@ constexpr uint32_t kSamples = 8;       // a track's media takes no new sample
 constexpr uint32_t kNewTracks = 16;    // a movie makes no new track
 constexpr uint32_t kOffscreens = 32;   // the host makes no offscreen
 constexpr uint32_t kTrackDrawing = 64;  // no track draws into an offscreen
+constexpr uint32_t kPrintSetup = 128;     // the host makes no print session
+constexpr uint32_t kPrintDocument = 256;  // a print session begins no document
+constexpr uint32_t kPrintPages = 512;     // a print document begins no page
+constexpr uint32_t kPrintDrawing = 1024;  // a printed page has no drawing context
 }  // namespace refusal
 
 // A statement of a script. The model holds the statements of a sprite's event blocks
@@ -102,6 +106,7 @@ struct MovieStatement {
   std::optional<platform::Rect> box{};
   std::optional<platform::MatrixRecord> matrix{};
   uint32_t refusals{};  // of refusal::kNewTracks
+  int32_t loadState = host::load_state::kComplete;
   bool operator==(const MovieStatement&) const = default;
 };
 
@@ -124,6 +129,7 @@ struct TrackStatement {
   std::optional<host::Fixed> frameRate{};
   std::optional<int16_t> depth{};
   uint32_t refusals{};  // of refusal::kDimensions, kEdits and kSamples
+  int16_t layer = 0;    // lower layers show in front
   bool operator==(const TrackStatement&) const = default;
 };
 
@@ -141,6 +147,9 @@ struct SpriteStatement {
   bool operator==(const SpriteStatement&) const = default;
 };
 
+// What an image shows when it gives neither a colour nor a picture: a flat grey.
+constexpr OpColor kDefaultImageColor{0x8080, 0x8080, 0x8080};
+
 struct ImageStatement {
   host::TrackID track = 0;
   int32_t index = 0;
@@ -148,9 +157,12 @@ struct ImageStatement {
   int16_t height = 0;
   std::string name;
   host::FixedPoint registration;
+  OpColor color = kDefaultImageColor;
+  std::string png{};  // a PNG file that the image shows, scaled to its size; none when empty
   bool operator==(const ImageStatement& other) const {
     return track == other.track && index == other.index && width == other.width && height == other.height &&
-           name == other.name && registration.x == other.registration.x && registration.y == other.registration.y;
+           name == other.name && registration.x == other.registration.x && registration.y == other.registration.y &&
+           color == other.color && png == other.png;
   }
 };
 

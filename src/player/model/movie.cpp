@@ -33,21 +33,19 @@ std::optional<host::GraphicsMode> GraphicsModeOf(const TrackStatement& track) {
 
 int16_t WholePixels(host::Fixed value) { return platform::PinToCoordinate(platform::RoundFixedToWhole(value)); }
 
-// Where a track's dimensions lie through its matrix; nothing for a track that takes no
-// room: one without dimensions, or one that refuses them.
-std::optional<platform::Rect> PlacedBounds(const PlayerTrack& track) {
-  std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track.Dimensions();
+}  // namespace
+
+// ---- tracks ----
+
+std::optional<platform::Rect> PlayerTrack::PlacedBounds() const {
+  std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = Dimensions();
   if (!dimensions) return std::nullopt;
   auto [width, height] = *dimensions;
   if (width <= 0 || height <= 0) return std::nullopt;
   platform::Rect bounds{0, 0, WholePixels(height), WholePixels(width)};
-  platform::TransformRect(*track.Matrix(), bounds);
+  platform::TransformRect(matrix_, bounds);
   return bounds;
 }
-
-}  // namespace
-
-// ---- tracks ----
 
 PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
     : movie_(movie),
@@ -61,7 +59,8 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
       printable_(description.printable),
       declaredDuration_(description.duration),
       sampleCount_(description.sampleCount.value_or(0)),
-      refusals_(description.refusals) {
+      refusals_(description.refusals),
+      layer_(description.layer) {
   MediaClock clock(movie, description.mediaTimeScale);
   std::optional<host::GraphicsMode> mode = GraphicsModeOf(description);
   switch (description.kind) {
@@ -123,10 +122,11 @@ int64_t PlayerTrack::MediaEnd() const {
   return 0;
 }
 
-std::optional<std::string> PlayerTrack::TextShownNow() {
+std::optional<std::string> PlayerTrack::TextShownNow() { return TextShownAt(movie_.CurrentTime()); }
+
+std::optional<std::string> PlayerTrack::TextShownAt(int64_t now) {
   const TextTrackMedia* text = Text();
   if (!text) return std::nullopt;
-  const int64_t now = movie_.CurrentTime();
   std::optional<int64_t> mediaTime;
   if (now >= 0 && now < edits_.Duration()) {
     mediaTime = edits_.MediaTimeOf(now, Scales());
@@ -141,6 +141,43 @@ std::optional<host::TimeValue> PlayerTrack::MediaTimeOf(host::TimeValue trackTim
   std::optional<host::TimeValue> mediaTime = edits_.MediaTimeOf(trackTime, Scales());
   calls_.Add("MediaTimeOf(" + std::to_string(trackTime) + ")", mediaTime.has_value());
   return mediaTime;
+}
+
+std::optional<host::TimeValue> PlayerTrack::NextSampleTime(host::TimeValue time) const {
+  const host::Media* media = media_.get();
+  if (!media) return std::nullopt;
+  const TimeScales scales = Scales();
+  const int32_t count = media->SampleCount();
+  int64_t start = 0;
+  for (const EditSegment& segment : edits_.Segments()) {
+    const int64_t end = start + segment.duration;
+    if (segment.mediaTime >= 0 && start > time) return static_cast<host::TimeValue>(start);
+    if (segment.mediaTime >= 0 && end > time && segment.rate > 0) {
+      // The first sample that starts after the media time shown now, found by halving
+      // (samples come in time order).
+      const int64_t shown = segment.mediaTime + MediaDurationOfMovie(time - start, segment.rate, scales);
+      const int64_t mediaEnd = segment.mediaTime + MediaDurationOfMovie(segment.duration, segment.rate, scales);
+      int32_t low = 1, high = count + 1;
+      while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (media->SampleTime(middle).value_or(0) <= shown) {
+          low = middle + 1;
+        } else {
+          high = middle;
+        }
+      }
+      // A sample whose start rounds back onto the time shown now is passed over.
+      for (; low <= count; ++low) {
+        std::optional<host::TimeValue> next = media->SampleTime(low);
+        if (!next || *next >= mediaEnd) break;
+        const int64_t at = start + MovieDurationOfMedia(*next - segment.mediaTime, segment.rate, scales).value_or(0);
+        if (at >= end) break;
+        if (at > time) return static_cast<host::TimeValue>(at);
+      }
+    }
+    start = end;
+  }
+  return std::nullopt;
 }
 
 bool PlayerTrack::DeleteSegment(host::TimeValue start, host::TimeValue duration) {
@@ -236,6 +273,7 @@ void PlayerMovie::Describe(const MovieStatement& description) {
   timeScale_ = description.timeScale;
   duration_ = description.duration;
   time_ = description.time;
+  loadState_ = description.loadState;
   if (description.matrix) matrix_ = *description.matrix;
   box_ = description.box;
   window_ = description.window;
@@ -311,7 +349,7 @@ void PlayerMovie::EndDescription(std::ostream& out) {
     if (!child) continue;
     child->EndDescription(out);
     // A VR movie's view fills the place of the track that plays it, when it has one.
-    std::optional<platform::Rect> view = PlacedBounds(*track);
+    std::optional<platform::Rect> view = track->PlacedBounds();
     if (!view) continue;
     platform::TransformRect(matrix_, *view);
     for (const auto& inner : child->tracks_) {
@@ -357,7 +395,7 @@ std::optional<platform::Rect> PlayerMovie::NaturalBox() const {
   if (box_) return box_;
   std::optional<platform::Rect> box;
   for (const auto& track : tracks_) {
-    std::optional<platform::Rect> bounds = PlacedBounds(*track);
+    std::optional<platform::Rect> bounds = track->PlacedBounds();
     if (!bounds) continue;
     if (box) {
       platform::UnionRect(*box, *bounds, *box);

@@ -60,8 +60,16 @@ class PlayerTrack : public host::Track {
   bool InsertMedia(host::TimeValue trackStart, host::TimeValue mediaTime, host::TimeValue mediaDuration,
                    host::Fixed rate) override;
   bool ScaleSegment(host::TimeValue start, host::TimeValue duration, host::TimeValue newDuration) override;
+  // Where the next sample begins through the edit list: inside a segment, the next
+  // sample of the media after the media time shown; else where the next segment with
+  // media starts.
+  std::optional<host::TimeValue> NextSampleTime(host::TimeValue time) const override;
 
   PlayerMovie& Movie() const { return movie_; }
+  int16_t Layer() const { return layer_; }
+  // Where its dimensions lie through its matrix; nothing for a track that takes no room:
+  // one without dimensions, or one that refuses them.
+  std::optional<platform::Rect> PlacedBounds() const;
   TrackKind Kind() const { return kind_; }
   // The path that names this track from the root movie or its movie's ID.
   TrackPath Path() const;
@@ -85,6 +93,8 @@ class PlayerTrack : public host::Track {
   // the track (an empty text in an empty segment) and at the movie time in media units
   // outside it, where a text that covers all time still shows; none without text media.
   std::optional<std::string> TextShownNow();
+  // The same at any time of its movie.
+  std::optional<std::string> TextShownAt(int64_t time);
 
  private:
   PlayerMovie& movie_;
@@ -99,6 +109,7 @@ class PlayerTrack : public host::Track {
   std::optional<int32_t> declaredDuration_;
   int32_t sampleCount_ = 0;
   uint32_t refusals_ = 0;
+  int16_t layer_ = 0;
   bool described_ = false;
   EditList edits_;
   mutable CallRecord calls_;
@@ -124,6 +135,7 @@ class PlayerMovie : public host::Movie {
   // Disposes of the track now (and of the movie it plays); false when there is none.
   bool RemoveTrack(host::TrackID id);
   void SetCurrentTime(int32_t time) { time_ = time; }
+  void SetLoadState(int32_t state) { loadState_ = state; }
   // Where the movie sits among the movies of a script: its path, the controller that
   // plays it and the movie whose track plays it.
   void Place(TrackPath path, host::Controller* controller, const PlayerMovie* parent);
@@ -148,6 +160,7 @@ class PlayerMovie : public host::Movie {
   host::Track* TrackByID(host::TrackID id) override { return FindTrack(id); }
   host::Track* TrackNamed(std::string_view name) override;
   host::TimeValue Duration() const override;
+  int32_t LoadState() const override { return loadState_; }
   host::Track* FirstVRTrack() override;
   platform::MatrixRecord Matrix() const override { return matrix_; }
   std::optional<platform::Rect> NaturalBox() const override;
@@ -161,6 +174,7 @@ class PlayerMovie : public host::Movie {
   int32_t timeScale_ = 600;
   int32_t duration_ = 0;
   int32_t time_ = 0;
+  int32_t loadState_ = host::load_state::kComplete;
   platform::MatrixRecord matrix_;
   std::optional<platform::Rect> box_;
   std::optional<std::optional<platform::Rect>> window_;

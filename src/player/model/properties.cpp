@@ -12,8 +12,8 @@ namespace pelo::player {
 
 namespace {
 
-constexpr std::string_view kMovieKeys[] = {"name", "id",     "timescale", "duration", "time",
-                                           "tracks", "matrix", "box",       "window"};
+constexpr std::string_view kMovieKeys[] = {"name",   "id",     "timescale", "duration", "time",
+                                           "tracks", "matrix", "box",       "window",   "load-state"};
 constexpr std::string_view kTrackKeys[] = {"id",       "index", "kind",      "name",    "text",     "width",
                                            "height",   "at",    "matrix",    "duration", "timescale", "samples",
                                            "usage",    "printable", "mode",  "color",   "frame-rate", "depth",
@@ -129,6 +129,7 @@ std::optional<std::string> MovieProperty(PlayerMovie& movie, std::string_view ke
   if (key == "duration") return Number(movie.Duration());
   if (key == "time") return Number(movie.CurrentTime());
   if (key == "tracks") return Number(movie.TrackCount());
+  if (key == "load-state") return Number(movie.LoadState());
   if (key == "matrix") return FormatMatrix(movie.Matrix());
   if (key == "box") {
     std::optional<platform::Rect> box = movie.NaturalBox();

@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"
@@ -39,9 +41,7 @@ class Player final : public ControllerHost {
  public:
   // `facts` are the defaults that a `host` statement may override; `fileName` names the
   // script in messages.
-  // Dialogs left unanswered may be asked on `terminal` (with --interactive).
-  Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::ostream& err,
-         std::istream* terminal = nullptr);
+  Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::ostream& err);
   ~Player() override;
 
   PlayerHost& Host() { return host_; }
@@ -89,7 +89,11 @@ class Player final : public ControllerHost {
   std::optional<ActionSource> blockSource_;  // while an event block runs
   std::optional<std::filesystem::path> commandLinePreferences_;
   std::map<int32_t, std::unique_ptr<PlayerInstance>> instances_;  // the open ones
-  PlayerInstance* executing_ = nullptr;  // the instance whose action runs now
+  PlayerInstance* executing_ = nullptr;  // the instance whose action or timer runs now
+  // The instances whose commands or timer firings run now, one inside the other, and the
+  // ones closed meanwhile by what those set off: they close when the outermost returns.
+  std::vector<PlayerInstance*> busy_;
+  std::set<int32_t> pendingCloses_;
   int32_t currentInstance_ = 1;
   int64_t line_ = 0;           // of the statement running, an event block's included
   int64_t scriptLine_ = 0;     // of the script's statement running
@@ -130,6 +134,8 @@ class Player final : public ControllerHost {
   void Run(const TestServerStatement& statement);
   void Run(const VolumeStatement& statement);
   void Run(const AnswerStatement& statement);
+  void Run(const LoadStateStatement& statement);
+  void Run(const PictureStatement& statement);
   void Run(const ShowVarStatement& statement);
   void Run(const ShowTextStatement& statement);
   void Run(const ShowClipboardStatement& statement);
@@ -140,6 +146,8 @@ class Player final : public ControllerHost {
   void Run(const ShowCookieFileStatement& statement);
   void Run(const ShowCookieAsideStatement& statement);
   void Run(const ShowFileStatement& statement);
+  void Run(const ShowTimersStatement& statement);
+  void Run(const ShowPixelStatement& statement);
   void Run(const ExpectVarStatement& statement);
   void Run(const ExpectTextStatement& statement);
   void Run(const ExpectClipboardStatement& statement);
@@ -150,6 +158,14 @@ class Player final : public ControllerHost {
   PlayerTrack* DescribedTrack(host::TrackID track);
   PlayerInstance* OpenInstance(int32_t number);
   void CloseInstance(int32_t number);
+  // Runs what an instance does (a command, a timer firing) as its own: the actions of the
+  // event blocks it sets off go to it, and a close of it waits for the end.
+  template <class Call>
+  void RunAs(PlayerInstance* instance, Call call);
+  void ClosePendingInstances();
+  // The root movie's window as a picture of `area` (window pixels); nothing, with the
+  // reason, when it has no window or the area cannot be drawn.
+  Surface WindowPicture(std::optional<platform::Rect> area, std::string& why);
   SpriteTrackMedia* SpriteOf(const TrackPath& track);
   std::optional<VariableValue> VariableOf(const TrackPath& track, int32_t variable);
   std::string TextShownBy(const TrackPath& track);  // at its movie's current time

@@ -39,6 +39,8 @@ bool TakeMovieKey(LineReader& reader, MovieStatement& movie, std::string_view ke
     movie.matrix = reader.Matrix("matrix");
   } else if (key == "refuse") {
     movie.refusals = ReadRefusals(reader, {{"new-tracks", refusal::kNewTracks}});
+  } else if (key == "load-state") {
+    movie.loadState = ReadLoadState(reader).value_or(movie.loadState);
   } else {
     return false;
   }
@@ -125,6 +127,8 @@ bool TakeTrackKey(LineReader& reader, TrackStatement& track, std::string_view ke
     track.duration = static_cast<int32_t>(reader.Integer("duration", 0, kInt32Max).value_or(0));
   } else if (key == "usage") {
     track.usage = static_cast<uint32_t>(reader.Integer("usage", 0, kScriptIntegerMax).value_or(0));
+  } else if (key == "layer") {
+    track.layer = static_cast<int16_t>(reader.Integer("layer", INT16_MIN, INT16_MAX).value_or(0));
   } else if (key == "printable") {
     track.printable = static_cast<uint8_t>(reader.Integer("printable", 0, 1).value_or(0));
   } else if (key == "refuse") {

@@ -152,14 +152,14 @@ class ScriptParser::Reader {
   bool ParseStatement(std::string_view word, const StatementRule* rule, LineReader& reader, StatementWhat& what) {
     if (rule) {
       if (context_.inBlock && rule->block != BlockRole::kHeld) {
-        reader.Fail("an on block holds only actions, show and expect lines");
+        reader.Fail("an on block holds only actions, show, expect, answer and close lines");
         return false;
       }
       if (rule->place == Place::kDescription && context_.sawAction) {
         reader.Fail(std::string(word) + " must come before the first action");
         return false;
       }
-      if (rule->place == Place::kControl) context_.sawAction = true;
+      if (rule->place == Place::kControl) context_.EndDescription();
       context_.keyword = rule->keyword;
       return rule->parse(context_, reader, what);
     }

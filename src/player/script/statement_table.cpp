@@ -16,7 +16,7 @@ constexpr StatementRule kStatements[] = {
     {"movie", Place::kDescription, BlockRole::kNone, &ParseMovie, HelpSection::kMovies, R"(
   % [name="..."] [id=N] [timescale=N] [duration=N] [time=N]
         [in=PATH | external] [window=L,T,R,B | window=none] [box=L,T,R,B]
-        [matrix=A,B,U,C,D,V,X,Y,W] [refuse=new-tracks]
+        [matrix=A,B,U,C,D,V,X,Y,W] [refuse=new-tracks] [load-state=N]
       Without in= or external: the root movie, the one that plays the script,
       once and before any other movie line. With in=PATH: another movie,
       played by that movie track (which plays no other). With external: a
@@ -29,7 +29,9 @@ constexpr StatementRule kStatements[] = {
       coordinates (none: no window); without it a movie that a track plays is
       shown in that movie's window, and any other in a window of its box's
       size (after its matrix) with its top-left corner at 0,22.
-      refuse=new-tracks: the movie makes no new track when asked. Controller
+      refuse=new-tracks: the movie makes no new track when asked. load-state
+      is how far it has loaded: -1 (an error), 1000, 2000, 10000, 20000 or
+      100000 (complete, the default); load-state lines change it. Controller
       actions 90 and 91 answer the name and ID of the movie whose controller
       is asked (the calling track's movie for the script's actions): a movie
       without a name has the empty name, one without an ID has none (the
@@ -40,7 +42,7 @@ constexpr StatementRule kStatements[] = {
   % ID KIND [name="..."] [text="..."] [width=W] [height=H]
         [at=X,Y | matrix=A,B,U,C,D,V,X,Y,W] [duration=N] [timescale=N]
         [samples=N] [usage=N] [printable=0|1] [mode=N] [color=R,G,B]
-        [frame-rate=F] [depth=D] [refuse=WHAT,...]
+        [frame-rate=F] [depth=D] [layer=N] [refuse=WHAT,...]
       KIND and its media type: sprite 'sprt', text 'text', video 'vide',
       sound 'soun', movie 'moov', vr 'qtvr', none (a track without media), or
       a four-character type in single quotes ('musi'). width and height are
@@ -63,8 +65,9 @@ constexpr StatementRule kStatements[] = {
       description of the track's dimensions. text= is what a text track
       shows while it has no samples: at any time, though its listing and the
       editing commands find it at 0, as long as the track's duration (one
-      second without one). The root movie's first track is the calling track
-      until 'from' says otherwise.
+      second without one). layer is -32768 to 32767 (0 without it): a picture
+      of the movie shows lower layers in front. The root movie's first track
+      is the calling track until 'from' says otherwise.
       A track with samples (a text track always has one) starts with one
       segment of its edit list: its samples from media time 0 at rate 1, as
       long as duration= says or as its samples last. A track without samples
@@ -84,11 +87,16 @@ constexpr StatementRule kStatements[] = {
 )"},
     {"image", Place::kDescription, BlockRole::kNone, &ParseImage, HelpSection::kMovies, R"(
   % TRACK INDEX [width=W] [height=H] [name="..."] [registration=X,Y]
+        [color=R,G,B] [png="FILE"]
       A sprite image: indexes from 1 in order, at most 32767 in a track and
       200000 in the script; width and height 0 to 32767 (whole pixels); the
       registration point in pixels (16.16). A sprite's image description is
       the classic 86-byte record of its image: codec 'raw ', width at byte 32
-      and height at 34 (big-endian 16 bits), depth 32 at 82, the name.
+      and height at 34 (big-endian 16 bits), depth 32 at 82, the name. What
+      it shows: a flat colour (R,G,B from 0 to 65535; a grey of 32896 each
+      without it), or the PNG file (from the current directory unless the
+      path is absolute) scaled to its size, read when the line runs: at most
+      8192 pixels a side and 2^24 in all, 2^25 for all PNG files of a run.
 )"},
     {"var", Place::kDescription, BlockRole::kNone, &ParseVar, HelpSection::kMovies, R"(
   % TRACK ID = VALUE
@@ -125,7 +133,8 @@ constexpr StatementRule kStatements[] = {
   %
       The sprite's actions for the QuickTime event type EVENT (a number, or
       four characters in single quotes: 'clik'). The lines between are
-      actions, show and expect lines, held whole: at most 256 statements and
+      actions, show, expect, answer and close lines, held whole: at most 256
+      statements and
       65536 bytes of lines in one block, 4194304 in all the blocks of the
       script (each block counting 64 bytes besides its lines); the lines of a
       block whose on line is wrong are passed over up to its end. When the
@@ -133,8 +142,8 @@ constexpr StatementRule kStatements[] = {
       events do) it prints "event PATH SPRITE EVENT" (EVENT in
       quotes when its four bytes are printable, else decimal) and runs the
       lines then: the actions come from that sprite's track, in its movie with
-      its movie's controller, and go to the instance whose action set the
-      block off (the current instance for a timer). A block that starts while
+      its movie's controller, and go to the instance whose action or timer
+      set the block off. A block that starts while
       16 run, one inside the other, is not run:
         event PATH SPRITE EVENT not run: 16 event blocks are running, one inside the other
       and the blocks that one line of the script sets off run 10000 lines in
@@ -144,8 +153,8 @@ constexpr StatementRule kStatements[] = {
     {"host", Place::kDescription, BlockRole::kNone, &ParseHost, HelpSection::kMovies, R"(
   % [cpu-mhz=N] [free-bytes=N|none] [name="..."|none] [language=N]
        [now="YYYY-MM-DD HH:MM:SS"] [zone="Area/City"] [locale="ll_CC"]
-       [screen=L,T,R,B | screen=none] [refuse=WHAT,...]
-       [files="DIR"] [home="DIR"] [cwd="DIR"]
+       [screen=L,T,R,B | screen=none] [ticks=N] [paper=L,T,R,B]
+       [refuse=WHAT,...] [files="DIR"] [home="DIR"] [cwd="DIR"]
       files= is the folder file URLs start at (/ without it), home= the home
       folder, cwd= the current folder; relative ones are taken from the
       player's current directory. Fixes the host facts: processor speed in MHz, free bytes of the default
@@ -159,10 +168,16 @@ constexpr StatementRule kStatements[] = {
       the program's name, the language of LC_ALL, LC_MESSAGES or LANG, the
       local time, the zone of TZ or of the system, the locale of LC_ALL,
       LC_TIME or LANG; the screen is 0,22,1024,768 (1024 by 768 less a menu
-      bar of 22 pixels). refuse= names what the host then fails to do, to see
-      how a movie copes: offscreens (it makes none: "imaging offscreen
-      refused ..."), track-drawing (no track draws into an offscreen:
-      "imaging track ID does not draw into offscreen N").
+      bar of 22 pixels). ticks is the tick count at the start (0 to
+      4294967295, default 0): the count wraps to 0 after 4294967295. paper is
+      the rectangle of every printed page, in points (default 0,0,612,792).
+      refuse= names what the host then fails to do, to see how a movie
+      copes: offscreens (it makes none: "imaging offscreen refused ..."),
+      track-drawing (no track draws into an offscreen: "imaging track ID
+      does not draw into offscreen N"), print-setup (no print session: the
+      job prints nothing), print-document (a session begins no document),
+      print-pages (a document begins no page), print-drawing (a page has no
+      drawing context).
 )"},
     {"prefs", Place::kDescription, BlockRole::kNone, &ParsePrefs, HelpSection::kMovies, R"(
   % "DIR"
@@ -204,15 +219,19 @@ constexpr StatementRule kStatements[] = {
   % N       following actions go to instance N, opened when first used;
                    instance 1 is the current one at the start
 )"},
-    {"close", Place::kControl, BlockRole::kNone, &ParseClose, HelpSection::kControl, R"(
+    {"close", Place::kControl, BlockRole::kHeld, &ParseClose, HelpSection::kControl, R"(
   % N          closes instance N (nothing when it is not open); a later
                    action sent to it opens a fresh instance. Open instances are
-                   closed in ascending order at the end of the script.
+                   closed in ascending order at the end of the script. Also in
+                   an on block: an instance whose own command or timer set the
+                   block off closes when that command or firing returns (the
+                   lines after it still reach it).
 )"},
     {"tick", Place::kControl, BlockRole::kNone, &ParseTick, HelpSection::kControl, R"(
   % N           advances the virtual clock by N ticks (1/60 s) one at a time;
                    a timer of the component fires every whole second after it
-                   was installed. The clock starts at 0; seconds since 1904 start
+                   was installed. The clock starts at 0 (or host ticks=, the tick
+                   count wrapping after 4294967295); seconds since 1904 start
                    at this machine's local time, or at host now=, and are local
                    time in the host's zone: they jump where the zone changes its
                    clocks (01:59:59 is followed by 03:00:00 on a spring night in
@@ -226,6 +245,24 @@ constexpr StatementRule kStatements[] = {
     {"clipboard", Place::kAnywhere, BlockRole::kNone, &ParseClipboard, HelpSection::kControl, R"(
   % "TEXT" | % none
                    puts text on the clipboard or empties it (empty at the start)
+)"},
+    {"answer", Place::kAnywhere, BlockRole::kHeld, &ParseAnswer, HelpSection::kControl, R"(
+  % choose "PATH" | % choose cancel
+  % save "PATH" | % save cancel
+  % alert ok | % alert cancel
+  % page-setup ok|cancel
+  % print ok|cancel
+                   the answer to the next dialog of that kind: a choose-file or
+                   choose-folder dialog, the save dialog of a download, the
+                   caution alert, a print job's page-setup or print dialog;
+                   anywhere in the script, kept in order with the other answers
+                   to that kind until one is asked. A PATH is absolute or taken
+                   from the current folder (host cwd=). A dialog without an
+                   answer prints "dialog ... unanswered" (an alert: "alert ...
+                   unanswered") and is cancelled, or with --interactive is
+                   asked on the terminal (standard error asks, standard input
+                   answers: a line "ok" accepts, a path answers a choose or
+                   save dialog, anything else or an empty line cancels)
 )"},
     {"remove", Place::kControl, BlockRole::kNone, &ParseRemove, HelpSection::kControl, R"(
   % track PATH
@@ -259,17 +296,14 @@ constexpr StatementRule kStatements[] = {
   % track PATH  the track draws once (into the offscreen it draws into, if
                    it was given one)
 )"},
-    {"answer", Place::kAnywhere, BlockRole::kHeld, &ParseAnswer, HelpSection::kControl, R"(
-  % choose "PATH" | % choose cancel
-  % save "PATH" | % save cancel
-  % alert ok | % alert cancel
-                   answers the next dialog of its kind, in the order the lines
-                   come: a choose-file or choose-folder dialog, the save dialog
-                   of a download, the caution alert. A PATH is absolute or
-                   taken from the current folder (host cwd=). A dialog without
-                   an answer prints "dialog ... unanswered" (an alert:
-                   "alert ... unanswered") and is cancelled, unless
-                   --interactive asks on the terminal.
+    {"load-state", Place::kControl, BlockRole::kNone, &ParseLoadState, HelpSection::kControl, R"(
+  % [PATH] N  the root movie, or the movie PATH names, has loaded this far
+                   now: -1 (an error), 1000, 2000, 10000, 20000 or 100000
+                   (complete)
+)"},
+    {"picture", Place::kControl, BlockRole::kNone, &ParsePicture, HelpSection::kControl, R"(
+  % "FILE.png" writes the root movie's window as it shows now to a PNG
+                   file (see PICTURES)
 )"},
     {"show", Place::kAnywhere, BlockRole::kHeld, &ParseShow, HelpSection::kOutput, R"(
   % var PATH ID             prints var PATH ID = VALUE: a number in the
@@ -307,6 +341,14 @@ constexpr StatementRule kStatements[] = {
   % cookie-file             prints cookie-file = "TEXT" (the file's bytes),
                                cookie-file = none, or cookie-file = too large
                                (N bytes) for a file no store reads (64 MiB)
+  % timers                  prints timers = N (the timers installed now),
+                               then timer ID due=TICK every=TICKS for each:
+                               the tick count of its next firing (32 bits,
+                               wrapping as the clock does) and its interval
+  % pixel X,Y               prints pixel X,Y = R,G,B: the colour (0 to 255
+                               each) of that pixel of the root movie's window
+                               as it shows now (see PICTURES), or none outside
+                               the window
   % cookie-aside            prints cookie-aside N = "TEXT" for each copy
                                of a damaged cookie file that a save set aside
                                (PREFS/KRO_TAVE_Cookies.txt.unreadable.N, N from
