@@ -22,9 +22,10 @@
 #include "geometry/rectangle.h"
 #include "geometry/region.h"
 #include "geometry/vector.h"
-#include "media/eq_sample_commands.h"
+#include "media/eq_sample.h"
 #include "media/event_commands.h"
-#include "media/tween_commands.h"
+#include "media/tween.h"
+#include "media/tween_list.h"
 #include "movie/back_buffer.h"
 #include "movie/movie_editing.h"
 #include "movie/vr_commands.h"
@@ -39,7 +40,7 @@ namespace {
 
 const ClassDescription* const kClasses[] = {
     &PeloRectangle::kDescription,
-    &kEQSampleClass,
+    &PeloEQSample::kDescription,
     &PeloTarget::kDescription,
     &PeloDrawingMode::kDescription,
     &PeloDictionary::kDescription,
@@ -52,7 +53,7 @@ const ClassDescription* const kClasses[] = {
     &kURLClass,
     &PeloText::kDescription,
     &PeloVector::kDescription,
-    &kTweenClass,
+    &PeloTween::kDescription,
     &PeloNumber::kDescription,
 };
 
