@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "now must be \"YYYY-MM-DD HH:MM:SS\" from 1904-01-01 00:00:00 to 2040-02-06 06:28:15, got "
                 "\"2023-02-29 00:00:00\""},
         BadLine{"host zone=\"Mars/Olympus\"", "unknown time zone \"Mars/Olympus\""},
+        BadLine{"host ticks=4294967296", "tick count must be from 0 to 4294967295, got 4294967296"},
         BadLine{"host locale=\"\"", "a locale is a name such as \"de_DE\", got \"\""},
         BadLine{"host screen=0,0,10", "screen needs 4 numbers joined by commas, got \"0,0,10\""}));
 
@@ -226,7 +227,7 @@ TEST(ScriptStatementTest, MoviesPlayedByTracksExternalOnesAndTheHost) {
       "track 4 movie\n"
       "movie in=5/4 id=3\n"
       "movie external id=7 window=1,2,3,4\n"
-      "host now=\"2000-01-01 12:00:00\" zone=\"Asia/Tokyo\" locale=\"ja_JP\" screen=none");
+      "host now=\"2000-01-01 12:00:00\" zone=\"Asia/Tokyo\" locale=\"ja_JP\" screen=none ticks=4294967295");
   ASSERT_TRUE(script.errors.empty()) << script.errors.front().message;
   const auto& kid = std::get<MovieStatement>(script.statements[kModelLines].what);
   EXPECT_EQ(kid.in, RootTrack(5));
@@ -242,6 +243,7 @@ TEST(ScriptStatementTest, MoviesPlayedByTracksExternalOnesAndTheHost) {
   EXPECT_EQ(host.now, 35064u * 86400 + 43200);  // the days from 1904 to 2000, and noon
   EXPECT_EQ(host.zone, "Asia/Tokyo");
   EXPECT_EQ(host.locale, "ja_JP");
+  EXPECT_EQ(host.ticks, 4294967295u);
   ASSERT_TRUE(host.screen);
   EXPECT_FALSE(host.screen->has_value());
 }

@@ -83,7 +83,9 @@ class VirtualClock : public host::Clock {
     lastReadUTC_.reset();
   }
 
-  uint32_t Ticks() const override { return static_cast<uint32_t>(now_); }
+  // The tick count starts where the host says and wraps to 0 after 4294967295.
+  uint32_t Ticks() const override { return static_cast<uint32_t>(startTicks_ + now_); }
+  void SetStartTicks(uint32_t ticks) { startTicks_ = ticks; }
   uint32_t SecondsSince1904() const override;
 
   uint64_t Now() const { return now_; }  // ticks since the run started, unwrapped
@@ -101,6 +103,7 @@ class VirtualClock : public host::Clock {
   mutable std::optional<platform::LongDateTime> lastReadUTC_;
   mutable uint32_t lastReading_ = 0;
   uint64_t now_ = 0;
+  uint32_t startTicks_ = 0;
 };
 
 // Timers fire when the clock passes their due tick: in installation order within one

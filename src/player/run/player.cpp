@@ -195,6 +195,7 @@ void Player::Run(const HostStatement& statement) {
   host_.System().Facts().Apply(statement);
   host_.Imaging().SetRefusals(statement.refusals);
   if (statement.now) host_.Clock().SetStartSeconds(*statement.now);
+  if (statement.ticks) host_.Clock().SetStartTicks(*statement.ticks);
 }
 
 void Player::Run(const SampleStatement& statement) {

@@ -144,11 +144,13 @@ constexpr StatementRule kStatements[] = {
     {"host", Place::kDescription, BlockRole::kNone, &ParseHost, HelpSection::kMovies, R"(
   % [cpu-mhz=N] [free-bytes=N|none] [name="..."|none] [language=N]
        [now="YYYY-MM-DD HH:MM:SS"] [zone="Area/City"] [locale="ll_CC"]
-       [screen=L,T,R,B | screen=none] [refuse=WHAT,...]
+       [screen=L,T,R,B | screen=none] [ticks=N] [refuse=WHAT,...]
       Fixes the host facts: processor speed in MHz, free bytes of the default
       volume (up to 2^63 - 1), host process name, system script language
       code, the local date and time at tick 0 (1904-01-01 00:00:00 to
-      2040-02-06 06:28:15; the clock then advances with tick), the time zone
+      2040-02-06 06:28:15; the clock then advances with tick), the tick
+      count at the start (0 to 4294967295, default 0; the clock wraps to 0
+      after 4294967295), the time zone
       (one the zone rules know), the date and time conventions, and the main
       screen's area for windows (none: the query fails). 'none' makes that
       query fail. Otherwise they are this machine's: the first "cpu MHz" of

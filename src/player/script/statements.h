@@ -32,6 +32,7 @@ struct HostStatement {
   std::optional<std::optional<std::string>> hostProcessName;
   std::optional<int32_t> systemScriptLanguage;
   std::optional<uint32_t> now{};  // local seconds since 1904 at tick 0
+  std::optional<uint32_t> ticks{};  // the tick count at the start
   std::optional<std::string> zone{};
   std::optional<std::string> locale{};
   std::optional<std::optional<platform::Rect>> screen{};
