@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"draw 6", "draw what? (track)"},
         BadLine{"show track 1",
                 "missing key (id, index, kind, name, text, width, height, at, matrix, duration, timescale, samples, "
-                "usage, printable, mode, color, frame-rate, depth, resets, sprites, images)"},
+                "usage, printable, mode, color, frame-rate, depth, resets, sprites, images, volume, balance, layer, "
+                "eq-bands, metering, levels, band-levels)"},
         BadLine{"show image 1 1 size", "unknown key \"size\" for show image (index, width, height, name, registration)"},
         BadLine{"show vr 6 nothing", "unknown key \"nothing\" for show vr (see pelo-play --help)"},
         BadLine{"show sprite 1 name", "bad number \"name\""},

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"clipboard 5", "clipboard text or none must be a string, got \"5\""},
         // show and expect
         MalformedLine{"show", "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, "
-                              "calls, cookie-file or cookie-aside)"},
+                              "calls, cookie-file, cookie-aside or tweens)"},
         MalformedLine{"show var 2 1", "track 2 is not a sprite track"},
         MalformedLine{"show text 1", "track 1 is not a text track"},
         MalformedLine{"show clipboard now", "unexpected \"now\" at the end of the line"},

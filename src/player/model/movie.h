@@ -23,7 +23,9 @@
 #include "player/model/description.h"
 #include "player/model/edit_list.h"
 #include "player/model/media.h"
+#include "player/model/sound_media.h"
 #include "player/model/sprite_media.h"
+#include "player/model/tween_media.h"
 
 namespace pelo::player {
 
@@ -54,6 +56,16 @@ class PlayerTrack : public host::Track {
     matrix_ = matrix;
     return true;
   }
+  std::optional<int16_t> Volume() const override { return volume_; }
+  bool SetVolume(int16_t volume) override {
+    volume_ = volume;
+    return true;
+  }
+  std::optional<int16_t> Layer() const override { return layer_; }
+  bool SetLayer(int16_t layer) override {
+    layer_ = layer;
+    return true;
+  }
   std::optional<uint8_t> FirstUserDataByte(uint32_t type) const override;
   std::optional<host::TimeValue> MediaTimeOf(host::TimeValue trackTime) const override;
   bool DeleteSegment(host::TimeValue start, host::TimeValue duration) override;
@@ -74,6 +86,8 @@ class PlayerTrack : public host::Track {
   VideoTrackMedia* Video();
   MovieTrackMedia* MovieMedia();
   VRTrackMedia* VR();
+  SoundTrackMedia* Sound();
+  TweenTrackMedia* Tween();
   PlainTrackMedia* Plain();
 
   // Once the movie is described: the samples the track was given a count of, and an edit
@@ -85,6 +99,10 @@ class PlayerTrack : public host::Track {
   // the track (an empty text in an empty segment) and at the movie time in media units
   // outside it, where a text that covers all time still shows; none without text media.
   std::optional<std::string> TextShownNow();
+  // The media time the track plays at its movie's current time: through its edit list
+  // within the track (nothing in an empty segment), at the movie time in media units
+  // outside it.
+  std::optional<int64_t> MediaTimeNow() const;
 
  private:
   PlayerMovie& movie_;
@@ -94,6 +112,8 @@ class PlayerTrack : public host::Track {
   host::Fixed width_ = 0;
   host::Fixed height_ = 0;
   platform::MatrixRecord matrix_;
+  int16_t volume_ = kFullVolume;
+  int16_t layer_ = 0;
   uint32_t usage_ = 0;
   std::optional<uint8_t> printable_;
   std::optional<int32_t> declaredDuration_;
@@ -124,6 +144,8 @@ class PlayerMovie : public host::Movie {
   // Disposes of the track now (and of the movie it plays); false when there is none.
   bool RemoveTrack(host::TrackID id);
   void SetCurrentTime(int32_t time) { time_ = time; }
+  // The movie lasts this long from now on, whatever its tracks (a positive duration).
+  void SetDuration(int32_t duration) { duration_ = duration; }
   // Where the movie sits among the movies of a script: its path, the controller that
   // plays it and the movie whose track plays it.
   void Place(TrackPath path, host::Controller* controller, const PlayerMovie* parent);

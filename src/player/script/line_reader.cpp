@@ -251,6 +251,31 @@ std::optional<std::vector<Number>> LineReader::NumberList(std::string_view what,
   return std::nullopt;
 }
 
+std::optional<std::vector<Number>> LineReader::Numbers(std::string_view what, size_t most) {
+  if (Failed()) return std::nullopt;
+  if (AtEnd()) {
+    Fail("missing " + std::string(what));
+    return std::nullopt;
+  }
+  std::string_view word = Word();
+  std::vector<Number> numbers;
+  for (std::string_view rest = word;;) {
+    size_t comma = rest.find(',');
+    std::string_view token = rest.substr(0, comma);
+    Number number;
+    if (numbers.size() == most) {
+      Fail(std::string(what) + " takes at most " + std::to_string(most) + " numbers");
+      return std::nullopt;
+    }
+    if (token.empty() || ParseNumber(token, number) != NumberProblem::kNone) break;
+    numbers.push_back(number);
+    if (comma == std::string_view::npos) return numbers;
+    rest.remove_prefix(comma + 1);
+  }
+  Fail(std::string(what) + " needs numbers joined by commas, got " + QuoteWord(word));
+  return std::nullopt;
+}
+
 // Rounded to the nearest 1/65536, with the range checked on the number as written.
 std::optional<host::Fixed> LineReader::FixedValue(std::string_view what, double least, double most) {
   std::optional<Number> number = ReadNumber(what);

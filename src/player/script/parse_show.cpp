@@ -129,6 +129,10 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     what = ShowCookieAsideStatement{};
     return true;
   }
+  if (reader.Keyword("tweens")) {
+    what = ShowTweensStatement{};
+    return true;
+  }
   if (reader.Keyword("samples")) return ShowOfPath<ShowSamplesStatement>(context, reader, what);
   if (reader.Keyword("edits")) return ShowOfPath<ShowEditsStatement>(context, reader, what);
   if (reader.Keyword("calls")) return ShowOfPath<ShowCallsStatement>(context, reader, what);
@@ -139,8 +143,8 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     return true;
   }
   reader.Fail(
-      "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file or "
-      "cookie-aside)");
+      "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file, "
+      "cookie-aside or tweens)");
   return false;
 }
 

@@ -114,6 +114,12 @@ struct DrawTrackStatement {
   TrackPath track;
   bool operator==(const DrawTrackStatement&) const = default;
 };
+// The movie that a movie track plays comes to last this long.
+struct MovieDurationStatement {
+  TrackPath track;
+  int32_t duration = 0;
+  bool operator==(const MovieDurationStatement&) const = default;
+};
 struct PaintVRStatement {
   TrackPath track;
   bool visible = false;
@@ -180,6 +186,9 @@ struct ShowCookieFileStatement {
 struct ShowCookieAsideStatement {
   bool operator==(const ShowCookieAsideStatement&) const = default;
 };
+struct ShowTweensStatement {
+  bool operator==(const ShowTweensStatement&) const = default;
+};
 
 struct ExpectVarStatement {
   TrackPath track;
@@ -210,13 +219,14 @@ struct ExpectCookieFileStatement {
 struct Statement {
   int64_t line = 0;
   std::variant<MovieStatement, TrackStatement, VarStatement, HostStatement, SampleStatement, SpriteStatement,
-               ImageStatement, NodeStatement, HotSpotStatement, PrefsStatement, OnStatement, ActionStatement,
+               ImageStatement, NodeStatement, HotSpotStatement, TweenStatement, LevelsStatement, PrefsStatement,
+               OnStatement, ActionStatement, MovieDurationStatement,
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
                RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, CookieLockStatement, PaintVRStatement,
                DrawTrackStatement,
                ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
                ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
-               ShowCookieAsideStatement,
+               ShowCookieAsideStatement, ShowTweensStatement,
                ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
                ExpectCookieFileStatement>
       what;
