@@ -174,9 +174,11 @@ std::string PeloTween::GetStorageText() const {
       .Field("Relative", int32_t{relative_})
       .Field("Active", int32_t{active_})
       .Field("Reverse", int32_t{reverse_});
-  // The target's own text, as it is: at the tween's parse depth it stays one element's
-  // content, which reads back as the target it was written from.
-  if (attached_) text.Text(attached_->GetStorageText());
+  // The target's own text, its markup as it is: at the tween's parse depth it stays one
+  // element's content, which reads back as the target it was written from (its
+  // ampersands escaped once more, as every nested object's are, for the entities its
+  // names may hold).
+  if (attached_) text.Text(EmbedStorageText(attached_->GetStorageText()));
   return text.Finish();
 }
 
@@ -258,10 +260,10 @@ void PeloTween::Reset() {
   reverse_ = false;
 }
 
+// The percentage stays what it shows: the clock goes on from there the other way.
 void PeloTween::Reverse() {
   MethodFrame frame(*this, "Reverse", MethodFrame::kReads);
   reverse_ = !reverse_;
-  percent_ = 100 - percent_;
   RestartClock(Now());
 }
 
@@ -307,8 +309,9 @@ void PeloTween::AttachToObject(PeloTarget* target, int32_t modifier, int32_t fla
   relative_ = false;
   modifier_ = modifier;
   SetAttached(target, target ? target->Movie() : nullptr);
+  // The start of the cycle, which a reversed tween shows as 100 %.
   if (flags & kFromTheStart) {
-    percent_ = 0;
+    percent_ = reverse_ ? 100.0f : 0.0f;
     RestartClock(Now());
   }
   if (flags & kStartNow) {
@@ -339,15 +342,17 @@ void PeloTween::SetAttached(const PeloObject* target, host::Movie* movie) {
   if (attached_) attached_->SetMovie(movie);
 }
 
-// The clock goes on from the percentage reached: trunc(Duration x Percent / 100), the
-// product in single precision and the division in double.
+// The clock goes on from the percentage reached: trunc(Duration x elapsed / 100), the
+// product in single precision and the division in double, where the elapsed part of the
+// cycle is the percentage, or what is left of it for a reversed tween.
 void PeloTween::RestartClock(uint32_t now) {
   if (!started_) {
     started_ = true;
     start_ = now;
     return;
   }
-  const float product = static_cast<float>(duration_) * percent_;
+  const float elapsed = reverse_ ? 100 - percent_ : percent_;
+  const float product = static_cast<float>(duration_) * elapsed;
   start_ = now - TicksOf(static_cast<double>(product) / 100.0);
 }
 

@@ -14,6 +14,9 @@
 // passed moves Start on by all of them, and a back-and-forth tween changes its direction
 // once for each odd number of them. AdvanceTime on a clock that has not started starts
 // it, that many ticks on.
+//
+// The percentage is always what the tween shows, in its direction: reversing it, or
+// starting a reversed tween again, goes on from the place it shows.
 
 #include <cstdint>
 #include <optional>
