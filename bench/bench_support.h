@@ -70,6 +70,8 @@ class BenchMovie {
   const host::TargetRecord& Target() const { return target_; }
   player::SpriteTrackMedia& Sprite() const { return *track_->Sprite(); }
   host::Movie* Movie() { return &movie_; }
+  player::PlayerTrack& AddTrack(const player::TrackStatement& track) { return movie_.AddTrack(track); }
+  player::PlayerHost& Host() { return host_; }
 
  private:
   NullStream out_;

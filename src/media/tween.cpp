@@ -1,8 +1,11 @@
 #include "media/tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "component/command.h"
 #include "geometry/object_geometry.h"
@@ -10,6 +13,7 @@
 #include "media/tween_list.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
+#include "platform/big_endian.h"
 #include "platform/fixed_point.h"
 #include "platform/fourcc.h"
 #include "targets/target.h"
@@ -102,7 +106,23 @@ int32_t TweenTimeOf(float percent) {
 
 bool IsIdentity(const MatrixRecord& matrix) { return matrix == MatrixRecord{}; }
 
-bool IsSprite(const PeloTarget& target) { return target.IsSpriteTarget(); }
+// The tween of an atom, shared with the tween loaded last when that came from an atom of
+// the same bytes: a movie loads one tween into many objects.
+std::shared_ptr<const platform::Tween> SharedTween(const platform::AtomContainer& container, platform::Atom atom) {
+  static std::weak_ptr<const platform::Tween> last;
+  static std::vector<uint8_t> lastAtom;
+  const size_t start = static_cast<size_t>(atom);
+  // A found atom lies whole within its container.
+  const size_t size = std::min<size_t>(platform::LoadBigEndian32(container.Bytes().data() + start),
+                                       container.Bytes().size() - start);
+  std::span<const uint8_t> bytes(container.Bytes().data() + start, size);
+  std::shared_ptr<const platform::Tween> shared = last.lock();
+  if (shared && std::equal(bytes.begin(), bytes.end(), lastAtom.begin(), lastAtom.end())) return shared;
+  shared = std::make_shared<const platform::Tween>(platform::ReadTween(container, atom));
+  last = shared;
+  lastAtom.assign(bytes.begin(), bytes.end());
+  return shared;
+}
 
 }  // namespace
 
@@ -138,7 +158,7 @@ ObjectRef PeloTween::Clone() const {
   copy->reverse_ = reverse_;
   copy->started_ = started_;
   copy->start_ = start_;
-  copy->offsetMatrix_ = offsetMatrix_;
+  copy->SetOffsetMatrix(offsetMatrix_);
   for (size_t k = 0; k < 3; ++k) copy->colourOffsets_[k] = colourOffsets_[k];
   copy->volumeOffset_ = volumeOffset_;
   copy->balanceOffset_ = balanceOffset_;
@@ -229,6 +249,9 @@ void PeloTween::ReadChildTag(const LXMLTag& tag) {
     auto target = ObjectRef(new PeloTarget(Context()));
     target->SetMovie(Movie());
     target->SetFromString("<Target>" + std::string(content) + "</Target>");
+    attachedIsSprite_ = static_cast<PeloTarget&>(*target).IsSpriteTarget();
+    attachedTraceLevel_ = target->TraceLevel();
+    appliedSprite_ = {};
     attached_ = std::move(target);
     attachedMovie_ = Movie();
   }
@@ -295,13 +318,12 @@ void PeloTween::AdvanceTime(int32_t ticks) {
 
 void PeloTween::SetOffset(PeloObject* object) {
   MethodFrame frame(*this, "SetOffset", MethodFrame::kChanges);
-  offsetMatrix_ = GetObjectMatrix(object).matrix;
+  SetOffsetMatrix(GetObjectMatrix(object).matrix);
 }
 
 void PeloTween::DetachObject() {
   MethodFrame frame(*this, "Detach", MethodFrame::kChanges);
-  attached_ = nullptr;
-  attachedMovie_.reset();
+  SetAttached(nullptr, nullptr);
 }
 
 void PeloTween::AttachToObject(PeloTarget* target, int32_t modifier, int32_t flags) {
@@ -337,9 +359,43 @@ ObjectRef PeloTween::AttachedObject() const {
 void PeloTween::SetAttached(const PeloObject* target, host::Movie* movie) {
   attached_ = nullptr;
   attachedMovie_ = target ? movie : nullptr;
+  appliedSprite_ = {};
   if (!target) return;
   attached_ = target->Clone();
-  if (attached_) attached_->SetMovie(movie);
+  if (!attached_) return;
+  attached_->SetMovie(movie);
+  attachedIsSprite_ = static_cast<PeloTarget&>(*attached_).IsSpriteTarget();
+  attachedTraceLevel_ = attached_->TraceLevel();
+}
+
+void PeloTween::SetOffsetMatrix(const MatrixRecord& matrix) {
+  offsetMatrix_ = matrix;
+  offsetIsIdentity_ = IsIdentity(matrix);
+}
+
+// Whether resolving the target writes its method traces, as its own Admits would say.
+bool PeloTween::TargetTraces() const {
+  if (attachedTraceLevel_ > 0) return message_level::kMethod <= attachedTraceLevel_;
+  if (attachedTraceLevel_ < 0) return false;
+  return Context() && message_level::kMethod <= Context()->messageReportLevel;
+}
+
+// The sprite media and ID of a sprite target, as ResolveTrackTarget and
+// ResolveSpriteTarget give them; the last ones while their track lives and nothing would
+// be traced.
+host::SpriteMedia* PeloTween::ResolveSprite(PeloTarget& target, int32_t& id) {
+  if (appliedSprite_.track && !TargetTraces()) {
+    id = appliedSprite_.id;
+    return appliedSprite_.sprites;
+  }
+  appliedSprite_ = {};
+  TrackRef track = target.ResolveTrackTarget();
+  host::Media* media = track ? track.track->GetMedia() : nullptr;
+  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  id = sprites ? target.ResolveSpriteTarget() : 0;
+  if (id == 0) return nullptr;
+  appliedSprite_ = {track.track, sprites, id};
+  return sprites;
 }
 
 // The clock goes on from the percentage reached: trunc(Duration x elapsed / 100), the
@@ -395,10 +451,9 @@ void PeloTween::ApplyTween(bool forced, uint32_t now) {
   if (!Context() || !tween_ || !attached_ || !movie) return;
   std::optional<TweenValue> value = tween_->ValueAt(TweenTimeOf(percent_), kTweenTimeScale);
   if (!value) return;
-  // Held while it acts: what setting a property sets off may detach it from the tween.
-  ObjectRef target = attached_;
-  target->SetMovie(movie);
-  ApplyValue(static_cast<PeloTarget&>(*target), *value);
+  // The target is in its movie since it was attached. What a host call sets off may
+  // detach it from the tween: it is used only before the host calls that set the value.
+  ApplyValue(static_cast<PeloTarget&>(*attached_), *value);
 }
 
 void PeloTween::ApplyValue(PeloTarget& target, const TweenValue& value) {
@@ -414,7 +469,7 @@ void PeloTween::ApplyValue(PeloTarget& target, const TweenValue& value) {
     if (modifier_ == kFieldOfView) vr->SetFieldOfView(degrees);
     return;
   }
-  if (IsSprite(target)) {
+  if (attachedIsSprite_) {
     ApplyToSprite(target, value);
   } else if (TrackRef track = target.ResolveTrackTarget()) {
     ApplyToTrack(*track.track, value);
@@ -429,14 +484,12 @@ void PeloTween::ApplyToSprite(PeloTarget& target, const TweenValue& value) {
   const bool number = (modifier_ == kImageIndex || modifier_ == kLayer || modifier_ == kVisibility) &&
                       type == platform::tween_type::kShort;
   if (!matrix && !mode && !number) return;
-  TrackRef track = target.ResolveTrackTarget();
-  host::Media* media = track ? track.track->GetMedia() : nullptr;
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
-  const int32_t id = sprites ? target.ResolveSpriteTarget() : 0;
-  if (id == 0) return;
+  int32_t id = 0;
+  host::SpriteMedia* sprites = ResolveSprite(target, id);
+  if (!sprites) return;
   if (matrix) {
     MatrixRecord moved = std::get<MatrixRecord>(value);
-    if (!IsIdentity(offsetMatrix_)) platform::ConcatMatrix(offsetMatrix_, moved);
+    if (!offsetIsIdentity_) platform::ConcatMatrix(offsetMatrix_, moved);
     if (sprites->SpriteMatrix(id) != moved) sprites->SetSpriteMatrix(id, moved);
   } else if (mode) {
     const auto& tweened = std::get<platform::TweenGraphicsMode>(value);
@@ -462,7 +515,7 @@ void PeloTween::ApplyToTrack(host::Track& track, const TweenValue& value) {
   const uint32_t type = tween_->type;
   if ((modifier_ == kMatrix || modifier_ == kSpriteMatrix) && platform::IsMatrixTweenType(type)) {
     MatrixRecord moved = std::get<MatrixRecord>(value);
-    if (!IsIdentity(offsetMatrix_)) platform::ConcatMatrix(offsetMatrix_, moved);
+    if (!offsetIsIdentity_) platform::ConcatMatrix(offsetMatrix_, moved);
     track.SetMatrix(moved);
   } else if ((modifier_ == kGraphicsMode || modifier_ == kSpriteGraphicsMode) &&
              type == platform::tween_type::kGraphicsMode) {
@@ -489,7 +542,7 @@ void PeloTween::ApplyToTrack(host::Track& track, const TweenValue& value) {
 void PeloTween::ReadOffsets(PeloTarget& target) {
   switch (modifier_) {
     case kMatrix:
-    case kSpriteMatrix: offsetMatrix_ = GetObjectMatrix(&target).matrix; return;
+    case kSpriteMatrix: SetOffsetMatrix(GetObjectMatrix(&target).matrix); return;
     case kGraphicsMode:
     case kSpriteGraphicsMode:
       if (std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(&target)) {
@@ -514,7 +567,7 @@ void PeloTween::ReadOffsets(PeloTarget& target) {
   if (!track) return;
   host::Media* media = track.track->GetMedia();
   host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
-  const bool sprite = IsSprite(target);
+  const bool sprite = target.IsSpriteTarget();
   auto spriteValue = [&](std::optional<int16_t> (host::SpriteMedia::*property)(int32_t) const) {
     int32_t id = sprites ? target.ResolveSpriteTarget() : 0;
     return id != 0 ? (sprites->*property)(id) : std::nullopt;
@@ -545,7 +598,7 @@ void PeloTween::LoadTween(PeloTarget& target) {
   if (!sample) return;
   platform::AtomContainer container(std::move(sample->data));
   platform::Atom atom = container.FindChildByID(platform::kParentIsContainer, platform::kTweenAtomType, target.TweenID());
-  if (atom != platform::kNoAtom) tween_ = platform::ReadTween(container, atom);
+  if (atom != platform::kNoAtom) tween_ = SharedTween(container, atom);
 }
 
 }  // namespace pelo

@@ -19,6 +19,7 @@
 // starting a reversed tween again, goes on from the place it shows.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -92,18 +93,34 @@ class PeloTween final : public PeloObject {
   void SetListed(bool listed) { listed_ = listed; }
 
  private:
+  // What every step reads comes first, the offsets after it.
   uint32_t duration_ = 60;
   int32_t modifier_ = 0;
   int32_t loop_ = 1;
   float percent_ = 0;
-  ObjectRef attached_;  // a PeloTarget of this tween's own
-  host::HostRef<host::Movie> attachedMovie_;  // the movie it was attached in
-  std::optional<platform::Tween> tween_;      // the tween atom loaded, read once
-  bool relative_ = false;
+  uint32_t start_ = 0;
+  bool started_ = false;  // the clock runs: start_ holds a tick
   bool active_ = false;
   bool reverse_ = false;
-  bool started_ = false;  // the clock runs: start_ holds a tick
-  uint32_t start_ = 0;
+  bool relative_ = false;
+  // The tween atom loaded, read once; tweens loaded from the same atom share it.
+  std::shared_ptr<const platform::Tween> tween_;
+  ObjectRef attached_;  // a PeloTarget of this tween's own
+  host::HostRef<host::Movie> attachedMovie_;  // the movie it was attached in
+  // What the attached target is, kept once it is set: a sprite target or not, and its
+  // trace level (the target is the tween's own, and nothing else changes it).
+  bool attachedIsSprite_ = false;
+  bool offsetIsIdentity_ = true;
+  bool listed_ = false;
+  int32_t attachedTraceLevel_ = 0;
+  // The sprite the value went to last, while its track lives: a step whose resolution
+  // would trace nothing goes there at once, as the target's own cache would answer.
+  struct AppliedSprite {
+    host::HostRef<host::Track> track;
+    host::SpriteMedia* sprites = nullptr;
+    int32_t id = 0;
+  };
+  AppliedSprite appliedSprite_;
   platform::MatrixRecord offsetMatrix_;
   int32_t colourOffsets_[3] = {0, 0, 0};
   int16_t volumeOffset_ = 0;
@@ -111,12 +128,14 @@ class PeloTween final : public PeloObject {
   int16_t imageIndexOffset_ = 0;
   int16_t layerOffset_ = 0;
   float angleOffset_ = 0;
-  bool listed_ = false;
 
   uint32_t Now() const;
   void RestartClock(uint32_t now);
   void UpdatePercentage(uint32_t now);
   void SetAttached(const PeloObject* target, host::Movie* movie);
+  void SetOffsetMatrix(const platform::MatrixRecord& matrix);
+  bool TargetTraces() const;
+  host::SpriteMedia* ResolveSprite(PeloTarget& target, int32_t& id);
   void ReadOffsets(PeloTarget& target);
   void LoadTween(PeloTarget& target);
   void ApplyValue(PeloTarget& target, const platform::TweenValue& value);

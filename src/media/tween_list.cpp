@@ -84,8 +84,7 @@ void TweenList::UpdateAll(uint32_t now) {
       Remove(slot);
       continue;
     }
-    // Held for the step: what applying it sets off may take it out of its holders.
-    ObjectRef held(tween);
+    // Whatever applying it sets off, the list's reference keeps it alive to the walk's end.
     tween->ApplyTween(false, now);
   }
   if (--walking_ == 0) ReleaseWaiting();

@@ -84,6 +84,7 @@ bool WriteRecord(uint32_t type, const TweenValue& value, std::vector<uint8_t>& o
 // start + (end - start) x t / scale, rounded to the nearest integer, halves upward. The
 // difference of two 32-bit values times a t below 2^31 stays below 2^63.
 int64_t Between(int64_t start, int64_t end, int32_t t, int32_t scale) {
+  if (start == end) return start;  // most elements of a matrix tween stay as they are
   const int64_t numerator = (end - start) * t;
   int64_t quotient = numerator / scale;
   int64_t remainder = numerator % scale;
