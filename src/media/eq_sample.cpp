@@ -44,11 +44,6 @@ const ClassCommand<PeloEQSample> kEQSampleCommands[] = {
 // A frequency in hertz as the equalizer takes it, in 16.16: saturated from 32768 Hz up.
 platform::Fixed FrequencyOf(int32_t hertz) { return platform::WholeToFixed(hertz); }
 
-// A 64-bit difference as an order that keeps its sign.
-int32_t OrderOf(int64_t difference) {
-  return static_cast<int32_t>(std::clamp<int64_t>(difference, INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 
 constexpr ClassDescription PeloEQSample::kDescription = DescribeClass<PeloEQSample>(

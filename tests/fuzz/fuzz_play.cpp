@@ -10,14 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <set>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
 #include <stdlib.h>
 
+#include "fuzz_support.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
 #include "player/script/script.h"
@@ -33,15 +32,7 @@ constexpr uint64_t kMaxTimedTicks = 600;  // ten seconds of timers firing
 // Event blocks multiply actions: past this many in all, the run ends.
 constexpr uint64_t kMaxActions = 100000;
 
-class NullStream : public std::ostream {
- public:
-  NullStream() : std::ostream(&buffer_) {}
-
- private:
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } buffer_;
-};
+using pelo::fuzz::NullStream;
 
 // Made at the first input, removed when the fuzzer exits.
 class TemporaryFolder {

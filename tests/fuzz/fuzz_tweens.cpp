@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "media/eq_sample.h"
 #include "media/tween.h"
 #include "objects/object_context.h"
+#include "fuzz_support.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
 #include "player/script/script.h"
@@ -28,15 +27,7 @@ using namespace pelo::player;
 constexpr size_t kMaxOperations = 256;
 constexpr uint64_t kMemoryBudgetBytes = 4 << 20;
 
-class NullStream : public std::ostream {
- public:
-  NullStream() : std::ostream(&buffer_) {}
-
- private:
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } buffer_;
-};
+using pelo::fuzz::NullStream;
 
 // Every track kind that tweens and equalizers reach, and tweens of every type.
 constexpr std::string_view kMovie = R"(host ticks=4294967000
