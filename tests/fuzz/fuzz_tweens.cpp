@@ -1,8 +1,9 @@
 // Runs arbitrary sequences of tween, equalizer and target commands, StepTweens and the
 // player's clock, instances, removals and movie changes over one fixed movie of every
 // kind of track a tween or an equalizer drives. Parameters come from small pools of IDs,
-// modifiers, flags and numbers, or are raw 32-bit words. Then the bytes go as storage
-// text to a tween and an equalizer, whose text must read back as itself.
+// modifiers, flags and numbers, or are raw 32-bit words. An input that starts with '<'
+// is storage text instead, for a tween and an equalizer, whose text must read back as
+// itself.
 
 #include <cstddef>
 #include <cstdint>
@@ -133,27 +134,25 @@ Statement Operation(Bytes& bytes) {
 // What a factory makes of each class, for the storage text.
 pelo::PeloObject* MakeEqualizer(pelo::ObjectContext* context) { return new pelo::PeloEQSample(context); }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+void RunOperations(std::string_view input) {
   static const Script description = ParseScript(kMovie, "tweens.pelo");
   if (!description.errors.empty()) std::abort();
-  Bytes bytes(std::string_view(reinterpret_cast<const char*>(data), size));
-  {
-    NullStream out;
-    Player player("fuzz.pelo", HostFacts{}, 3'900'000'000u, out, out);
-    player.Host().SetMemoryBudget(kMemoryBudgetBytes);
-    for (const Statement& statement : description.statements) player.Run(statement);
-    for (size_t k = 0; k < kMaxOperations && !bytes.AtEnd(); ++k) player.Run(Operation(bytes));
-    player.Finish();
-  }
-  std::string_view rest = bytes.Rest();
+  Bytes bytes(input);
+  NullStream out;
+  Player player("fuzz.pelo", HostFacts{}, 3'900'000'000u, out, out);
+  player.Host().SetMemoryBudget(kMemoryBudgetBytes);
+  for (const Statement& statement : description.statements) player.Run(statement);
+  for (size_t k = 0; k < kMaxOperations && !bytes.AtEnd(); ++k) player.Run(Operation(bytes));
+  player.Finish();
+}
+
+void CheckStorageText(std::string_view text) {
   pelo::ObjectContext context;
-  context.messageReportLevel = 4;
+  context.messageReportLevel = 4;  // every trace path runs too
   for (auto make : {&pelo::PeloTween::Make, &MakeEqualizer}) {
     pelo::ObjectRef object(make(&context));
     if (!object) continue;
-    object->SetFromString(rest);
+    object->SetFromString(text);
     const std::string written = object->GetStorageText();
     pelo::ObjectRef again(make(&context));
     if (!again) continue;
@@ -162,6 +161,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     object->GetStorage();
     object->Clone();
     context.messages.Clear();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view input(reinterpret_cast<const char*>(data), size);
+  if (input.starts_with('<')) {
+    CheckStorageText(input);
+  } else {
+    RunOperations(input);
   }
   return 0;
 }
