@@ -89,8 +89,8 @@ void BM_Tweens_InterpolateAndSetFloor(benchmark::State& state) {
   platform::AtomTreeBuilder builder;
   platform::AddTweenAtom(builder, platform::AtomTreeBuilder::kRoot, 1, platform::tween_type::kMatrix, SlideData());
   const platform::AtomContainer container = builder.Build();
-  const platform::Tween tween =
-      platform::ReadTween(container, container.FindChildByIndex(platform::kParentIsContainer, platform::kTweenAtomType, 1));
+  const platform::Atom atom = container.FindChildByIndex(platform::kParentIsContainer, platform::kTweenAtomType, 1);
+  const platform::Tween tween = platform::ReadTween(container, atom);
   host::SpriteMedia& sprites = movie.Sprite();
   uint64_t now = 0;
   for (auto _ : state) {

@@ -149,19 +149,8 @@ void RunOperations(std::string_view input) {
 void CheckStorageText(std::string_view text) {
   pelo::ObjectContext context;
   context.messageReportLevel = 4;  // every trace path runs too
-  for (auto make : {&pelo::PeloTween::Make, &MakeEqualizer}) {
-    pelo::ObjectRef object(make(&context));
-    if (!object) continue;
-    object->SetFromString(text);
-    const std::string written = object->GetStorageText();
-    pelo::ObjectRef again(make(&context));
-    if (!again) continue;
-    again->SetFromString(written);
-    if (again->GetStorageText() != written) std::abort();
-    object->GetStorage();
-    object->Clone();
-    context.messages.Clear();
-  }
+  pelo::fuzz::CheckRoundTrip(context, text, &pelo::PeloTween::Make);
+  pelo::fuzz::CheckRoundTrip(context, text, &MakeEqualizer);
 }
 
 }  // namespace
