@@ -262,5 +262,27 @@ TEST_F(TweenTest, AnEqualizerAttachedAgainReadsTheBandsAddedSince) {
   EXPECT_EQ(Variable(1), VariableValue(40.0f));
 }
 
+// The readings of a tick are kept for that tick only; tick 0 is a tick like any other, so
+// that the first reading at tick 0 reads the meters.
+TEST_F(TweenTest, AnEqualizerReadsItsMetersAtTickZero) {
+  host.Clock().SetNow(0);
+  movie.AddTrack(TrackStatement{6, TrackKind::kSound, "", "", std::nullopt});
+  player::LevelsStatement levels;
+  levels.duration = 600;
+  levels.left = 7;
+  levels.right = 9;
+  levels.bands = {100};
+  levels.bandLevels = {55};
+  movie.Track(6).Sound()->AddLevels(levels);
+  Send(FourCC("W312"), {0x12000006, 6});
+  Send(FourCC("W211"), {0x11000001, 100});
+  Send(FourCC("W212"), {0x11000001, 0x12000006});
+  Send(FourCC("W213"), {0x11000001, 1, 1});
+  Send(FourCC("W214"), {0x11000001, 2, 3});
+  EXPECT_EQ(Variable(1), VariableValue(55.0f));
+  EXPECT_EQ(Variable(2), VariableValue(7.0f));
+  EXPECT_EQ(Variable(3), VariableValue(9.0f));
+}
+
 }  // namespace
 }  // namespace pelo::component_testing
