@@ -41,11 +41,6 @@ const ClassCommand<PeloDrawingMode> kDrawingModeCommands[] = {
     {FourCC("W51>"), "SetMode", "nn", &CallWithInteger<&PeloDrawingMode::SetMode>},
 };
 
-// A 64-bit difference as an order that keeps its sign.
-int32_t OrderOf(int64_t difference) {
-  return static_cast<int32_t>(std::clamp<int64_t>(difference, INT32_MIN, INT32_MAX));
-}
-
 constexpr ColourBoundTraces kRed{"Max red exceeded", "Min red exceeded"};
 constexpr ColourBoundTraces kGreen{"Max green exceeded", "Min green exceeded"};
 constexpr ColourBoundTraces kBlue{"Max blue exceeded", "Min blue exceeded"};

@@ -42,6 +42,7 @@ class SpriteMedia;
 class TextMedia;
 class MovieMedia;
 class VideoMedia;
+class Sound;
 
 // Gives whoever remembers the object a token that expires with it.
 class Disposable {
@@ -121,6 +122,9 @@ class Media {
 
   virtual std::optional<GraphicsMode> GetGraphicsMode() const { return std::nullopt; }
   virtual bool SetGraphicsMode(const GraphicsMode& /*mode*/) { return false; }
+  // What the media's handler offers of sound (sound.h): a sound media's own, and for a
+  // movie track the sound of the movie it plays; null for a media without sound.
+  virtual Sound* GetSound() { return nullptr; }
 };
 
 // Sprite media: the action variables and the sprites of a sprite track. Sprites are found
@@ -202,6 +206,9 @@ class MovieMedia : public Media {
  public:
   virtual Movie* ChildMovie() { return nullptr; }
   virtual Controller* ChildController() { return nullptr; }
+  // How long the movie it plays now lasts, in that movie's time units; nothing when it
+  // cannot be read.
+  virtual std::optional<TimeValue> CurrentMovieDuration() const { return std::nullopt; }
   MovieMedia* AsMovie() override { return this; }
 };
 
@@ -229,6 +236,11 @@ class Track : public Disposable {
   virtual std::optional<std::pair<Fixed, Fixed>> Dimensions() const { return std::nullopt; }
   virtual std::optional<MatrixRecord> Matrix() const { return std::nullopt; }
   virtual bool SetMatrix(const MatrixRecord& /*matrix*/) { return false; }
+  // Its volume in 8.8 (256 is full) and its layer (lower layers are drawn in front).
+  virtual std::optional<int16_t> Volume() const { return std::nullopt; }
+  virtual bool SetVolume(int16_t /*volume*/) { return false; }
+  virtual std::optional<int16_t> Layer() const { return std::nullopt; }
+  virtual bool SetLayer(int16_t /*layer*/) { return false; }
   // The first byte of the first user data item of that type, when there is one.
   virtual std::optional<uint8_t> FirstUserDataByte(uint32_t /*type*/) const { return std::nullopt; }
 

@@ -2,6 +2,7 @@
 // The base class of every script object: reference counting, the storage text frame,
 // the method trace at four message levels, and trace and watch targets.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -330,6 +331,11 @@ constexpr uint64_t ObjectCost() {
 }
 
 // Helpers for the class operations.
+// A difference of two 32-bit fields as the order Compare answers: its sign kept, which a
+// 32-bit subtraction could turn over.
+inline int32_t OrderOf(int64_t difference) {
+  return static_cast<int32_t>(std::clamp<int64_t>(difference, INT32_MIN, INT32_MAX));
+}
 template <class T>
 const T* As(const PeloObject* object) {
   return object && object->GetTypeCode() == T::kTypeCode ? static_cast<const T*>(object) : nullptr;

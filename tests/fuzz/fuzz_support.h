@@ -1,6 +1,7 @@
 #pragma once
-// What the fuzz targets that run the player share: an output stream that swallows what
-// it is given, and a folder of their own for the files a run writes.
+// What the fuzz targets share: an output stream that swallows what it is given, a folder
+// of their own for the files a run writes, and the check that an object's storage text
+// reads back as itself.
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 #include <stdlib.h>
+
+#include "objects/object_context.h"
+#include "objects/pelo_object.h"
 
 namespace pelo::fuzzing {
 
@@ -43,5 +47,23 @@ class TemporaryFolder {
  private:
   std::filesystem::path path_;
 };
+
+// Reads the input into an object that `make` makes in the context, and its storage text
+// into another: both must write the same text. Then the other class operations that walk
+// what the object holds. A class that makes none (past its bound) is left alone.
+template <class Make>
+void CheckRoundTrip(ObjectContext& context, std::string_view input, Make make) {
+  ObjectRef object(make(&context));
+  if (!object) return;
+  object->SetFromString(input);
+  const std::string written = object->GetStorageText();
+  ObjectRef again(make(&context));
+  if (!again) return;
+  again->SetFromString(written);
+  if (again->GetStorageText() != written) std::abort();
+  object->GetStorage();
+  object->Clone();
+  context.messages.Clear();
+}
 
 }  // namespace pelo::fuzzing

@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"clipboard 5", "clipboard text or none must be a string, got \"5\""},
         // show and expect
         MalformedLine{"show", "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, "
-                              "calls, cookie-file, cookie-aside, timers, pixel, file or folder)"},
+                              "calls, cookie-file, cookie-aside, timers, pixel, file, folder or tweens)"},
         MalformedLine{"show pixel 1", "pixel needs 2 numbers joined by commas, got \"1\""},
         MalformedLine{"show pixel 1.5,2", "show pixel takes X,Y as whole pixels from -32768 to 32767"},
         MalformedLine{"show pixel 0,40000", "show pixel takes X,Y as whole pixels from -32768 to 32767"},

@@ -174,7 +174,12 @@ constexpr const char* kOutputEnd = R"(  Values: numbers in decimal (16.16 and 2.
     name text (shown now) width height at (the matrix's translation) matrix
     duration timescale samples (count) usage printable mode color frame-rate
     depth resets (how often its video statistics started again) sprites
-    images (counts).
+    images (counts) volume (8.8, 256 full) layer balance (-128 to 127)
+    eq-bands (the frequencies its equalizer took, Hz) metering (1 when
+    enabled) levels (left,right, what the meters read now) band-levels (the
+    level of each equalizer band now); a movie track's balance, eq-bands,
+    metering, levels and band-levels are its movie's sound's. Angles print in
+    degrees, lists joined by commas, none when empty.
   Keys of sprite: id index name image at matrix visible layer mode color.
   Keys of image: index width height name registration.
   Keys of vr: pan tilt fov node (the current node's ID) interaction.N

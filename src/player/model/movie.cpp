@@ -55,12 +55,13 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
       width_(description.width.value_or(0)),
       height_(description.height.value_or(0)),
       matrix_(description.matrix.value_or(platform::MatrixRecord{})),
+      volume_(description.volume),
+      layer_(description.layer),
       usage_(description.usage),
       printable_(description.printable),
       declaredDuration_(description.duration),
       sampleCount_(description.sampleCount.value_or(0)),
-      refusals_(description.refusals),
-      layer_(description.layer) {
+      refusals_(description.refusals) {
   MediaClock clock(movie, description.mediaTimeScale);
   std::optional<host::GraphicsMode> mode = GraphicsModeOf(description);
   switch (description.kind) {
@@ -72,12 +73,14 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
       break;
     case TrackKind::kMovie: media_ = std::make_unique<MovieTrackMedia>(clock, mode); break;
     case TrackKind::kVR: media_ = std::make_unique<VRTrackMedia>(clock, mode); break;
-    case TrackKind::kSound:
-    case TrackKind::kOther: {
-      host::MediaType type = description.kind == TrackKind::kSound ? FourCC("soun") : description.mediaType;
-      media_ = std::make_unique<PlainTrackMedia>(type, clock, mode);
+    case TrackKind::kTween: media_ = std::make_unique<TweenTrackMedia>(clock); break;
+    case TrackKind::kSound: {
+      auto sound = std::make_unique<SoundTrackMedia>(clock, mode, description);
+      sound->SetMediaTimeNow([this] { return MediaTimeNow(); });
+      media_ = std::move(sound);
       break;
     }
+    case TrackKind::kOther: media_ = std::make_unique<PlainTrackMedia>(description.mediaType, clock, mode); break;
     case TrackKind::kNone: break;
   }
   if (auto* calls = dynamic_cast<MediaCalls*>(media_.get())) calls->Attach(&calls_, description.refusals);
@@ -108,6 +111,8 @@ TextTrackMedia* PlayerTrack::Text() { return dynamic_cast<TextTrackMedia*>(media
 VideoTrackMedia* PlayerTrack::Video() { return dynamic_cast<VideoTrackMedia*>(media_.get()); }
 MovieTrackMedia* PlayerTrack::MovieMedia() { return dynamic_cast<MovieTrackMedia*>(media_.get()); }
 VRTrackMedia* PlayerTrack::VR() { return dynamic_cast<VRTrackMedia*>(media_.get()); }
+SoundTrackMedia* PlayerTrack::Sound() { return dynamic_cast<SoundTrackMedia*>(media_.get()); }
+TweenTrackMedia* PlayerTrack::Tween() { return dynamic_cast<TweenTrackMedia*>(media_.get()); }
 PlainTrackMedia* PlayerTrack::Plain() { return dynamic_cast<PlainTrackMedia*>(media_.get()); }
 
 int64_t PlayerTrack::MediaEnd() const {
@@ -119,20 +124,26 @@ int64_t PlayerTrack::MediaEnd() const {
   if (auto* movie = dynamic_cast<MovieTrackMedia*>(media)) return movie->Samples().End();
   if (auto* vr = dynamic_cast<VRTrackMedia*>(media)) return vr->Samples().End();
   if (auto* plain = dynamic_cast<PlainTrackMedia*>(media)) return plain->Samples().End();
+  if (auto* sound = dynamic_cast<SoundTrackMedia*>(media)) return sound->Samples().End();
+  if (auto* tween = dynamic_cast<TweenTrackMedia*>(media)) return tween->End();
   return 0;
 }
+
+std::optional<int64_t> PlayerTrack::MediaTimeAt(int64_t now) const {
+  if (!media_) return std::nullopt;
+  if (now >= 0 && now < edits_.Duration()) return edits_.MediaTimeOf(now, Scales());
+  if (movie_.TimeScale() > 0) return now * media_->TimeScale() / movie_.TimeScale();
+  return std::nullopt;
+}
+
+std::optional<int64_t> PlayerTrack::MediaTimeNow() const { return MediaTimeAt(movie_.CurrentTime()); }
 
 std::optional<std::string> PlayerTrack::TextShownNow() { return TextShownAt(movie_.CurrentTime()); }
 
 std::optional<std::string> PlayerTrack::TextShownAt(int64_t now) {
   const TextTrackMedia* text = Text();
   if (!text) return std::nullopt;
-  std::optional<int64_t> mediaTime;
-  if (now >= 0 && now < edits_.Duration()) {
-    mediaTime = edits_.MediaTimeOf(now, Scales());
-  } else if (movie_.TimeScale() > 0) {
-    mediaTime = now * text->TimeScale() / movie_.TimeScale();
-  }
+  std::optional<int64_t> mediaTime = MediaTimeAt(now);
   if (!mediaTime) return std::string();
   return text->TextAt(ClampToInt32(*mediaTime)).value_or(std::string());
 }
@@ -222,6 +233,7 @@ void PlayerTrack::MakeSamples() {
   if (MovieTrackMedia* movie = MovieMedia()) samples = &movie->Samples();
   if (VRTrackMedia* vr = VR()) samples = &vr->Samples();
   if (PlainTrackMedia* plain = Plain()) samples = &plain->Samples();
+  if (SoundTrackMedia* sound = Sound()) samples = &sound->Samples();
   if (!samples) return;
   const TimeScales scales = Scales();
   const int64_t count = sampleCount_;

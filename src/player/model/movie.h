@@ -23,7 +23,9 @@
 #include "player/model/description.h"
 #include "player/model/edit_list.h"
 #include "player/model/media.h"
+#include "player/model/sound_media.h"
 #include "player/model/sprite_media.h"
+#include "player/model/tween_media.h"
 
 namespace pelo::player {
 
@@ -54,6 +56,16 @@ class PlayerTrack : public host::Track {
     matrix_ = matrix;
     return true;
   }
+  std::optional<int16_t> Volume() const override { return volume_; }
+  bool SetVolume(int16_t volume) override {
+    volume_ = volume;
+    return true;
+  }
+  std::optional<int16_t> Layer() const override { return layer_; }
+  bool SetLayer(int16_t layer) override {
+    layer_ = layer;
+    return true;
+  }
   std::optional<uint8_t> FirstUserDataByte(uint32_t type) const override;
   std::optional<host::TimeValue> MediaTimeOf(host::TimeValue trackTime) const override;
   bool DeleteSegment(host::TimeValue start, host::TimeValue duration) override;
@@ -66,7 +78,6 @@ class PlayerTrack : public host::Track {
   std::optional<host::TimeValue> NextSampleTime(host::TimeValue time) const override;
 
   PlayerMovie& Movie() const { return movie_; }
-  int16_t Layer() const { return layer_; }
   // Where its dimensions lie through its matrix; nothing for a track that takes no room:
   // one without dimensions, or one that refuses them.
   std::optional<platform::Rect> PlacedBounds() const;
@@ -82,6 +93,8 @@ class PlayerTrack : public host::Track {
   VideoTrackMedia* Video();
   MovieTrackMedia* MovieMedia();
   VRTrackMedia* VR();
+  SoundTrackMedia* Sound();
+  TweenTrackMedia* Tween();
   PlainTrackMedia* Plain();
 
   // Once the movie is described: the samples the track was given a count of, and an edit
@@ -95,6 +108,10 @@ class PlayerTrack : public host::Track {
   std::optional<std::string> TextShownNow();
   // The same at any time of its movie.
   std::optional<std::string> TextShownAt(int64_t time);
+  // The media time the track plays at a time of its movie: through its edit list within
+  // the track (nothing in an empty segment), at the movie time in media units outside it.
+  std::optional<int64_t> MediaTimeAt(int64_t time) const;
+  std::optional<int64_t> MediaTimeNow() const;
 
  private:
   PlayerMovie& movie_;
@@ -104,12 +121,13 @@ class PlayerTrack : public host::Track {
   host::Fixed width_ = 0;
   host::Fixed height_ = 0;
   platform::MatrixRecord matrix_;
+  int16_t volume_ = kFullVolume;
+  int16_t layer_ = 0;
   uint32_t usage_ = 0;
   std::optional<uint8_t> printable_;
   std::optional<int32_t> declaredDuration_;
   int32_t sampleCount_ = 0;
   uint32_t refusals_ = 0;
-  int16_t layer_ = 0;
   bool described_ = false;
   EditList edits_;
   mutable CallRecord calls_;
@@ -136,6 +154,8 @@ class PlayerMovie : public host::Movie {
   bool RemoveTrack(host::TrackID id);
   void SetCurrentTime(int32_t time) { time_ = time; }
   void SetLoadState(int32_t state) { loadState_ = state; }
+  // The movie lasts this long from now on, whatever its tracks (a positive duration).
+  void SetDuration(int32_t duration) { duration_ = duration; }
   // Where the movie sits among the movies of a script: its path, the controller that
   // plays it and the movie whose track plays it.
   void Place(TrackPath path, host::Controller* controller, const PlayerMovie* parent);

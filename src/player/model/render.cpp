@@ -242,7 +242,7 @@ void FrameRenderer::DrawMovie(cairo_t* cairo, PlayerMovie& movie, int64_t time, 
   for (int32_t index = 1; index <= count; ++index) {
     auto* track = static_cast<PlayerTrack*>(movie.TrackAt(index));
     if (only && std::find(only->begin(), only->end(), track->ID()) == only->end()) continue;
-    tracks.push_back({track->Layer(), track});
+    tracks.push_back({track->Layer().value_or(0), track});
   }
   std::stable_sort(tracks.begin(), tracks.end(), [](const Placed& a, const Placed& b) { return a.layer > b.layer; });
   for (const Placed& placed : tracks) {

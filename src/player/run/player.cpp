@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "media/tween_list.h"
 #include "player/model/conversions.h"
 #include "player/model/properties.h"
 #include "player/model/vr_world.h"
@@ -34,6 +35,8 @@ bool NeedsDescribedMovies(const Statement& statement) {
                  std::is_same_v<T, SampleStatement> || std::is_same_v<T, SpriteStatement> ||
                  std::is_same_v<T, ImageStatement> || std::is_same_v<T, NodeStatement> ||
                  std::is_same_v<T, HotSpotStatement> || std::is_same_v<T, PrefsStatement> ||
+                 std::is_same_v<T, TweenStatement> || std::is_same_v<T, LevelsStatement> ||
+                 std::is_same_v<T, ShowTweensStatement> ||
                  std::is_same_v<T, OnStatement> || std::is_same_v<T, ClipboardStatement> ||
                  std::is_same_v<T, TestServerStatement> || std::is_same_v<T, VolumeStatement> ||
                  std::is_same_v<T, AnswerStatement> ||
@@ -315,6 +318,21 @@ void Player::Run(const HotSpotStatement& statement) {
   if (VRTrackMedia* vr = track ? track->VR() : nullptr) vr->AddHotSpot(statement);
 }
 
+void Player::Run(const TweenStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  TweenTrackMedia* tweens = track ? track->Tween() : nullptr;
+  if (!tweens) return;
+  // One second of media time unless the line says how long.
+  const int32_t duration = statement.duration.value_or(tweens->TimeScale());
+  if (!tweens->AddTween(statement.at, duration, statement.id, statement.type, statement.data))
+    Problem("the tween sample at " + std::to_string(statement.at) + " takes no tween " + std::to_string(statement.id));
+}
+
+void Player::Run(const LevelsStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  if (SoundTrackMedia* sound = track ? track->Sound() : nullptr) sound->AddLevels(statement);
+}
+
 void Player::Run(const PrefsStatement& statement) {
   if (!commandLinePreferences_) host_.SetPreferencesFolder(std::filesystem::path(statement.folder));
 }
@@ -451,6 +469,12 @@ void Player::Run(const CookieLockStatement& statement) {
     return;
   }
   cookieLock_ = std::move(std::get<std::unique_ptr<CookieFileLock>>(lock));
+}
+
+void Player::Run(const MovieDurationStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  MovieTrackMedia* media = track ? track->MovieMedia() : nullptr;
+  if (PlayerMovie* movie = media ? media->Child() : nullptr) movie->SetDuration(statement.duration);
 }
 
 void Player::Run(const PaintVRStatement& statement) {
@@ -620,6 +644,8 @@ void Player::Run(const ShowPixelStatement& statement) {
   const Pixel pixel = FrameRenderer::PixelOf(picture.get(), 0, 0);
   out_ << int{pixel.red} << ',' << int{pixel.green} << ',' << int{pixel.blue} << '\n';
 }
+
+void Player::Run(const ShowTweensStatement&) { out_ << "tweens = " << TweensInProcess() << '\n'; }
 
 void Player::Run(const ExpectVarStatement& statement) {
   std::optional<VariableValue> got = VariableOf(statement.track, statement.variable);

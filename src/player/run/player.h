@@ -116,6 +116,8 @@ class Player final : public ControllerHost {
   void Run(const ImageStatement& statement);
   void Run(const NodeStatement& statement);
   void Run(const HotSpotStatement& statement);
+  void Run(const TweenStatement& statement);
+  void Run(const LevelsStatement& statement);
   void Run(const PrefsStatement& statement);
   void Run(const OnStatement& statement);
   void Run(const ActionStatement& statement);
@@ -127,6 +129,7 @@ class Player final : public ControllerHost {
   void Run(const ClipboardStatement& statement);
   void Run(const RemoveTrackStatement& statement);
   void Run(const RemoveSpriteStatement& statement);
+  void Run(const MovieDurationStatement& statement);
   void Run(const CookieFileStatement& statement);
   void Run(const CookieLockStatement& statement);
   void Run(const PaintVRStatement& statement);
@@ -148,6 +151,7 @@ class Player final : public ControllerHost {
   void Run(const ShowFileStatement& statement);
   void Run(const ShowTimersStatement& statement);
   void Run(const ShowPixelStatement& statement);
+  void Run(const ShowTweensStatement& statement);
   void Run(const ExpectVarStatement& statement);
   void Run(const ExpectTextStatement& statement);
   void Run(const ExpectClipboardStatement& statement);

@@ -15,7 +15,7 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {"sprite", TrackKind::kSprite}, {"text", TrackKind::kText}, {"video", TrackKind::kVideo},
     {"sound", TrackKind::kSound},   {"movie", TrackKind::kMovie}, {"vr", TrackKind::kVR},
-    {"none", TrackKind::kNone},
+    {"tween", TrackKind::kTween}, {"none", TrackKind::kNone},
 };
 
 }  // namespace

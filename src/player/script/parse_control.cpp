@@ -1,6 +1,6 @@
 // The statements of on blocks, which hold a sprite's actions, and of control: from,
-// instance, close, tick, time, clipboard, remove, paint, draw, load-state and picture
-// lines.
+// instance, close, tick, time, clipboard, remove, movie-duration, paint, draw, load-state
+// and picture lines.
 
 #include <memory>
 #include <string>
@@ -92,6 +92,14 @@ bool ParseRemove(ParseContext&, LineReader& reader, StatementWhat& what) {
   }
   reader.Fail("remove what? (track or sprite)");
   return false;
+}
+
+bool ParseMovieDuration(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  std::optional<TrackPath> track = context.NamedTrack(reader, TrackKind::kMovie);
+  std::optional<int64_t> duration = reader.Integer("movie duration", 1, kInt32Max);
+  if (!track || !duration) return false;
+  what = MovieDurationStatement{std::move(*track), static_cast<int32_t>(*duration)};
+  return true;
 }
 
 bool ParsePaint(ParseContext&, LineReader& reader, StatementWhat& what) {

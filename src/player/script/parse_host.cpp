@@ -83,6 +83,8 @@ bool TakeHostKey(LineReader& reader, HostStatement& host, std::string_view key) 
     host.locale = reader.String("locale");
     if (host.locale && (host.locale->empty() || host.locale->size() > kMaxZoneOrLocale))
       reader.Fail("a locale is a name such as \"de_DE\", got " + QuoteWord(*host.locale));
+  } else if (key == "ticks") {
+    host.ticks = static_cast<uint32_t>(reader.Integer("tick count", 0, kScriptIntegerMax).value_or(0));
   } else if (key == "screen") {
     host.screen = RectangleOrNone(reader, "screen");
   } else if (key == "files" || key == "home" || key == "cwd") {
@@ -99,8 +101,6 @@ bool TakeHostKey(LineReader& reader, HostStatement& host, std::string_view key) 
                                           {"print-document", refusal::kPrintDocument},
                                           {"print-pages", refusal::kPrintPages},
                                           {"print-drawing", refusal::kPrintDrawing}});
-  } else if (key == "ticks") {
-    host.ticks = static_cast<uint32_t>(reader.Integer("tick count", 0, kScriptIntegerMax).value_or(0));
   } else if (key == "paper") {
     host.paper = reader.Rectangle("paper");
   } else {

@@ -157,6 +157,10 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     what = ShowPixelStatement{static_cast<int32_t>((*point)[0].integer), static_cast<int32_t>((*point)[1].integer)};
     return true;
   }
+  if (reader.Keyword("tweens")) {
+    what = ShowTweensStatement{};
+    return true;
+  }
   if (reader.Keyword("samples")) return ShowOfPath<ShowSamplesStatement>(context, reader, what);
   if (reader.Keyword("edits")) return ShowOfPath<ShowEditsStatement>(context, reader, what);
   if (reader.Keyword("calls")) return ShowOfPath<ShowCallsStatement>(context, reader, what);
@@ -168,7 +172,7 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
   }
   reader.Fail(
       "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file, "
-      "cookie-aside, timers, pixel, file or folder)");
+      "cookie-aside, timers, pixel, file, folder or tweens)");
   return false;
 }
 

@@ -20,6 +20,10 @@ bool ParseImage(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseVar(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseSample(ParseContext& context, LineReader& reader, StatementWhat& what);
 
+// What tween and sound tracks hold over media time (parse_media.cpp).
+bool ParseTween(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseLevels(ParseContext& context, LineReader& reader, StatementWhat& what);
+
 // VR nodes and hot spots (parse_vr.cpp).
 bool ParseNode(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseHotSpot(ParseContext& context, LineReader& reader, StatementWhat& what);
@@ -48,6 +52,7 @@ bool ParseTick(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseTime(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseClipboard(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseRemove(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseMovieDuration(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParsePaint(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseDraw(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseLoadState(ParseContext& context, LineReader& reader, StatementWhat& what);

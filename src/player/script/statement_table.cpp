@@ -42,9 +42,11 @@ constexpr StatementRule kStatements[] = {
   % ID KIND [name="..."] [text="..."] [width=W] [height=H]
         [at=X,Y | matrix=A,B,U,C,D,V,X,Y,W] [duration=N] [timescale=N]
         [samples=N] [usage=N] [printable=0|1] [mode=N] [color=R,G,B]
-        [frame-rate=F] [depth=D] [layer=N] [refuse=WHAT,...]
+        [frame-rate=F] [depth=D] [volume=N] [layer=N] [balance=N]
+        [max-bands=N] [refuse=WHAT,...]
       KIND and its media type: sprite 'sprt', text 'text', video 'vide',
-      sound 'soun', movie 'moov', vr 'qtvr', none (a track without media), or
+      sound 'soun', movie 'moov', vr 'qtvr', tween 'twen' (whose samples
+      are atom containers of tween atoms), none (a track without media), or
       a four-character type in single quotes ('musi'). width and height are
       its dimensions (0 to 32767, fractions kept in 16.16); the matrix is the
       nine elements as the matrix means them (the identity is 1,0,0,0,1,0,0,0,1;
@@ -61,12 +63,17 @@ constexpr StatementRule kStatements[] = {
       it); depth the depth its video's samples are described with, 1, 2, 4,
       8, 16, 24, 32, 34, 36 or 40 (24 without it): the depth of its first
       sample description, or this depth before it has samples; both for
-      video only. A video sample's description is the 86-byte image
+      video only. volume is in 8.8 (256 full, the default) and layer -32768
+      to 32767 (0 by default; lower layers are in front). For a sound
+      track: balance -128 (left) to 127 (right), 0 by default; max-bands
+      the most bands its equalizer accepts, 0 to 1024 (32 by default; the
+      bands past it are cut). A movie track's sound is that of the first
+      sound track of the movie it plays. A video sample's description is the 86-byte image
       description of the track's dimensions. text= is what a text track
       shows while it has no samples: at any time, though its listing and the
       editing commands find it at 0, as long as the track's duration (one
-      second without one). layer is -32768 to 32767 (0 without it): a picture
-      of the movie shows lower layers in front. The root movie's first track
+      second without one). A picture of the movie shows lower layers in
+      front. The root movie's first track
       is the calling track until 'from' says otherwise.
       A track with samples (a text track always has one) starts with one
       segment of its edit list: its samples from media time 0 at rate 1, as
@@ -74,7 +81,9 @@ constexpr StatementRule kStatements[] = {
       but with a duration starts with one empty segment that long.
       refuse= names host calls that fail for this track, to see how a movie
       copes: dimensions (its dimensions cannot be read), edits (its media
-      begins no edits), samples (its media takes no new sample).
+      begins no edits), samples (its media takes no new sample), and for a
+      sound track equalizer (its equalizer takes no bands and reads no band
+      levels) and metering (its level metering cannot be enabled).
 )"},
     {"sprite", Place::kDescription, BlockRole::kNone, &ParseSprite, HelpSection::kMovies, R"(
   % TRACK ID [name="..."] [image=N] [at=X,Y | matrix=...] [visible=0|1]
@@ -111,6 +120,35 @@ constexpr StatementRule kStatements[] = {
       and do not overlap, and hold at most 65535 bytes. The first sample
       replaces the text= sample, which covers all time. At most 100000 samples
       in a track and 1000000 in the script.
+)"},
+    {"tween", Place::kDescription, BlockRole::kNone, &ParseTween, HelpSection::kMovies, R"(
+  % TRACK ID TYPE from=VALUE to=VALUE [at=T] [duration=D]
+      Tween atom ID (1 to 2147483647) of a tween track's sample that starts
+      at media time T (0 without at=) and lasts D (one second of media time
+      without duration=; no further than the next sample's start): the
+      first tween line of a time makes its sample, later ones join it (and
+      give the same duration or none); an ID is given once in a sample.
+      TYPE is short (1), fixed (3), float (10), matrix (7), graphics-mode
+      (9), another number, or four characters in quotes ('gxmt', 'gxpr',
+      'gxmr' and 'mulm' are matrix tweens too). VALUE: a number (-32768 to
+      32767 for short, 16.16 for fixed), nine elements as matrix= takes
+      them, MODE,R,G,B for graphics-mode, a 32-bit number for any other
+      type. The atom: 'twen' (ID) holding 'twnt' (the type, big-endian) and
+      'twdt' (the start value, then the end value, in the type's record).
+      At most 65535 tweens in a track and 1000000 in the script.
+)"},
+    {"levels", Place::kDescription, BlockRole::kNone, &ParseLevels, HelpSection::kMovies, R"(
+  % TRACK [at=T] [duration=D] [left=L] [right=R] [bands=F,F,...]
+         [band-levels=V,V,...]
+      What a sound track's meters read over media time T up to T+D, laid
+      out as samples are ('at' after the track's previous levels line, one
+      second of media time by default; in time order, not overlapping):
+      the channels' levels L and R (0 to 255, 0 by default), and the level
+      V (0 to 255) of each frequency F (Hz) listed, at most 1024. A band of
+      the equalizer reads the level of the listed frequency nearest to it
+      (the lower one on a tie); where no levels line covers the time every
+      level reads 0. The meters read at the track's media time now, as
+      text tracks show theirs.
 )"},
     {"node", Place::kDescription, BlockRole::kNone, &ParseNode, HelpSection::kMovies, R"(
   % TRACK ID [name="..."] [comment="..."] [current]
@@ -287,6 +325,12 @@ constexpr StatementRule kStatements[] = {
                    lets it go; a component's save meanwhile keeps its cookies
                    and reports the file busy (cookie-file lines still write)
 )"},
+    {"movie-duration", Place::kControl, BlockRole::kNone, &ParseMovieDuration, HelpSection::kControl, R"(
+  % PATH N
+                   the movie that the movie track PATH plays lasts N (1 to
+                   2147483647, in its own time units) from now on, as a
+                   movie that the track plays instead of it would
+)"},
     {"paint", Place::kControl, BlockRole::kNone, &ParsePaint, HelpSection::kControl, R"(
   % vr PATH [visible] [refreshed]
                    the host draws the back-buffer area of the vr track's VR
@@ -381,11 +425,11 @@ constexpr StatementRule kStatements[] = {
 };
 
 // The rows of each first letter, so that finding a line's statement compares its word
-// with a few keywords only. A keyword that starts with no lower-case letter, or a fifth
+// with a few keywords only. A keyword that starts with no lower-case letter, or a ninth
 // keyword of one letter, makes this fail to compile.
 struct RowsOfLetter {
   uint8_t count = 0;
-  uint8_t rows[4] = {};
+  uint8_t rows[8] = {};
 };
 
 constexpr std::array<RowsOfLetter, 26> kRowsByLetter = [] {

@@ -33,11 +33,11 @@ struct HostStatement {
   std::optional<std::optional<std::string>> hostProcessName;
   std::optional<int32_t> systemScriptLanguage;
   std::optional<uint32_t> now{};  // local seconds since 1904 at tick 0
+  std::optional<uint32_t> ticks{};  // the tick count at the start
   std::optional<std::string> zone{};
   std::optional<std::string> locale{};
   std::optional<std::optional<platform::Rect>> screen{};
   uint32_t refusals{};  // of refusal::kOffscreens, kTrackDrawing and the print refusals
-  std::optional<uint32_t> ticks{};          // the tick count at the start
   std::optional<platform::Rect> paper{};  // the printed pages' rectangle
   // The folder file URLs start at, the home folder and the current folder.
   std::optional<std::string> files{};
@@ -159,6 +159,12 @@ struct PictureStatement {
   std::string file;
   bool operator==(const PictureStatement&) const = default;
 };
+// The movie that a movie track plays comes to last this long.
+struct MovieDurationStatement {
+  TrackPath track;
+  int32_t duration = 0;
+  bool operator==(const MovieDurationStatement&) const = default;
+};
 struct PaintVRStatement {
   TrackPath track;
   bool visible = false;
@@ -240,6 +246,9 @@ struct ShowPixelStatement {
   int32_t y = 0;
   bool operator==(const ShowPixelStatement&) const = default;
 };
+struct ShowTweensStatement {
+  bool operator==(const ShowTweensStatement&) const = default;
+};
 
 struct ExpectVarStatement {
   TrackPath track;
@@ -270,13 +279,15 @@ struct ExpectCookieFileStatement {
 struct Statement {
   int64_t line = 0;
   std::variant<MovieStatement, TrackStatement, VarStatement, HostStatement, SampleStatement, SpriteStatement,
-               ImageStatement, NodeStatement, HotSpotStatement, PrefsStatement, OnStatement, ActionStatement,
+               ImageStatement, NodeStatement, HotSpotStatement, TweenStatement, LevelsStatement, PrefsStatement,
+               OnStatement, ActionStatement, MovieDurationStatement,
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
                RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, CookieLockStatement, PaintVRStatement,
                DrawTrackStatement, TestServerStatement, VolumeStatement, AnswerStatement, LoadStateStatement,
                PictureStatement, ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
                ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
                ShowCookieAsideStatement, ShowFileStatement, ShowTimersStatement, ShowPixelStatement,
+               ShowTweensStatement,
                ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
                ExpectCookieFileStatement>
       what;
