@@ -19,11 +19,10 @@ namespace {
 using platform::FourCC;
 using KeyedObject = PeloDictionary::KeyedObject;
 
-// The errors dictionaries report.
+// The errors dictionaries report of their own.
 constexpr std::string_view kInvalidKey = "Invalid key";
 constexpr std::string_view kInvalidKeyOrObject = "Invalid key or object";
 constexpr std::string_view kInvalidIndex = "Invalid index";
-constexpr std::string_view kInvalidObject = "Invalid object";
 
 // Keys order by their bytes read as unsigned, as strcmp orders them; keys never hold a
 // zero byte, so the two agree.
@@ -248,10 +247,7 @@ void PeloDictionary::SetFromObject(PeloObject* other) {
   // holds it, keeps its value.
   WorkBudget budget(WorkBudget::For(Context()));
   std::vector<KeyedObject> copies = CopyOfEntries(source->entries_);
-  if (budget.Exceeded()) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(!budget.Exceeded(), kNotEnoughMemory)) return;
   entries_.Assign(std::move(copies));
   Recharge();
 }
@@ -305,10 +301,7 @@ bool PeloDictionary::HoldsWithin(const PeloObject* object, ObjectSet& seen) cons
 
 bool PeloDictionary::DoesKeyExist(std::string_view key) {
   MethodFrame frame(*this, "DoesKeyExist", MethodFrame::kReads);
-  if (key.empty()) {
-    frame.Error(kInvalidKey);
-    return false;
-  }
+  if (!frame.Require(!key.empty(), kInvalidKey)) return false;
   return !entries_.IsEnd(FindEntry(key));
 }
 
@@ -319,10 +312,7 @@ int32_t PeloDictionary::GetObjectCount() {
 
 Item PeloDictionary::GetItemAtIndex(int32_t index) {
   MethodFrame frame(*this, "GetObjectAtIndex", MethodFrame::kReads);
-  if (index < 1 || static_cast<size_t>(index) > entries_.size()) {
-    frame.Error(kInvalidIndex);
-    return Item();
-  }
+  if (!frame.Require(index >= 1 && static_cast<size_t>(index) <= entries_.size(), kInvalidIndex)) return Item();
   const bool sizesStale = entries_.SizesStale();
   const Item item = entries_.ItemAt(entries_.PlaceOfIndex(static_cast<size_t>(index) - 1));
   if (sizesStale) Recharge();
@@ -337,10 +327,7 @@ PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
 
 std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* object) {
   MethodFrame frame(*this, "GetKeyForObject", MethodFrame::kReads);
-  if (!object) {
-    frame.Error(kInvalidObject);
-    return std::nullopt;
-  }
+  if (!frame.Require(object)) return std::nullopt;
   for (const KeyedItem entry : entries_)
     if (entry.item.Compare(object) == 0) return std::string(entry.key);
   return std::nullopt;
@@ -348,10 +335,7 @@ std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* obj
 
 Item PeloDictionary::GetItemForKey(std::string_view key) {
   MethodFrame frame(*this, "GetObjectForKey", MethodFrame::kReads);
-  if (key.empty()) {
-    frame.Error(kInvalidKey);
-    return Item();
-  }
+  if (!frame.Require(!key.empty(), kInvalidKey)) return Item();
   KeyedEntries::Place found = FindEntry(key);
   if (entries_.IsEnd(found)) return Item();
   return entries_.ItemAt(found);
@@ -365,10 +349,7 @@ PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
 
 void PeloDictionary::RemoveObjectForKey(std::string_view key) {
   MethodFrame frame(*this, "RemoveObjectForKey", MethodFrame::kChanges);
-  if (key.empty()) {
-    frame.Error(kInvalidKey);
-    return;
-  }
+  if (!frame.Require(!key.empty(), kInvalidKey)) return;
   entries_.Erase(FindEntry(key));
   Recharge();
 }
@@ -400,10 +381,7 @@ void PeloDictionary::FileForKey(MethodFrame& frame, std::string_view key, Make m
     MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);  // nothing to remove
   }
   ItemRef filed = make();
-  if (!filed || !MemoryFits(KeyedEntries::BytesOf(key))) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(filed && MemoryFits(KeyedEntries::BytesOf(key)), kNotEnoughMemory)) return;
   entries_.Insert(place, key, std::move(filed));
   Recharge();
 }

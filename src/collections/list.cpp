@@ -19,14 +19,12 @@ namespace {
 
 using platform::FourCC;
 
-// The errors lists report.
-constexpr std::string_view kInvalidObject = "Invalid object";
+// The errors lists report of their own.
 constexpr std::string_view kInvalidListIndex = "Invalid list index";
 constexpr std::string_view kNotANumber = "Not a number";
 constexpr std::string_view kItemNotFound = "Item not found";
 constexpr std::string_view kInvalidPositionOrCount = "Invalid position or count";
 constexpr std::string_view kInvalidString = "Invalid string";
-
 
 // Parameter k as an item reference: a number goes in as a new PeloNumber, an object as
 // itself or as a clone.
@@ -294,16 +292,10 @@ void PeloList::SetFromObject(PeloObject* other) {
   const PeloList* source = As<PeloList>(other);
   if (!source) return;
   // Cloned before the items go: the source may be this list, or a list holding it.
-  if (!Fits(source->items_.size())) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(source->items_.size()), kNotEnoughMemory)) return;
   WorkBudget budget(WorkBudget::For(Context()));
   ObjectSequence copies = CopyOfItems(source->items_.View());
-  if (budget.Exceeded()) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(!budget.Exceeded(), kNotEnoughMemory)) return;
   items_ = std::move(copies);
   Recharge();
 }
@@ -347,25 +339,16 @@ int32_t PeloList::GetCount() {
 
 void PeloList::AddNumberAt(int32_t position, float value) {
   MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
-  if (!Fits(1)) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(1), kNotEnoughMemory)) return;
   items_.Insert(IndexForInsertion(position), ItemRef::Number(value));
   Recharge();
 }
 
 void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) {
   MethodFrame frame(*this, "AddPeloObjectAt", MethodFrame::kChanges);
-  if (!object || (!copy && WouldHoldItself(object))) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(object && (copy || !WouldHoldItself(object)))) return;
   ObjectRef item = copy ? BoundedClone(*object) : ObjectRef(object);
-  if (!item || !Fits(1)) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(item && Fits(1), kNotEnoughMemory)) return;
   items_.Insert(IndexForInsertion(position), std::move(item));
   Recharge();
 }
@@ -373,25 +356,16 @@ void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) 
 float PeloList::GetNumberAt(int32_t position) {
   MethodFrame frame(*this, "GetNumberAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
-  if (!index) {
-    frame.Error(kInvalidListIndex);
-    return 0;
-  }
+  if (!frame.Require(index, kInvalidListIndex)) return 0;
   const Item item = items_[*index];
-  if (!item.IsNumber()) {
-    frame.Error(kNotANumber);
-    return 0;
-  }
+  if (!frame.Require(item.IsNumber(), kNotANumber)) return 0;
   return item.Number();
 }
 
 Item PeloList::GetItemAt(int32_t position) {
   MethodFrame frame(*this, "GetObjectAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
-  if (!index) {
-    frame.Error(kInvalidListIndex);
-    return Item();
-  }
+  if (!frame.Require(index, kInvalidListIndex)) return Item();
   return items_[*index];
 }
 
@@ -417,9 +391,7 @@ int32_t PeloList::GetIndexOfNumber(float value) {
 
 int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
   MethodFrame frame(*this, "GetIndexOfObject", MethodFrame::kReads);
-  if (!object) {
-    frame.Error(kInvalidObject);
-  } else {
+  if (frame.Require(object)) {
     for (size_t i = 0; i < items_.size(); ++i)
       if (items_[i].Compare(object) == 0) return static_cast<int32_t>(i + 1);
   }
@@ -429,10 +401,7 @@ int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
 
 void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
   MethodFrame frame(*this, "GetIndexesOfNumber", MethodFrame::kReads);
-  if (!result) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(result)) return;
   // Cleared first, as the other search does: the result may be this list.
   result->items_.Clear();
   for (size_t i = 0; i < items_.size(); ++i)
@@ -441,10 +410,7 @@ void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
 
 void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
   MethodFrame frame(*this, "GetIndexesOfObjects", MethodFrame::kReads);
-  if (!object || !result) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(object && result)) return;
   // Cleared first: the result may be this list or the argument.
   result->items_.Clear();
   auto appendMatchesOf = [&](Item wanted) {
@@ -467,20 +433,14 @@ void PeloList::DeleteNum(float value) {
 
 void PeloList::DeleteObject(const PeloObject* object) {
   MethodFrame frame(*this, "DeleteObject", MethodFrame::kChanges);
-  if (!object) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(object)) return;
   auto found = std::find_if(items_.begin(), items_.end(), [object](Item item) { return item.Compare(object) == 0; });
   if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
 void PeloList::DeleteObjects(const PeloList* other) {
   MethodFrame frame(*this, "DeleteObjects", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   // All is decided on the lists as they are (the other list may be this one), then the
   // items taken go in one pass.
   std::vector<bool> taken = FindFirstEqualItems(items_.View(), other->items_.View());
@@ -491,10 +451,7 @@ void PeloList::DeleteObjects(const PeloList* other) {
 void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
   MethodFrame frame(*this, "DeleteItemsAt", MethodFrame::kChanges);
   std::optional<size_t> first = IndexOfItem(position);
-  if (count < 1 || !first) {
-    frame.Error(kInvalidPositionOrCount);
-    return;
-  }
+  if (!frame.Require(count >= 1 && first, kInvalidPositionOrCount)) return;
   items_.Erase(*first, static_cast<size_t>(count));
 }
 
@@ -502,33 +459,21 @@ void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
 // objects there first, so that both lists hold the same ones.
 void PeloList::AppendList(PeloList* other, bool copy) {
   MethodFrame frame(*this, "AppendList", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   if (!copy) {
     for (const Item item : other->items_) {
-      if (WouldHoldItself(item.Object())) {
-        frame.Error(kInvalidObject);
-        return;
-      }
+      if (!frame.Require(!WouldHoldItself(item.Object()))) return;
     }
   }
   // Only the items present now: appending a list to itself doubles it once. Everything
   // is made before anything is appended, so a list over budget stays as it was.
   const size_t count = other->items_.size();
-  if (!Fits(count) || (!copy && !other->MakeNumbersObjects(0, count))) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(count) && (copy || other->MakeNumbersObjects(0, count)), kNotEnoughMemory)) return;
   ObjectSequence appended;
   if (copy) {
     WorkBudget budget(WorkBudget::For(Context()));
     appended = CopyOfItems(other->items_.View());
-    if (budget.Exceeded()) {
-      frame.Error(kNotEnoughMemory);
-      return;
-    }
+    if (!frame.Require(!budget.Exceeded(), kNotEnoughMemory)) return;
   } else {
     appended.Reserve(count);
     for (const Item item : other->items_) appended.PushBack(ObjectRef(item.Object()));
@@ -561,10 +506,7 @@ void PeloList::PutBack(ObjectSequence items) {
 void PeloList::SetFromString(const char* text, const char* delimiters) {
   MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
   items_.Clear();
-  if (!text || !delimiters) {
-    frame.Error(kInvalidString);
-    return;
-  }
+  if (!frame.Require(text && delimiters, kInvalidString)) return;
   std::array<bool, 256> isDelimiter{};
   for (const char* d = delimiters; *d; ++d) isDelimiter[static_cast<unsigned char>(*d)] = true;
   std::string_view rest = text;
@@ -590,10 +532,7 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
 void PeloList::SetFromTextTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromTextTrack", MethodFrame::kChanges);
   items_.Clear();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(target)) return;
   TrackRef track = target->ResolveTrackTarget();
   host::Media* media = track ? track.track->GetMedia() : nullptr;
   host::TextMedia* samples = media && media->Type() == FourCC("text") ? media->AsText() : nullptr;
@@ -618,10 +557,7 @@ void PeloList::SetFromSpritesInTrack(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromSpritesInTrack", MethodFrame::kChanges);
   items_.Clear();
   Recharge();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(target)) return;
   host::Track* track = target->ResolveTrack();
   host::Media* media = track ? track->GetMedia() : nullptr;
   host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
@@ -637,10 +573,7 @@ void PeloList::SetFromMovie(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromMovie", MethodFrame::kChanges);
   items_.Clear();
   Recharge();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(target)) return;
   host::Movie* movie = target->ResolveMovieTarget();
   const int32_t count = movie ? movie->TrackCount() : 0;
   AppendTargetCopies(frame, *target, count, [movie](PeloTarget& copy, int32_t index) {
@@ -654,10 +587,7 @@ void PeloList::AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, 
                                   const std::function<bool(PeloTarget& copy, int32_t index)>& aim) {
   if (count <= 0) return;
   const auto items = static_cast<size_t>(count);
-  if (!Fits(items, items * target.BytesInCopy())) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(items, items * target.BytesInCopy()), kNotEnoughMemory)) return;
   for (int32_t index = 1; index <= count; ++index) {
     ObjectRef copy = target.Clone();
     copy->SetMovie(Movie());
@@ -671,10 +601,7 @@ void PeloList::SetFromImagesInTrack(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromImagesInTrack", MethodFrame::kChanges);
   items_.Clear();
   Recharge();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(target)) return;
   host::Track* track = target->ResolveTrack();
   host::Media* media = track ? track->GetMedia() : nullptr;
   host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;

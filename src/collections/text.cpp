@@ -523,10 +523,7 @@ ObjectRef PeloText::RunsAsList(const ByteSet& set, MethodFrame& frame) {
     const auto runs = static_cast<uint64_t>(tally.runs);
     const uint64_t needed = ObjectCost<PeloList>() + runs * (TextCost(0) + sizeof(PeloObject*)) +
                             static_cast<uint64_t>(tally.bytesInRuns) + runs * platform::HeapBlockBytes(1);
-    if (!context->Fits(needed)) {
-      frame.Error(kNotEnoughMemory);
-      return nullptr;
-    }
+    if (!frame.Require(context->Fits(needed), kNotEnoughMemory)) return nullptr;
   }
   auto* list = new PeloList(Context());
   ObjectRef held(list);

@@ -15,9 +15,6 @@ namespace {
 
 using platform::FourCC;
 
-// The errors drawing modes report.
-constexpr std::string_view kInvalidObject = "Invalid object";
-
 void Set(Command& command, PeloDrawingMode& mode) {
   mode.Set(command.Integer(1), command.Integer(2), command.Integer(3), command.Integer(4));
 }
@@ -94,10 +91,7 @@ std::string PeloDrawingMode::GetStorageText() const {
 void PeloDrawingMode::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(other);
-  if (!mode) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(mode)) return;
   mode_ = mode->mode;
   red_ = mode->red;
   green_ = mode->green;
@@ -138,10 +132,7 @@ void PeloDrawingMode::Set(int32_t mode, int32_t red, int32_t green, int32_t blue
 void PeloDrawingMode::CombineColour(const char* method, PeloObject* other, bool adding) {
   MethodFrame frame(*this, method, MethodFrame::kChanges);
   std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(other);
-  if (!mode) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(mode)) return;
   const std::pair<int32_t*, int32_t> parts[] = {{&red_, mode->red}, {&green_, mode->green}, {&blue_, mode->blue}};
   const ColourBoundTraces* traces[] = {&kRed, &kGreen, &kBlue};
   for (size_t i = 0; i < std::size(parts); ++i) {

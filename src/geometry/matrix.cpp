@@ -19,10 +19,6 @@ using platform::FloatToFixed;
 using platform::FourCC;
 using platform::WholeToFixed;
 
-// The errors matrices report.
-constexpr std::string_view kInvalidObject = "Invalid object";
-constexpr std::string_view kInvalidObjects = "Invalid objects";
-
 // The elements' names in the storage text, in element order.
 constexpr const char* kElementNames[PeloMatrix::kElementCount] = {"aa", "ab", "ac", "ba", "bb",
                                                                   "bc", "ca", "cb", "cc"};
@@ -168,10 +164,7 @@ void PeloMatrix::SetFromObjects(PeloObject* first, PeloObject* second) {
   MethodFrame frame(*this, "SetFromObjects", MethodFrame::kChanges);
   std::optional<platform::Rect> from = GetObjectBounds(first);
   std::optional<platform::Rect> to = from ? GetObjectBounds(second) : std::nullopt;
-  if (!from || !to) {
-    frame.Error(kInvalidObjects);
-    return;
-  }
+  if (!frame.Require(from && to, kInvalidObjects)) return;
   platform::RectMatrix(matrix_, WithExtent(*from), WithExtent(*to));
 }
 
@@ -184,10 +177,7 @@ void PeloMatrix::Offset(int32_t dx, int32_t dy) {
 void PeloMatrix::Concat(PeloObject* other) {
   MethodFrame frame(*this, "Concat", MethodFrame::kChanges);
   const ObjectMatrix theirs = GetObjectMatrix(other);
-  if (!theirs.found) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(theirs.found)) return;
   platform::ConcatMatrix(theirs.matrix, matrix_);
 }
 

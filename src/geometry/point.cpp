@@ -17,8 +17,7 @@ namespace {
 using platform::FourCC;
 using platform::WideInt;
 
-// The errors points report.
-constexpr std::string_view kInvalidObject = "Invalid object";
+// The error points report of their own.
 constexpr std::string_view kNoIntersection = "Lines do not intersect";
 
 void Set(Command& command, PeloPoint& point) { point.Set(command.Integer(1), command.Integer(2)); }
@@ -121,10 +120,7 @@ void PeloPoint::Offset(int32_t dx, int32_t dy) {
 // the 32-bit plane stops at its edge.
 void PeloPoint::SetFromPointAlongLine(const PeloPoint* start, const PeloPoint* end, int32_t distance) {
   MethodFrame frame(*this, "SetFromPointAlongLine", MethodFrame::kChanges);
-  if (!start || !end) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(start && end)) return;
   const int64_t dx = int64_t{end->left_} - start->left_;
   const int64_t dy = int64_t{end->top_} - start->top_;
   const auto length =
@@ -148,17 +144,11 @@ void PeloPoint::SetFromPointAlongLine(const PeloPoint* start, const PeloPoint* e
 void PeloPoint::SetFromIntersectingPoint(const PeloPoint* p1, const PeloPoint* p2, const PeloPoint* p3,
                                          const PeloPoint* p4) {
   MethodFrame frame(*this, "SetFromIntersectingPoint", MethodFrame::kChanges);
-  if (!p1 || !p2 || !p3 || !p4) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(p1 && p2 && p3 && p4)) return;
   const WideInt x1 = p1->left_, y1 = p1->top_, x2 = p2->left_, y2 = p2->top_;
   const WideInt x3 = p3->left_, y3 = p3->top_, x4 = p4->left_, y4 = p4->top_;
   const WideInt denominator = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
-  if (denominator == 0) {
-    frame.Error(kNoIntersection);
-    return;
-  }
+  if (!frame.Require(denominator != 0, kNoIntersection)) return;
   // The crossing lies at x1 + t (x2 - x1), y1 + t (y2 - y1) with t = along / denominator.
   const WideInt along = (x1 - x3) * (y3 - y4) - (y1 - y3) * (x3 - x4);
   left_ = platform::SaturateTo32(x1 + platform::RoundedQuotient((x2 - x1) * along, denominator));

@@ -20,9 +20,7 @@ using platform::FourCC;
 using platform::Rect;
 using platform::TruncateToCoordinate;
 
-// The errors rectangles report.
-constexpr std::string_view kInvalidObject = "Invalid object";
-constexpr std::string_view kInvalidObjects = "Invalid objects";
+// The errors rectangles report of their own.
 constexpr std::string_view kMonitorSizeUnavailable = "Monitor Size unavailable";
 constexpr std::string_view kNoWindow = "No window";
 constexpr std::string_view kBadMovie = "Bad movie";
@@ -141,10 +139,7 @@ void PeloRectangle::SetFromObjects(PeloObject* first, PeloObject* second) {
   MethodFrame frame(*this, "SetFromObjects", MethodFrame::kChanges);
   std::optional<Rect> a = GetObjectBounds(first);
   std::optional<Rect> b = a ? GetObjectBounds(second) : std::nullopt;
-  if (!a || !b) {
-    frame.Error(kInvalidObjects);
-    return;
-  }
+  if (!frame.Require(a && b, kInvalidObjects)) return;
   platform::UnionRect(*a, *b, rect_);
 }
 
@@ -194,20 +189,14 @@ void PeloRectangle::Inset(int32_t dx, int32_t dy) {
 void PeloRectangle::InterSect(PeloObject* other) {
   MethodFrame frame(*this, "InterSect", MethodFrame::kChanges);
   std::optional<Rect> bounds = GetObjectBounds(other);
-  if (!bounds) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(bounds)) return;
   platform::SectRect(rect_, *bounds, rect_);
 }
 
 void PeloRectangle::Union(PeloObject* other) {
   MethodFrame frame(*this, "Union", MethodFrame::kChanges);
   std::optional<Rect> bounds = GetObjectBounds(other);
-  if (!bounds) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(bounds)) return;
   platform::UnionRect(rect_, *bounds, rect_);
 }
 

@@ -18,9 +18,6 @@ namespace {
 
 using platform::FourCC;
 
-// The errors vectors report.
-constexpr std::string_view kInvalidObjects = "Invalid objects";
-
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
 void Set(Command& command, PeloVector& vector) { vector.Set(command.Float(1), command.Float(2)); }
@@ -126,10 +123,7 @@ void PeloVector::SetFromObjects(PeloObject* first, PeloObject* second) {
   MethodFrame frame(*this, "SetFromObjects", MethodFrame::kChanges);
   std::optional<platform::Rect> from = GetObjectBounds(first);
   std::optional<platform::Rect> to = from ? GetObjectBounds(second) : std::nullopt;
-  if (!from || !to) {
-    frame.Error(kInvalidObjects);
-    return;
-  }
+  if (!frame.Require(from && to, kInvalidObjects)) return;
   SetFromComponents(static_cast<double>(to->right) - from->right, static_cast<double>(to->top) - from->top);
 }
 

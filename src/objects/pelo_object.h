@@ -12,6 +12,7 @@
 
 #include "host/movie.h"
 #include "objects/class_description.h"
+#include "objects/errors.h"
 #include "objects/object_ref.h"
 #include "platform/fourcc.h"
 #include "platform/heap.h"
@@ -20,10 +21,6 @@ namespace pelo {
 
 struct ObjectContext;
 class LXMLTag;
-
-// The error every class reports when a command would take its instance past its memory
-// budget: the command makes nothing more and leaves the object as it was.
-constexpr std::string_view kNotEnoughMemory = "Not enough memory";
 
 namespace message_level {
 constexpr int32_t kError = 1;
@@ -300,6 +297,15 @@ class MethodFrame {
   ~MethodFrame() { object_.LeaveMethod(changed_); }
 
   void Error(std::string_view message) { object_.ReportError(method_, message); }
+  // The guard of a method's operands: whether `operand` holds (a pointer that is set, an
+  // optional with a value, a condition met); when it does not, the error is reported and
+  // the method returns: `if (!frame.Require(other)) return;`.
+  template <class Operand>
+  bool Require(const Operand& operand, std::string_view message = kInvalidObject) {
+    if (operand) return true;
+    Error(message);
+    return false;
+  }
   void SetChanged(bool changed) { changed_ = changed; }
 
  private:

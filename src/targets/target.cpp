@@ -17,9 +17,8 @@ using platform::FourCC;
 constexpr uint32_t kMovieMedia = FourCC("moov");
 constexpr size_t kMaxName = 255;  // a track's 'name' user data, a movie name
 
-// The errors targets report.
+// The error targets report of their own.
 constexpr std::string_view kCouldNotResolveTarget = "Could not resolve target";
-constexpr std::string_view kInvalidObject = "Invalid object";
 
 // A name as a selector holds it: a C string, absent for none.
 std::optional<std::string> NameOf(const char* name) {
@@ -211,10 +210,7 @@ std::string PeloTarget::GetStorageText() const {
 void PeloTarget::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   const PeloTarget* source = As<PeloTarget>(other);
-  if (!source) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(source)) return;
   if (source == this) return;
   trackIndex_ = source->trackIndex_;
   trackID_ = source->trackID_;

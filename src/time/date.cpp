@@ -18,12 +18,11 @@ using platform::kSecondsPerDay;
 using platform::LongDateRecord;
 using platform::LongDateTime;
 
-// The errors dates report.
+// The errors dates report of their own.
 constexpr std::string_view kInvalidDate = "Invalid date";
 constexpr std::string_view kInvalidDateString = "Invalid date string";
 constexpr std::string_view kInvalidTime = "Invalid time";
 constexpr std::string_view kInvalidTimeString = "Invalid time string";
-constexpr std::string_view kInvalidObject = "Invalid object";
 
 // What a date without a host (one whose instance has closed) works in.
 const platform::DateConventions kConventionsWithoutHost{"en_US_POSIX", "Etc/UTC"};
@@ -157,10 +156,7 @@ std::string PeloDate::GetStorageText() const {
 void PeloDate::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   const PeloDate* source = As<PeloDate>(other);
-  if (!source) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(source)) return;
   time_ = source->time_;
 }
 
@@ -190,18 +186,12 @@ void PeloDate::SetDate(int32_t day, int32_t month, int32_t year) {
   MethodFrame frame(*this, "SetDate", MethodFrame::kChanges);
   std::optional<LongDateRecord> fields = platform::LongSecondsToDate(time_);
   const std::optional<int16_t> newDay = FieldValue(day), newMonth = FieldValue(month), newYear = FieldValue(year);
-  if (!fields || !newDay || !newMonth || !newYear) {
-    frame.Error(kInvalidDate);
-    return;
-  }
+  if (!frame.Require(fields && newDay && newMonth && newYear, kInvalidDate)) return;
   fields->day = *newDay;
   fields->month = *newMonth;
   fields->year = *newYear;
   std::optional<LongDateTime> time = platform::ValidDate(*fields, platform::kDateFields);
-  if (!time) {
-    frame.Error(kInvalidDate);
-    return;
-  }
+  if (!frame.Require(time, kInvalidDate)) return;
   time_ = *time;
 }
 
@@ -210,18 +200,12 @@ void PeloDate::SetTime(int32_t hour, int32_t minute, int32_t second) {
   std::optional<LongDateRecord> fields = platform::LongSecondsToDate(time_);
   const std::optional<int16_t> newHour = FieldValue(hour), newMinute = FieldValue(minute),
                                newSecond = FieldValue(second);
-  if (!fields || !newHour || !newMinute || !newSecond) {
-    frame.Error(kInvalidTime);
-    return;
-  }
+  if (!frame.Require(fields && newHour && newMinute && newSecond, kInvalidTime)) return;
   fields->hour = *newHour;
   fields->minute = *newMinute;
   fields->second = *newSecond;
   std::optional<LongDateTime> time = platform::ValidDate(*fields, platform::kTimeFields);
-  if (!time) {
-    frame.Error(kInvalidTime);
-    return;
-  }
+  if (!frame.Require(time, kInvalidTime)) return;
   time_ = *time;
 }
 
@@ -229,29 +213,17 @@ void PeloDate::SetTime(int32_t hour, int32_t minute, int32_t second) {
 // then goes through SetDate, with SetDate's own check and message.
 void PeloDate::SetDateFromString(const char* text) {
   MethodFrame frame(*this, "SetDateFromString", MethodFrame::kChanges);
-  if (!text || !*text) {
-    frame.Error(kInvalidDateString);
-    return;
-  }
+  if (!frame.Require(text && *text, kInvalidDateString)) return;
   const platform::DateTextResult read = platform::StringToDate(text, ConventionsOf(Context()));
-  if (!platform::IsUsableDateTextStatus(read.status)) {
-    frame.Error(kInvalidDateString);
-    return;
-  }
+  if (!frame.Require(platform::IsUsableDateTextStatus(read.status), kInvalidDateString)) return;
   SetDate(read.fields.day, read.fields.month, read.fields.year);
 }
 
 void PeloDate::SetTimeFromString(const char* text) {
   MethodFrame frame(*this, "SetTimeFromString", MethodFrame::kChanges);
-  if (!text || !*text) {
-    frame.Error(kInvalidTimeString);
-    return;
-  }
+  if (!frame.Require(text && *text, kInvalidTimeString)) return;
   const platform::DateTextResult read = platform::StringToTime(text, ConventionsOf(Context()));
-  if (!platform::IsUsableDateTextStatus(read.status)) {
-    frame.Error(kInvalidTimeString);
-    return;
-  }
+  if (!frame.Require(platform::IsUsableDateTextStatus(read.status), kInvalidTimeString)) return;
   SetTime(read.fields.hour, read.fields.minute, read.fields.second);
 }
 
@@ -291,10 +263,7 @@ int32_t PeloDate::GetSeconds() { return Field("GetSeconds", &LongDateRecord::sec
 bool PeloDate::IsEqualTo(const PeloObject* other) {
   MethodFrame frame(*this, "IsEqualTo", MethodFrame::kReads);
   const PeloDate* date = As<PeloDate>(other);
-  if (!date) {
-    frame.Error(kInvalidObject);
-    return false;
-  }
+  if (!frame.Require(date)) return false;
   return date->time_ == time_;
 }
 
@@ -305,19 +274,13 @@ bool PeloDate::IsNegative() {
 
 void PeloDate::Add(const PeloDate* other) {
   MethodFrame frame(*this, "Add", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   time_ = SaturatingAdd(time_, other->time_);
 }
 
 void PeloDate::Subtract(const PeloDate* other) {
   MethodFrame frame(*this, "Subtract", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   time_ = SaturatingSubtract(time_, other->time_);
 }
 
@@ -346,19 +309,13 @@ PeloDate::DayDifference PeloDate::DifferenceInDays(LongDateTime a, LongDateTime 
 
 std::optional<int64_t> PeloDate::GetDiffDays(const PeloDate* other) {
   MethodFrame frame(*this, "GetDiffDays", MethodFrame::kReads);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return std::nullopt;
-  }
+  if (!frame.Require(other)) return std::nullopt;
   return DifferenceInDays(time_, other->time_).days;
 }
 
 std::optional<PeloDate::DayDifference> PeloDate::GetDiffDaysSeconds(const PeloDate* other) {
   MethodFrame frame(*this, "GetDiffDaysSeconds", MethodFrame::kReads);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return std::nullopt;
-  }
+  if (!frame.Require(other)) return std::nullopt;
   return DifferenceInDays(time_, other->time_);
 }
 
