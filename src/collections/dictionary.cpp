@@ -39,56 +39,61 @@ std::string_view KeyParameter(Command& command, int k) {
   return text ? KeyOfBytes(text->Bytes()) : std::string_view();
 }
 
+// The commands that come in two forms: the Copy form files or hands out a clone of the
+// object, the Shared form the object itself.
+
 // 'W612' and 'W61<': the key is the text of any object, and a missing or empty text
 // leaves the dictionary alone, without a message.
-void SetObjectForKeyFrom(Command& command, PeloDictionary& dictionary, bool copy) {
+template <bool kCopy>
+void SetObjectForKey(Command& command, PeloDictionary& dictionary) {
   std::optional<std::string> text = GetObjectText(command.LookUpObject(1));
   if (!text || text->empty()) return;
   ItemReference item = ReadItemReference(command, 2);
   if (item.isNumber) {
     dictionary.SetNumberForKey(KeyOfBytes(*text), item.number);
   } else {
-    dictionary.SetObjectForKey(KeyOfBytes(*text), item.object, copy);
+    dictionary.SetObjectForKey(KeyOfBytes(*text), item.object, kCopy);
   }
 }
 
 // A result variable gets the number filed under the key (0 for anything else), an
 // ObjectID the filed object itself or a clone.
-void GetObjectForKeyInto(Command& command, PeloDictionary& dictionary, bool clone) {
+template <bool kCopy>
+void GetObjectForKey(Command& command, PeloDictionary& dictionary) {
   const std::string_view key = KeyParameter(command, 1);
   if (IsResultVariable(command, 2)) {
     const Item item = dictionary.GetItemForKey(key);
     command.WriteNumber(2, item && item.IsNumber() ? item.Number() : 0.0f);
   } else {
-    command.StoreResult(2, dictionary.GetObjectForKey(key), clone);
+    command.StoreResult(2, dictionary.GetObjectForKey(key), kCopy);
   }
 }
 
-void GetObjectAtIndexInto(Command& command, PeloDictionary& dictionary, bool clone) {
-  command.StoreResult(2, dictionary.GetObjectAtIndex(command.Integer(1)), clone);
+template <bool kCopy>
+void GetObjectAtIndex(Command& command, PeloDictionary& dictionary) {
+  command.StoreResult(2, dictionary.GetObjectAtIndex(command.Integer(1)), kCopy);
 }
 
 // The new list is the result's only holder once it is stored. A list that could not be
 // made within the memory budget leaves the result as it was.
-void StoreNewList(Command& command, int k, ObjectRef list) {
-  if (list) command.StoreResult(k, list.get(), false);
+void StoreNewList(Command& command, ObjectRef list) {
+  if (list) command.StoreResult(1, list.get(), false);
 }
+template <bool kCopy>
+void GetObjectsAsList(Command& command, PeloDictionary& dictionary) {
+  StoreNewList(command, dictionary.GetObjectsAsList(kCopy));
+}
+void GetKeysAsList(Command& command, PeloDictionary& dictionary) { StoreNewList(command, dictionary.GetKeysAsList()); }
 
 void LoadFromMarkup(Command& command, PeloDictionary& dictionary) {
   const PeloText* text = command.GetObject<PeloText>(1);
   dictionary.LoadFromMarkup(text ? text->Bytes() : std::string_view());
 }
-void SetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {
-  SetObjectForKeyFrom(command, dictionary, true);
-}
-void GetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {
-  GetObjectForKeyInto(command, dictionary, true);
-}
 void RemoveObjectForKey(Command& command, PeloDictionary& dictionary) {
   dictionary.RemoveObjectForKey(KeyParameter(command, 1));
 }
 void DoesKeyExist(Command& command, PeloDictionary& dictionary) {
-  command.WriteNumber(2, dictionary.DoesKeyExist(KeyParameter(command, 1)) ? 1.0f : 0.0f);
+  command.WriteTruth(2, dictionary.DoesKeyExist(KeyParameter(command, 1)));
 }
 void GetKeyForObject(Command& command, PeloDictionary& dictionary) {
   PeloObject* object = command.LookUpObject(1);
@@ -98,49 +103,28 @@ void GetKeyForObject(Command& command, PeloDictionary& dictionary) {
   text->Clear();
   if (key) text->AppendText(*key);
 }
-void GetKeysAsList(Command& command, PeloDictionary& dictionary) {
-  StoreNewList(command, 1, dictionary.GetKeysAsList());
-}
-void GetObjectsAsListCopy(Command& command, PeloDictionary& dictionary) {
-  StoreNewList(command, 1, dictionary.GetObjectsAsList(true));
-}
-void GetObjectAtIndexCopy(Command& command, PeloDictionary& dictionary) {
-  GetObjectAtIndexInto(command, dictionary, true);
-}
-void SetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {
-  SetObjectForKeyFrom(command, dictionary, false);
-}
-void GetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {
-  GetObjectForKeyInto(command, dictionary, false);
-}
-void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {
-  GetObjectAtIndexInto(command, dictionary, false);
-}
 void GetItemType(Command& command, PeloDictionary& dictionary) {
   const Item item = dictionary.GetItemAtIndex(command.Integer(1));
   command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
-void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {
-  StoreNewList(command, 1, dictionary.GetObjectsAsList(false));
-}
 
 const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
     {FourCC("W611"), "LoadFromMarkup", "nn", &LoadFromMarkup},
-    {FourCC("W612"), "SetObjectForKeyCopy", "nnn", &SetObjectForKeyCopy},
-    {FourCC("W613"), "GetObjectForKeyCopy", "nnn", &GetObjectForKeyCopy},
+    {FourCC("W612"), "SetObjectForKeyCopy", "nnn", &SetObjectForKey<true>},
+    {FourCC("W613"), "GetObjectForKeyCopy", "nnn", &GetObjectForKey<true>},
     {FourCC("W614"), "RemoveObjectForKey", "nn", &RemoveObjectForKey},
     {FourCC("W615"), "DoesKeyExist", "nnn", &DoesKeyExist},
     {FourCC("W616"), "GetKeyForObject", "nnn", &GetKeyForObject},
     {FourCC("W617"), "GetKeysAsList", "nn", &GetKeysAsList},
-    {FourCC("W618"), "GetObjectsAsListCopy", "nn", &GetObjectsAsListCopy},
+    {FourCC("W618"), "GetObjectsAsListCopy", "nn", &GetObjectsAsList<true>},
     {FourCC("W619"), "GetObjectCount", "nn", &WriteNumberOf<&PeloDictionary::GetObjectCount>},
     {FourCC("W61:"), "ClearObjects", "n", &Call<&PeloDictionary::ClearObjects>},
-    {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", &GetObjectAtIndexCopy},
-    {FourCC("W61<"), "SetObjectForKeyShared", "nnn", &SetObjectForKeyShared},
-    {FourCC("W61="), "GetObjectForKeyShared", "nnn", &GetObjectForKeyShared},
-    {FourCC("W61>"), "GetObjectAtIndexShared", "nnn", &GetObjectAtIndexShared},
+    {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", &GetObjectAtIndex<true>},
+    {FourCC("W61<"), "SetObjectForKeyShared", "nnn", &SetObjectForKey<false>},
+    {FourCC("W61="), "GetObjectForKeyShared", "nnn", &GetObjectForKey<false>},
+    {FourCC("W61>"), "GetObjectAtIndexShared", "nnn", &GetObjectAtIndex<false>},
     {FourCC("W61?"), "GetItemType", "nnn", &GetItemType},
-    {FourCC("W61@"), "GetObjectsAsListShared", "nn", &GetObjectsAsListShared},
+    {FourCC("W61@"), "GetObjectsAsListShared", "nn", &GetObjectsAsList<false>},
 };
 
 // A deep copy: each key copied, each object cloned. The order is the source's.

@@ -26,10 +26,10 @@ constexpr std::string_view kItemNotFound = "Item not found";
 constexpr std::string_view kInvalidPositionOrCount = "Invalid position or count";
 constexpr std::string_view kInvalidString = "Invalid string";
 
-// Parameter k as an item reference: a number goes in as a new PeloNumber, an object as
+// Parameter 1 as an item reference: a number goes in as a new PeloNumber, an object as
 // itself or as a clone.
-void AddItemAt(Command& command, PeloList& list, int k, int32_t position, bool copy) {
-  ItemReference item = ReadItemReference(command, k);
+void AddItemAt(Command& command, PeloList& list, int32_t position, bool copy) {
+  ItemReference item = ReadItemReference(command, 1);
   if (item.isNumber)
     list.AddNumberAt(position, item.number);
   else
@@ -45,27 +45,31 @@ void GetItemInto(Command& command, PeloList& list, int32_t position, int k, bool
     list.ReportError("GetObjectAt", kNotEnoughMemory);
 }
 
-void ReplaceItemAt(Command& command, PeloList& list, bool copy) {
+// The commands that come in two forms: the Copy form puts in or hands out a clone of the
+// object, the Shared form the object itself.
+template <bool kCopy>
+void AppendItem(Command& command, PeloList& list) {
+  AddItemAt(command, list, PeloList::kLastPosition, kCopy);
+}
+template <bool kCopy>
+void InsertItem(Command& command, PeloList& list) {
+  AddItemAt(command, list, command.Integer(2), kCopy);
+}
+template <bool kCopy>
+void AppendList(Command& command, PeloList& list) {
+  list.AppendList(command.GetObject<PeloList>(1), kCopy);
+}
+template <bool kCopy>
+void GetItem(Command& command, PeloList& list) {
+  GetItemInto(command, list, command.Integer(1), 2, kCopy);
+}
+template <bool kCopy>
+void ReplaceItem(Command& command, PeloList& list) {
   int32_t position = command.Integer(2);
   list.DeleteItemsAt(position, 1);
-  AddItemAt(command, list, 1, position, copy);
+  AddItemAt(command, list, position, kCopy);
 }
 
-// Got or created as a Target: an ID that holds another class gives none.
-PeloTarget* TargetParameter(Command& command, int k) { return command.GetObject<PeloTarget>(k); }
-
-void AppendItemCopy(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, PeloList::kLastPosition, true);
-}
-void InsertItemCopy(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, command.Integer(2), true);
-}
-void AppendListCopy(Command& command, PeloList& list) {
-  list.AppendList(command.GetObject<PeloList>(1), true);
-}
-void GetItemCopy(Command& command, PeloList& list) {
-  GetItemInto(command, list, command.Integer(1), 2, true);
-}
 void GetIndexOfItem(Command& command, PeloList& list) {
   ItemReference item = ReadItemReference(command, 1);
   int32_t index = item.isNumber ? list.GetIndexOfNumber(item.number) : list.GetIndexOfObject(item.object);
@@ -91,73 +95,42 @@ void DeleteItem(Command& command, PeloList& list) {
   else
     list.DeleteObject(item.object);
 }
-void DeleteItemsOfList(Command& command, PeloList& list) {
-  list.DeleteObjects(command.GetObject<PeloList>(1));
-}
-void DeleteItemsAt(Command& command, PeloList& list) {
-  list.DeleteItemsAt(command.Integer(1), command.Integer(2));
-}
-void ReplaceItemCopy(Command& command, PeloList& list) { ReplaceItemAt(command, list, true); }
-void SetFromImagesInTrack(Command& command, PeloList& list) {
-  list.SetFromImagesInTrack(TargetParameter(command, 1));
-}
-void SetFromSpritesInTrack(Command& command, PeloList& list) {
-  list.SetFromSpritesInTrack(TargetParameter(command, 1));
-}
-void SetFromString(Command& command, PeloList& list) {
-  list.SetFromString(command.String(1), command.String(2));
-}
-void SetFromTextTrack(Command& command, PeloList& list) {
-  list.SetFromTextTrack(TargetParameter(command, 1));
-}
-void SetFromMovie(Command& command, PeloList& list) {
-  list.SetFromMovie(TargetParameter(command, 1));
-}
-void AppendItemShared(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, PeloList::kLastPosition, false);
-}
-void InsertItemShared(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, command.Integer(2), false);
-}
-void AppendListShared(Command& command, PeloList& list) {
-  list.AppendList(command.GetObject<PeloList>(1), false);
-}
-void GetItemShared(Command& command, PeloList& list) {
-  GetItemInto(command, list, command.Integer(1), 2, false);
-}
+// Got or created as a Target: an ID that holds another class gives none.
+void SetFromTextTrack(Command& command, PeloList& list) { list.SetFromTextTrack(command.GetObject<PeloTarget>(1)); }
+// The list's own SetFromString, not the one of storage texts.
+void SetFromString(Command& command, PeloList& list) { list.SetFromString(command.String(1), command.String(2)); }
 void GetItemType(Command& command, PeloList& list) {
   const Item item = list.GetItemAt(command.Integer(1));
   command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
-void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }
 
 const ClassCommand<PeloList> kListCommands[] = {
-    {FourCC("W911"), "AppendItemCopy", "nn", &AppendItemCopy},
-    {FourCC("W912"), "InsertItemCopy", "nnn", &InsertItemCopy},
-    {FourCC("W913"), "AppendListCopy", "nn", &AppendListCopy},
+    {FourCC("W911"), "AppendItemCopy", "nn", &AppendItem<true>},
+    {FourCC("W912"), "InsertItemCopy", "nnn", &InsertItem<true>},
+    {FourCC("W913"), "AppendListCopy", "nn", &AppendList<true>},
     {FourCC("W914"), "ClearList", "n", &Call<&PeloList::ClearList>},
-    {FourCC("W915"), "GetItemCopy", "nnn", &GetItemCopy},
+    {FourCC("W915"), "GetItemCopy", "nnn", &GetItem<true>},
     {FourCC("W916"), "GetCount", "nn", &WriteNumberOf<&PeloList::GetCount>},
     {FourCC("W917"), "GetIndexOfItem", "nnn", &GetIndexOfItem},
     {FourCC("W918"), "GetIndexesOfItem", "nnn", &GetIndexesOfItem},
     {FourCC("W919"), "RemoveLastItem", "nn", &RemoveLastItem},
     {FourCC("W91:"), "DeleteItem", "nn", &DeleteItem},
-    {FourCC("W91;"), "DeleteItemsOfList", "nn", &DeleteItemsOfList},
-    {FourCC("W91<"), "DeleteItemsAt", "nnn", &DeleteItemsAt},
-    {FourCC("W91="), "ReplaceItemCopy", "nnn", &ReplaceItemCopy},
-    {FourCC("W91>"), "SetFromImagesInTrack", "nn", &SetFromImagesInTrack},
-    {FourCC("W91?"), "SetFromSpritesInTrack", "nn", &SetFromSpritesInTrack},
+    {FourCC("W91;"), "DeleteItemsOfList", "nn", &Call<&PeloList::DeleteObjects>},
+    {FourCC("W91<"), "DeleteItemsAt", "nnn", &Call<&PeloList::DeleteItemsAt>},
+    {FourCC("W91="), "ReplaceItemCopy", "nnn", &ReplaceItem<true>},
+    {FourCC("W91>"), "SetFromImagesInTrack", "nn", &Call<&PeloList::SetFromImagesInTrack>},
+    {FourCC("W91?"), "SetFromSpritesInTrack", "nn", &Call<&PeloList::SetFromSpritesInTrack>},
     {FourCC("W91@"), "SetFromString", "nss", &SetFromString},
     {FourCC("W91A"), "SetFromTextTrack", "nn", &SetFromTextTrack},
-    {FourCC("W91B"), "SetFromMovie", "nn", &SetFromMovie},
+    {FourCC("W91B"), "SetFromMovie", "nn", &Call<&PeloList::SetFromMovie>},
     {FourCC("W91C"), "SortAscending", "n", &Call<&PeloList::SortAscending>},
     {FourCC("W91D"), "SortDescending", "n", &Call<&PeloList::SortDescending>},
-    {FourCC("W91E"), "AppendItemShared", "nn", &AppendItemShared},
-    {FourCC("W91F"), "InsertItemShared", "nnn", &InsertItemShared},
-    {FourCC("W91G"), "AppendListShared", "nn", &AppendListShared},
-    {FourCC("W91H"), "GetItemShared", "nnn", &GetItemShared},
+    {FourCC("W91E"), "AppendItemShared", "nn", &AppendItem<false>},
+    {FourCC("W91F"), "InsertItemShared", "nnn", &InsertItem<false>},
+    {FourCC("W91G"), "AppendListShared", "nn", &AppendList<false>},
+    {FourCC("W91H"), "GetItemShared", "nnn", &GetItem<false>},
     {FourCC("W91I"), "GetItemType", "nnn", &GetItemType},
-    {FourCC("W91J"), "ReplaceItemShared", "nnn", &ReplaceItemShared},
+    {FourCC("W91J"), "ReplaceItemShared", "nnn", &ReplaceItem<false>},
 };
 
 // Classes sort in the order of their type codes read as big-endian numbers.

@@ -15,27 +15,22 @@ namespace {
 
 using platform::FourCC;
 
-void Set(Command& command, PeloDrawingMode& mode) {
-  mode.Set(command.Integer(1), command.Integer(2), command.Integer(3), command.Integer(4));
-}
-void Add(Command& command, PeloDrawingMode& mode) { mode.Add(command.LookUpObject(1)); }
-void Subtract(Command& command, PeloDrawingMode& mode) { mode.Subtract(command.LookUpObject(1)); }
 
 const ClassCommand<PeloDrawingMode> kDrawingModeCommands[] = {
-    {FourCC("W511"), "Set", "nnnnn", &Set},
-    {FourCC("W512"), "Add", "nn", &Add},
-    {FourCC("W513"), "Subtract", "nn", &Subtract},
-    {FourCC("W514"), "AddToRed", "nn", &CallWithInteger<&PeloDrawingMode::AddToRed>},
-    {FourCC("W515"), "AddToGreen", "nn", &CallWithInteger<&PeloDrawingMode::AddToGreen>},
-    {FourCC("W516"), "AddToBlue", "nn", &CallWithInteger<&PeloDrawingMode::AddToBlue>},
+    {FourCC("W511"), "Set", "nnnnn", &Call<&PeloDrawingMode::Set>},
+    {FourCC("W512"), "Add", "nn", &Call<&PeloDrawingMode::Add>},
+    {FourCC("W513"), "Subtract", "nn", &Call<&PeloDrawingMode::Subtract>},
+    {FourCC("W514"), "AddToRed", "nn", &Call<&PeloDrawingMode::AddToRed>},
+    {FourCC("W515"), "AddToGreen", "nn", &Call<&PeloDrawingMode::AddToGreen>},
+    {FourCC("W516"), "AddToBlue", "nn", &Call<&PeloDrawingMode::AddToBlue>},
     {FourCC("W517"), "GetRed", "nn", &WriteNumberOf<&PeloDrawingMode::GetRed>},
     {FourCC("W518"), "GetGreen", "nn", &WriteNumberOf<&PeloDrawingMode::GetGreen>},
     {FourCC("W519"), "GetBlue", "nn", &WriteNumberOf<&PeloDrawingMode::GetBlue>},
     {FourCC("W51:"), "GetMode", "nn", &WriteNumberOf<&PeloDrawingMode::GetMode>},
-    {FourCC("W51;"), "SetRed", "nn", &CallWithInteger<&PeloDrawingMode::SetRed>},
-    {FourCC("W51<"), "SetGreen", "nn", &CallWithInteger<&PeloDrawingMode::SetGreen>},
-    {FourCC("W51="), "SetBlue", "nn", &CallWithInteger<&PeloDrawingMode::SetBlue>},
-    {FourCC("W51>"), "SetMode", "nn", &CallWithInteger<&PeloDrawingMode::SetMode>},
+    {FourCC("W51;"), "SetRed", "nn", &Call<&PeloDrawingMode::SetRed>},
+    {FourCC("W51<"), "SetGreen", "nn", &Call<&PeloDrawingMode::SetGreen>},
+    {FourCC("W51="), "SetBlue", "nn", &Call<&PeloDrawingMode::SetBlue>},
+    {FourCC("W51>"), "SetMode", "nn", &Call<&PeloDrawingMode::SetMode>},
 };
 
 // A 64-bit difference as an order that keeps its sign.

@@ -20,30 +20,20 @@ using platform::WideInt;
 // The error points report of their own.
 constexpr std::string_view kNoIntersection = "Lines do not intersect";
 
-void Set(Command& command, PeloPoint& point) { point.Set(command.Integer(1), command.Integer(2)); }
-void SetFromPointAlongLine(Command& command, PeloPoint& point) {
-  point.SetFromPointAlongLine(command.GetObject<PeloPoint>(1), command.GetObject<PeloPoint>(2), command.Integer(3));
-}
-void SetFromIntersectingPoint(Command& command, PeloPoint& point) {
-  point.SetFromIntersectingPoint(command.GetObject<PeloPoint>(1), command.GetObject<PeloPoint>(2),
-                                 command.GetObject<PeloPoint>(3), command.GetObject<PeloPoint>(4));
-}
 void IsEqualTo(Command& command, PeloPoint& point) {
-  const bool equal = point.IsEqualTo(ObjectOfClassOrMismatch<PeloPoint>(command, 1));
-  command.WriteNumber(2, equal ? 1.0f : 0.0f);
+  command.WriteTruth(2, point.IsEqualTo(ObjectOfClassOrMismatch<PeloPoint>(command, 1)));
 }
-void Offset(Command& command, PeloPoint& point) { point.Offset(command.Integer(1), command.Integer(2)); }
 
 const ClassCommand<PeloPoint> kPointCommands[] = {
-    {FourCC("W711"), "Set", "nnn", &Set},
-    {FourCC("W712"), "SetFromPointAlongLine", "nnnn", &SetFromPointAlongLine},
-    {FourCC("W713"), "SetFromIntersectingPoint", "nnnnn", &SetFromIntersectingPoint},
+    {FourCC("W711"), "Set", "nnn", &Call<&PeloPoint::Set>},
+    {FourCC("W712"), "SetFromPointAlongLine", "nnnn", &Call<&PeloPoint::SetFromPointAlongLine>},
+    {FourCC("W713"), "SetFromIntersectingPoint", "nnnnn", &Call<&PeloPoint::SetFromIntersectingPoint>},
     {FourCC("W714"), "IsEqualTo", "nnn", &IsEqualTo},
-    {FourCC("W715"), "Offset", "nnn", &Offset},
+    {FourCC("W715"), "Offset", "nnn", &Call<&PeloPoint::Offset>},
     {FourCC("W716"), "GetLeft", "nn", &WriteNumberOf<&PeloPoint::Left>},
     {FourCC("W717"), "GetTop", "nn", &WriteNumberOf<&PeloPoint::Top>},
-    {FourCC("W718"), "SetLeft", "nn", &CallWithInteger<&PeloPoint::SetLeft>},
-    {FourCC("W719"), "SetTop", "nn", &CallWithInteger<&PeloPoint::SetTop>},
+    {FourCC("W718"), "SetLeft", "nn", &Call<&PeloPoint::SetLeft>},
+    {FourCC("W719"), "SetTop", "nn", &Call<&PeloPoint::SetTop>},
 };
 
 int32_t CompareCoordinates(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }

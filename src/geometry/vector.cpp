@@ -20,26 +20,20 @@ using platform::FourCC;
 
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-void Set(Command& command, PeloVector& vector) { vector.Set(command.Float(1), command.Float(2)); }
-void SetFromObjects(Command& command, PeloVector& vector) {
-  vector.SetFromObjects(command.LookUpObject(1), command.LookUpObject(2));
-}
 void Add(Command& command, PeloVector& vector) { vector.Add(ObjectOfClassOrMismatch<PeloVector>(command, 1)); }
 void Subtract(Command& command, PeloVector& vector) {
   vector.Subtract(ObjectOfClassOrMismatch<PeloVector>(command, 1));
 }
-void SetDirection(Command& command, PeloVector& vector) { vector.SetDirection(command.Float(1)); }
-void SetMagnitude(Command& command, PeloVector& vector) { vector.SetMagnitude(command.Float(1)); }
 
 const ClassCommand<PeloVector> kVectorCommands[] = {
-    {FourCC("WF11"), "Set", "nff", &Set},
-    {FourCC("WF12"), "SetFromObjects", "nnn", &SetFromObjects},
+    {FourCC("WF11"), "Set", "nff", &Call<&PeloVector::Set>},
+    {FourCC("WF12"), "SetFromObjects", "nnn", &Call<&PeloVector::SetFromObjects>},
     {FourCC("WF13"), "Add", "nn", &Add},
     {FourCC("WF14"), "Subtract", "nn", &Subtract},
     {FourCC("WF15"), "GetDirection", "nn", &WriteNumberOf<&PeloVector::Direction>},
     {FourCC("WF16"), "GetMagnitude", "nn", &WriteNumberOf<&PeloVector::Magnitude>},
-    {FourCC("WF17"), "SetDirection", "nf", &SetDirection},
-    {FourCC("WF18"), "SetMagnitude", "nf", &SetMagnitude},
+    {FourCC("WF17"), "SetDirection", "nf", &Call<&PeloVector::SetDirection>},
+    {FourCC("WF18"), "SetMagnitude", "nf", &Call<&PeloVector::SetMagnitude>},
 };
 
 // A component as the conversion takes it: a number, within the range of floats.

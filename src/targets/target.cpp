@@ -27,59 +27,44 @@ std::optional<std::string> NameOf(const char* name) {
 
 bool IsSet(const std::optional<std::string>& name) { return name && !name->empty(); }
 
-void WriteTruth(Command& command, bool value) { command.WriteNumber(1, value ? 1.0f : 0.0f); }
-
-void SetTrackOfIndex(Command& command, PeloTarget& target) { target.SetTrackOfIndex(command.Integer(1)); }
-void SetTrackOfID(Command& command, PeloTarget& target) { target.SetTrackOfID(command.Integer(1)); }
-void SetTrackNamed(Command& command, PeloTarget& target) { target.SetTrackNamed(command.String(1)); }
-void SetIndexedTrackOfType(Command& command, PeloTarget& target) {
-  target.SetIndexedTrackOfType(command.Integer(1), command.Unsigned(2));
-}
-void SetSpriteOfID(Command& command, PeloTarget& target) { target.SetSpriteOfID(command.Integer(1)); }
-void SetSpriteOfIndex(Command& command, PeloTarget& target) { target.SetSpriteOfIndex(command.Integer(1)); }
-void SetSpriteNamed(Command& command, PeloTarget& target) { target.SetSpriteNamed(command.String(1)); }
-void SetEventID(Command& command, PeloTarget& target) { target.SetEventID(command.Integer(1)); }
+// The rows that the calling movie's controller takes part in: external movies are asked
+// for through it.
 void SetMovieNamed(Command& command, PeloTarget& target) {
   target.SetMovieNamed(command.String(1), command.target.controller);
 }
 void SetMovieID(Command& command, PeloTarget& target) { target.SetMovieID(command.Integer(1), command.target.controller); }
-void SetTweenID(Command& command, PeloTarget& target) { target.SetTweenID(command.Integer(1)); }
-void CanResolve(Command& command, PeloTarget& target) { WriteTruth(command, target.CanResolve()); }
-void GetTypeOfTrack(Command& command, PeloTarget& target) { command.WriteString(1, target.GetTypeOfTrack()); }
 void GetIDOfMovie(Command& command, PeloTarget& target) {
   command.WriteNumber(1, static_cast<float>(target.GetIDOfMovie(command.target.controller)));
 }
-void GetNameOfTrack(Command& command, PeloTarget& target) { command.WriteString(1, target.GetNameOfTrack()); }
-void GetNameOfSprite(Command& command, PeloTarget& target) { command.WriteString(1, target.GetNameOfSprite()); }
 void GetNameOfMovie(Command& command, PeloTarget& target) {
   command.WriteString(1, target.GetNameOfMovie(command.target.controller));
 }
 void SetMovieTarget(Command& command, PeloTarget& target) { target.SetMovieTarget(command.GetObject<PeloTarget>(1)); }
 
 const ClassCommand<PeloTarget> kTargetCommands[] = {
-    {FourCC("W311"), "SetTrackOfIndex", "nn", &SetTrackOfIndex},
-    {FourCC("W312"), "SetTrackOfID", "nn", &SetTrackOfID},
-    {FourCC("W313"), "SetTrackNamed", "ns", &SetTrackNamed},
-    {FourCC("W314"), "SetIndexedTrackOfType", "nnn", &SetIndexedTrackOfType},
-    {FourCC("W315"), "SetSpriteOfID", "nn", &SetSpriteOfID},
-    {FourCC("W316"), "SetSpriteOfIndex", "nn", &SetSpriteOfIndex},
-    {FourCC("W317"), "SetSpriteNamed", "ns", &SetSpriteNamed},
-    {FourCC("W318"), "SetEventID", "nn", &SetEventID},
+    {FourCC("W311"), "SetTrackOfIndex", "nn", &Call<&PeloTarget::SetTrackOfIndex>},
+    {FourCC("W312"), "SetTrackOfID", "nn", &Call<&PeloTarget::SetTrackOfID>},
+    {FourCC("W313"), "SetTrackNamed", "ns", &Call<&PeloTarget::SetTrackNamed>},
+    {FourCC("W314"), "SetIndexedTrackOfType", "nnn", &Call<&PeloTarget::SetIndexedTrackOfType>},
+    {FourCC("W315"), "SetSpriteOfID", "nn", &Call<&PeloTarget::SetSpriteOfID>},
+    {FourCC("W316"), "SetSpriteOfIndex", "nn", &Call<&PeloTarget::SetSpriteOfIndex>},
+    {FourCC("W317"), "SetSpriteNamed", "ns", &Call<&PeloTarget::SetSpriteNamed>},
+    {FourCC("W318"), "SetEventID", "nn", &Call<&PeloTarget::SetEventID>},
     {FourCC("W319"), "SetMovieNamed", "ns", &SetMovieNamed},
     {FourCC("W31:"), "SetMovieID", "nn", &SetMovieID},
-    {FourCC("W31;"), "SetTweenID", "nn", &SetTweenID},
-    {FourCC("W31<"), "CanResolve", "nn", &CanResolve},
+    {FourCC("W31;"), "SetTweenID", "nn", &Call<&PeloTarget::SetTweenID>},
+    {FourCC("W31<"), "CanResolve", "nn", &WriteNumberOf<&PeloTarget::CanResolve>},
     {FourCC("W31="), "GetIndexOfTrack", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfTrack>},
     {FourCC("W31>"), "GetIDOfTrack", "nn", &WriteNumberOf<&PeloTarget::GetIDOfTrack>},
-    {FourCC("W31?"), "GetTypeOfTrack", "nn", &GetTypeOfTrack},
+    {FourCC("W31?"), "GetTypeOfTrack", "nn", &WriteStringOf<&PeloTarget::GetTypeOfTrack>},
     {FourCC("W31@"), "GetIndexOfType", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfType>},
     {FourCC("W31A"), "GetIDOfSprite", "nn", &WriteNumberOf<&PeloTarget::GetIDOfSprite>},
     {FourCC("W31B"), "GetIndexOfSprite", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfSprite>},
     {FourCC("W31C"), "GetEventID", "nn", &WriteNumberOf<&PeloTarget::GetEventID>},
     {FourCC("W31D"), "GetTweenID", "nn", &WriteNumberOf<&PeloTarget::TweenID>},
     {FourCC("W31E"), "GetIDOfMovie", "nn", &GetIDOfMovie},
-    {FourCC("W31F"), "GetNameOfTrack", "nn", &GetNameOfTrack},
-    {FourCC("W31G"), "GetNameOfSprite", "nn", &GetNameOfSprite},
+    {FourCC("W31F"), "GetNameOfTrack", "nn", &WriteStringOf<&PeloTarget::GetNameOfTrack>},
+    {FourCC("W31G"), "GetNameOfSprite", "nn", &WriteStringOf<&PeloTarget::GetNameOfSprite>},
     {FourCC("W31H"), "GetNameOfMovie", "nn", &GetNameOfMovie},
     {FourCC("W31I"), "SetMovieTarget", "nn", &SetMovieTarget},
 };

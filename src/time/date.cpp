@@ -61,23 +61,6 @@ std::optional<int16_t> FieldValue(int32_t value) {
   return static_cast<int16_t>(value);
 }
 
-void SetDate(Command& command, PeloDate& date) {
-  date.SetDate(command.Integer(1), command.Integer(2), command.Integer(3));
-}
-void SetTime(Command& command, PeloDate& date) {
-  date.SetTime(command.Integer(1), command.Integer(2), command.Integer(3));
-}
-void GetDateAsString(Command& command, PeloDate& date) {
-  command.WriteString(2, date.GetDateAsString(command.Integer(1)));
-}
-void GetTimeAsString(Command& command, PeloDate& date) {
-  command.WriteString(2, date.GetTimeAsString(command.Integer(1)));
-}
-void IsEqualTo(Command& command, PeloDate& date) {
-  command.WriteNumber(2, date.IsEqualTo(command.LookUpObject(1)) ? 1.0f : 0.0f);
-}
-void Add(Command& command, PeloDate& date) { date.Add(command.GetObject<PeloDate>(1)); }
-void Subtract(Command& command, PeloDate& date) { date.Subtract(command.GetObject<PeloDate>(1)); }
 // Without the other date both results are 0.
 void GetDiffDays(Command& command, PeloDate& date) {
   std::optional<int64_t> days = date.GetDiffDays(command.GetObject<PeloDate>(1));
@@ -90,13 +73,13 @@ void GetDiffDaysSeconds(Command& command, PeloDate& date) {
 }
 
 const ClassCommand<PeloDate> kDateCommands[] = {
-    {FourCC("WC11"), "SetDate", "nnnn", &SetDate},
-    {FourCC("WC12"), "SetTime", "nnnn", &SetTime},
-    {FourCC("WC13"), "SetDateFromString", "ns", &CallWithString<&PeloDate::SetDateFromString>},
-    {FourCC("WC14"), "SetTimeFromString", "ns", &CallWithString<&PeloDate::SetTimeFromString>},
-    {FourCC("WC15"), "GetDateAsString", "nnn", &GetDateAsString},
-    {FourCC("WC16"), "GetTimeAsString", "nnn", &GetTimeAsString},
-    {FourCC("WC17"), "IsEqualTo", "nnn", &IsEqualTo},
+    {FourCC("WC11"), "SetDate", "nnnn", &Call<&PeloDate::SetDate>},
+    {FourCC("WC12"), "SetTime", "nnnn", &Call<&PeloDate::SetTime>},
+    {FourCC("WC13"), "SetDateFromString", "ns", &Call<&PeloDate::SetDateFromString>},
+    {FourCC("WC14"), "SetTimeFromString", "ns", &Call<&PeloDate::SetTimeFromString>},
+    {FourCC("WC15"), "GetDateAsString", "nnn", &WriteStringOf<&PeloDate::GetDateAsString>},
+    {FourCC("WC16"), "GetTimeAsString", "nnn", &WriteStringOf<&PeloDate::GetTimeAsString>},
+    {FourCC("WC17"), "IsEqualTo", "nnn", &WriteNumberOf<&PeloDate::IsEqualTo>},
     {FourCC("WC18"), "GetDayInYear", "nn", &WriteNumberOf<&PeloDate::GetDayInYear>},
     {FourCC("WC19"), "GetDayOfWeek", "nn", &WriteNumberOf<&PeloDate::GetDayOfWeek>},
     {FourCC("WC1:"), "GetMonth", "nn", &WriteNumberOf<&PeloDate::GetMonth>},
@@ -105,11 +88,11 @@ const ClassCommand<PeloDate> kDateCommands[] = {
     {FourCC("WC1="), "GetSeconds", "nn", &WriteNumberOf<&PeloDate::GetSeconds>},
     {FourCC("WC1>"), "GetYear", "nn", &WriteNumberOf<&PeloDate::GetYear>},
     {FourCC("WC1?"), "IsNegative", "nn", &WriteNumberOf<&PeloDate::IsNegative>},
-    {FourCC("WC1@"), "Add", "nn", &Add},
-    {FourCC("WC1A"), "Subtract", "nn", &Subtract},
+    {FourCC("WC1@"), "Add", "nn", &Call<&PeloDate::Add>},
+    {FourCC("WC1A"), "Subtract", "nn", &Call<&PeloDate::Subtract>},
     {FourCC("WC1B"), "GetDay", "nn", &WriteNumberOf<&PeloDate::GetDay>},
-    {FourCC("WC1C"), "AddSeconds", "nn", &CallWithInteger<&PeloDate::AddSeconds>},
-    {FourCC("WC1D"), "AddDays", "nn", &CallWithInteger<&PeloDate::AddDays>},
+    {FourCC("WC1C"), "AddSeconds", "nn", &Call<&PeloDate::AddSeconds>},
+    {FourCC("WC1D"), "AddDays", "nn", &Call<&PeloDate::AddDays>},
     {FourCC("WC1E"), "GetDiffDays", "nnn", &GetDiffDays},
     {FourCC("WC1F"), "GetDiffDaysSeconds", "nnnn", &GetDiffDaysSeconds},
     {FourCC("WC1G"), "SetToToday", "n", &Call<&PeloDate::SetToToday>},
