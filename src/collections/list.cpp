@@ -506,8 +506,7 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromTextTrack", MethodFrame::kChanges);
   items_.Clear();
   if (!frame.Require(target)) return;
-  TrackRef track = target->ResolveTrackTarget();
-  host::Media* media = track ? track.track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(target->ResolveTrackTarget().track);
   host::TextMedia* samples = media && media->Type() == FourCC("text") ? media->AsText() : nullptr;
   if (!samples) return;
   const int32_t sampleCount = samples->SampleCount();
@@ -531,9 +530,7 @@ void PeloList::SetFromSpritesInTrack(PeloTarget* target) {
   items_.Clear();
   Recharge();
   if (!frame.Require(target)) return;
-  host::Track* track = target->ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(target->ResolveTrack());
   const int32_t count = sprites ? sprites->SpriteCount().value_or(0) : 0;
   AppendTargetCopies(frame, *target, count, [sprites](PeloTarget& copy, int32_t index) {
     copy.SetSpriteOfID(sprites->SpriteIDOfIndex(static_cast<int16_t>(index)));
@@ -575,9 +572,7 @@ void PeloList::SetFromImagesInTrack(PeloTarget* target) {
   items_.Clear();
   Recharge();
   if (!frame.Require(target)) return;
-  host::Track* track = target->ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(target->ResolveTrack());
   const int32_t count = sprites ? sprites->ImageCount().value_or(0) : 0;
   for (int32_t index = 1; index <= count; ++index) {
     std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);

@@ -28,17 +28,15 @@ uint32_t ReadBigEndianWord(std::span<const uint8_t> data) {
   return value;
 }
 
-host::Media* MediaOfTrack(host::Track* track) { return track ? track->GetMedia() : nullptr; }
-
 // Results go to the calling sprite track, else to a track named "Movie Variables".
 host::Media* FindDefaultMedia(const host::TargetRecord& target) {
-  host::Media* calling = MediaOfTrack(target.defaultTrack);
+  host::Media* calling = host::MediaOf(target.defaultTrack);
   if (calling && calling->Type() == kSpriteMedia) return calling;
   if (!target.movie) return calling;
   int32_t count = target.movie->TrackCount();
   for (int32_t index = 1; index <= count; ++index) {
     host::Track* track = target.movie->TrackAt(index);
-    if (track && track->Name().substr(0, 255) == kMovieVariables) return MediaOfTrack(track);
+    if (track && track->Name().substr(0, 255) == kMovieVariables) return host::MediaOf(track);
   }
   return calling;
 }
@@ -135,7 +133,7 @@ void EvaluateParametersOf(Command& command, const char* signature, const platfor
   for (int k = 0; k < kMaxParameters; ++k) {
     command.media[k] = defaultMedia;
     if (targets[k] != 0 && target.movie) {
-      if (host::Track* track = target.movie->TrackByID(targets[k])) command.media[k] = MediaOfTrack(track);
+      if (host::Track* track = target.movie->TrackByID(targets[k])) command.media[k] = host::MediaOf(track);
     }
   }
 }

@@ -98,7 +98,7 @@ std::optional<platform::AtomContainer> NodeOf(Command& command, int32_t nodeID) 
 }  // namespace
 
 host::VRInstance* VRInstanceOfTrack(host::Track* track) {
-  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(track);
   host::MovieMedia* movieMedia = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
   if (!movieMedia) return nullptr;
   host::Movie* child = movieMedia->ChildMovie();

@@ -288,8 +288,7 @@ host::Movie* PeloTarget::ResolveMovieTarget() {
     // Each level of the chain resolves the one below it: the chain's limit bounds the depth.
     auto* owner = static_cast<PeloTarget*>(movieTarget_.get());
     owner->SetMovie(Movie());
-    host::Track* track = owner->ResolveTrack();
-    host::Media* media = track ? track->GetMedia() : nullptr;
+    host::Media* media = host::MediaOf(owner->ResolveTrack());
     host::MovieMedia* child = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
     resolvedMovie_ = child ? child->ChildMovie() : nullptr;
   } else {
@@ -328,7 +327,7 @@ host::Track* PeloTarget::FindTrack(host::Movie& movie) const {
     const int32_t count = movie.TrackCount();
     for (int32_t index = 1; index <= count; ++index) {
       host::Track* candidate = movie.TrackAt(index);
-      host::Media* media = candidate ? candidate->GetMedia() : nullptr;
+      host::Media* media = host::MediaOf(candidate);
       if (media && media->Type() == trackType_ && ++seen == typeIndex_) {
         track = candidate;
         break;
@@ -355,17 +354,10 @@ TrackRef PeloTarget::ResolveTrackTarget() {
   return {movie, track};
 }
 
-host::SpriteMedia* PeloTarget::SpriteMediaOfTrack() {
-  host::Track* track = ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
-  return media ? media->AsSprite() : nullptr;
-}
-
 int32_t PeloTarget::ResolveSpriteTarget() {
   MethodFrame frame(*this, "ResolveSpriteTarget", MethodFrame::kReads);
   if (resolvedSprite_ != 0 && resolvedTrack_.get()) return resolvedSprite_;
-  host::Track* track = ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(ResolveTrack());
   if (!media) {
     ReportResolutionFailure(frame);
     return 0;
@@ -549,14 +541,14 @@ int32_t PeloTarget::GetIDOfTrack() {
 // Finds the track's media type and its place among the movie's tracks of that type.
 void PeloTarget::ResolveTypeOfTrack() {
   TrackRef resolved = ResolveTrackTarget();
-  host::Media* media = resolved ? resolved.track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(resolved.track);
   if (!media) return;
   trackType_ = media->Type();
   int32_t seen = 0;
   const int32_t count = resolved.movie->TrackCount();
   for (int32_t index = 1; index <= count; ++index) {
     host::Track* candidate = resolved.movie->TrackAt(index);
-    host::Media* candidateMedia = candidate ? candidate->GetMedia() : nullptr;
+    host::Media* candidateMedia = host::MediaOf(candidate);
     if (!candidateMedia || candidateMedia->Type() != trackType_) continue;
     ++seen;
     if (candidate == resolved.track) {
@@ -584,7 +576,7 @@ int32_t PeloTarget::GetIDOfSprite() {
 int32_t PeloTarget::GetIndexOfSprite() {
   if (spriteIndex_ == 0 && resolvedSprite_ != 0) {
     const int32_t sprite = resolvedSprite_;
-    if (host::SpriteMedia* sprites = SpriteMediaOfTrack()) spriteIndex_ = sprites->SpriteIndexOfID(sprite);
+    if (host::SpriteMedia* sprites = host::SpriteMediaOf(ResolveTrack())) spriteIndex_ = sprites->SpriteIndexOfID(sprite);
   }
   return spriteIndex_;
 }
@@ -608,7 +600,7 @@ std::string PeloTarget::GetNameOfTrack() {
 std::string PeloTarget::GetNameOfSprite() {
   if (!spriteName_ && resolvedSprite_ != 0) {
     const int32_t sprite = resolvedSprite_;
-    if (host::SpriteMedia* sprites = SpriteMediaOfTrack()) spriteName_ = sprites->SpriteName(sprite);
+    if (host::SpriteMedia* sprites = host::SpriteMediaOf(ResolveTrack())) spriteName_ = sprites->SpriteName(sprite);
     RechargeNames();
   }
   return spriteName_.value_or(std::string());

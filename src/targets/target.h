@@ -112,7 +112,6 @@ class PeloTarget final : public PeloObject {
   void ClearBelowMovie();
   bool ReportResolutionFailure(MethodFrame& frame);
   host::Track* FindTrack(host::Movie& movie) const;
-  host::SpriteMedia* SpriteMediaOfTrack();
   void ResolveTypeOfTrack();
 };
 
