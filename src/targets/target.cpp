@@ -211,10 +211,8 @@ void PeloTarget::SetFromObject(PeloObject* other) {
   movieName_ = source->movieName_;
   hostController_ = source->hostController_;
   movieTarget_ = source->movieTarget_ ? source->MovieTarget()->CloneChain(kMaxMovieTargetChain - 1) : nullptr;
-  resolvedMovie_ = source->resolvedMovie_;
-  resolvedTrackMovie_ = source->resolvedTrackMovie_;
-  resolvedTrack_ = source->resolvedTrack_;
-  resolvedSprite_ = 0;
+  resolved_ = source->resolved_;
+  resolved_.Forget(Resolution::kSprite);
   RechargeNames();
 }
 
@@ -228,10 +226,7 @@ void PeloTarget::SetFromString(std::string_view text) {
   movieName_.reset();
   trackIndex_ = trackID_ = typeIndex_ = spriteIndex_ = spriteID_ = eventID_ = tweenID_ = movieID_ = 0;
   trackType_ = 0;
-  resolvedMovie_.reset();
-  resolvedTrackMovie_.reset();
-  resolvedTrack_.reset();
-  resolvedSprite_ = 0;
+  resolved_.Forget(Resolution::kMovie);
   ParseStorageText(text);
   RechargeNames();
 }
@@ -280,26 +275,23 @@ host::Movie* PeloTarget::ResolveMovieTarget() {
     if (movieID_ == 0 && !IsSet(movieName_)) return Movie();
     if (!hostController_) return Movie();
   }
-  if (host::Movie* cached = resolvedMovie_.get()) return cached;
-  resolvedTrack_.reset();
-  resolvedTrackMovie_.reset();
-  resolvedSprite_ = 0;
+  if (host::Movie* cached = resolved_.Movie()) return cached;
   if (movieTarget_) {
     // Each level of the chain resolves the one below it: the chain's limit bounds the depth.
     auto* owner = static_cast<PeloTarget*>(movieTarget_.get());
     owner->SetMovie(Movie());
     host::Media* media = host::MediaOf(owner->ResolveTrack());
     host::MovieMedia* child = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
-    resolvedMovie_ = child ? child->ChildMovie() : nullptr;
+    resolved_.SetMovie(child ? child->ChildMovie() : nullptr);
   } else {
     std::optional<host::Controller::ExternalMovie> found;
     if (movieID_ != 0)
       found = hostController_->FindMovieWithID(movieID_);
     else
       found = hostController_->FindMovieNamed(std::string_view(*movieName_).substr(0, kMaxName));
-    resolvedMovie_ = found ? found->movie : nullptr;
+    resolved_.SetMovie(found ? found->movie : nullptr);
   }
-  return resolvedMovie_.get();
+  return resolved_.Movie();
 }
 
 bool PeloTarget::ReportResolutionFailure(MethodFrame& frame) {
@@ -339,24 +331,20 @@ host::Track* PeloTarget::FindTrack(host::Movie& movie) const {
 
 TrackRef PeloTarget::ResolveTrackTarget() {
   MethodFrame frame(*this, "ResolveTrackTarget", MethodFrame::kReads);
-  if (host::Track* cached = resolvedTrack_.get()) {
-    if (host::Movie* movie = resolvedTrackMovie_.get()) return {movie, cached};
-  }
+  if (TrackRef cached = resolved_.Track()) return cached;
   host::Movie* movie = ResolveMovieTarget();
-  resolvedSprite_ = 0;
   host::Track* track = movie ? FindTrack(*movie) : nullptr;
   if (!track) {
     ReportResolutionFailure(frame);
     return {};
   }
-  resolvedTrack_ = track;
-  resolvedTrackMovie_ = movie;
+  resolved_.SetTrack({movie, track});
   return {movie, track};
 }
 
 int32_t PeloTarget::ResolveSpriteTarget() {
   MethodFrame frame(*this, "ResolveSpriteTarget", MethodFrame::kReads);
-  if (resolvedSprite_ != 0 && resolvedTrack_.get()) return resolvedSprite_;
+  if (int32_t cached = resolved_.Sprite()) return cached;
   host::Media* media = host::MediaOf(ResolveTrack());
   if (!media) {
     ReportResolutionFailure(frame);
@@ -380,7 +368,7 @@ int32_t PeloTarget::ResolveSpriteTarget() {
     ReportResolutionFailure(frame);
     return 0;
   }
-  resolvedSprite_ = id;
+  resolved_.SetSprite(id);
   return id;
 }
 
@@ -390,8 +378,7 @@ void PeloTarget::ClearTrackSelectors() {
   trackIndex_ = trackID_ = typeIndex_ = 0;
   trackType_ = 0;
   trackName_.reset();
-  resolvedTrack_.reset();
-  resolvedTrackMovie_.reset();
+  resolved_.Forget(Resolution::kTrack);
   ClearSpriteSelectors();
 }
 
@@ -400,7 +387,7 @@ void PeloTarget::ClearTrackSelectors() {
 void PeloTarget::ClearSpriteSelectors() {
   spriteID_ = spriteIndex_ = 0;
   spriteName_.reset();
-  resolvedSprite_ = 0;
+  resolved_.Forget(Resolution::kSprite);
   eventID_ = tweenID_ = 0;
   RechargeNames();
 }
@@ -410,7 +397,7 @@ void PeloTarget::ClearBelowMovie() {
   movieID_ = 0;
   movieName_.reset();
   hostController_ = nullptr;
-  resolvedMovie_.reset();
+  resolved_.Forget(Resolution::kMovie);
   ClearTrackSelectors();
 }
 
@@ -489,12 +476,8 @@ void PeloTarget::SetMovieID(int32_t id, host::Controller* controller) {
 
 void PeloTarget::SetTweenID(int32_t id) {
   MethodFrame frame(*this, "SetTweenID", MethodFrame::kChanges);
-  spriteID_ = spriteIndex_ = 0;
-  spriteName_.reset();
-  resolvedSprite_ = 0;
-  eventID_ = 0;
+  ClearSpriteSelectors();
   tweenID_ = id;
-  RechargeNames();
 }
 
 void PeloTarget::SetMovieTarget(const PeloTarget* movieTarget) {
@@ -517,12 +500,11 @@ bool PeloTarget::CanResolve() {
 }
 
 int32_t PeloTarget::GetIndexOfTrack() {
-  host::Track* track = resolvedTrack_.get();
-  host::Movie* movie = resolvedTrackMovie_.get();
-  if (trackIndex_ == 0 && track && movie) {
-    const int32_t count = movie->TrackCount();
+  TrackRef resolved = resolved_.Track();
+  if (trackIndex_ == 0 && resolved) {
+    const int32_t count = resolved.movie->TrackCount();
     for (int32_t index = 1; index <= count; ++index) {
-      if (movie->TrackAt(index) == track) {
+      if (resolved.movie->TrackAt(index) == resolved.track) {
         trackIndex_ = index;
         break;
       }
@@ -533,7 +515,7 @@ int32_t PeloTarget::GetIndexOfTrack() {
 
 int32_t PeloTarget::GetIDOfTrack() {
   if (trackID_ == 0) {
-    if (host::Track* track = resolvedTrack_.get()) trackID_ = track->ID();
+    if (host::Track* track = resolved_.Track().track) trackID_ = track->ID();
   }
   return trackID_;
 }
@@ -564,19 +546,20 @@ std::string PeloTarget::GetTypeOfTrack() {
 }
 
 int32_t PeloTarget::GetIndexOfType() {
-  if (typeIndex_ == 0 && resolvedTrack_.get()) ResolveTypeOfTrack();
+  if (typeIndex_ == 0 && resolved_.Track()) ResolveTypeOfTrack();
   return typeIndex_;
 }
 
 int32_t PeloTarget::GetIDOfSprite() {
-  if (spriteID_ == 0 && resolvedSprite_ != 0) spriteID_ = resolvedSprite_;
+  if (spriteID_ == 0) spriteID_ = resolved_.Sprite();
   return spriteID_;
 }
 
 int32_t PeloTarget::GetIndexOfSprite() {
-  if (spriteIndex_ == 0 && resolvedSprite_ != 0) {
-    const int32_t sprite = resolvedSprite_;
-    if (host::SpriteMedia* sprites = host::SpriteMediaOf(ResolveTrack())) spriteIndex_ = sprites->SpriteIndexOfID(sprite);
+  if (spriteIndex_ != 0) return spriteIndex_;
+  if (const int32_t sprite = resolved_.Sprite()) {
+    if (host::SpriteMedia* sprites = host::SpriteMediaOf(ResolveTrack()))
+      spriteIndex_ = sprites->SpriteIndexOfID(sprite);
   }
   return spriteIndex_;
 }
@@ -591,15 +574,15 @@ int32_t PeloTarget::GetIDOfMovie(host::Controller* current) {
 
 std::string PeloTarget::GetNameOfTrack() {
   if (!trackName_) {
-    if (host::Track* track = resolvedTrack_.get()) trackName_ = track->Name().substr(0, kMaxName);
+    if (host::Track* track = resolved_.Track().track) trackName_ = track->Name().substr(0, kMaxName);
     RechargeNames();
   }
   return trackName_.value_or(std::string());
 }
 
 std::string PeloTarget::GetNameOfSprite() {
-  if (!spriteName_ && resolvedSprite_ != 0) {
-    const int32_t sprite = resolvedSprite_;
+  if (spriteName_) return *spriteName_;
+  if (const int32_t sprite = resolved_.Sprite()) {
     if (host::SpriteMedia* sprites = host::SpriteMediaOf(ResolveTrack())) spriteName_ = sprites->SpriteName(sprite);
     RechargeNames();
   }
