@@ -146,13 +146,14 @@ class PeloObject {
   // Parses a storage text and hands each child of a root named after this class to
   // ReadChildTag. A text for another class reads nothing.
   void ParseStorageText(std::string_view text);
-  // The start of every Clone: a new object of class T in this one's context, held by
-  // `held` before anything else can fail, with what every clone shares with its original
-  // (trace level, movie, own copies of the trace and watch targets). The class copies
-  // its own fields into it.
-  template <typename T>
-  T* NewCopy(ObjectRef& held) const {
-    auto* copy = new T(Context());
+  // The start of every Clone: a new object of class T in this one's context (made with
+  // the arguments its constructor takes after the context), held by `held` before
+  // anything else can fail, with what every clone shares with its original (trace level,
+  // movie, own copies of the trace and watch targets). The class copies the rest of its
+  // own fields into it.
+  template <typename T, typename... Arguments>
+  T* NewCopy(ObjectRef& held, Arguments&&... arguments) const {
+    auto* copy = new T(Context(), std::forward<Arguments>(arguments)...);
     held = ObjectRef(copy);
     CopyObjectBase(*copy);
     return copy;
