@@ -237,9 +237,7 @@ void PeloDictionary::SetFromObject(PeloObject* other) {
 }
 
 void PeloDictionary::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   entries_.Clear();
   Recharge();
   arriving_.clear();

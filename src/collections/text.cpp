@@ -203,9 +203,7 @@ void PeloText::SetFromObject(PeloObject* other) {
 }
 
 void PeloText::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   Clear();
   ParseStorageText(text);
 }

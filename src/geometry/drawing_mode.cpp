@@ -94,9 +94,7 @@ void PeloDrawingMode::SetFromObject(PeloObject* other) {
 }
 
 void PeloDrawingMode::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   mode_ = red_ = green_ = blue_ = 0;
   ParseStorageText(text);
 }

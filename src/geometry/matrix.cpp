@@ -123,9 +123,7 @@ void PeloMatrix::SetFromObject(PeloObject* other) {
 }
 
 void PeloMatrix::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   platform::SetIdentityMatrix(matrix_);
   ParseStorageText(text);
 }

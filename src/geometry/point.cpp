@@ -77,9 +77,7 @@ void PeloPoint::SetFromObject(PeloObject* other) {
 }
 
 void PeloPoint::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   left_ = top_ = 0;
   ParseStorageText(text);
 }

@@ -93,9 +93,7 @@ void PeloRectangle::SetFromObject(PeloObject* other) {
 }
 
 void PeloRectangle::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   rect_ = Rect{};
   ParseStorageText(text);
 }

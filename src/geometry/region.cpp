@@ -109,9 +109,7 @@ void PeloRegion::SetFromObject(PeloObject* other) {
 }
 
 void PeloRegion::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   SetShape(Region());
   ParseStorageText(text);
 }

@@ -90,9 +90,7 @@ void PeloVector::SetFromObject(PeloObject* other) {
 }
 
 void PeloVector::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   direction_ = magnitude_ = 0;
   ParseStorageText(text);
 }

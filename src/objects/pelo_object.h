@@ -315,6 +315,17 @@ class MethodFrame {
   bool changed_;
 };
 
+// The frame of SetFromString: the method bracketed as changing the object, and the storage
+// text shown at message level 4 as it arrives, before the class resets its fields and
+// reads the text.
+class SetFromStringFrame : public MethodFrame {
+ public:
+  SetFromStringFrame(PeloObject& object, std::string_view text) : MethodFrame(object, "SetFromString", kChanges) {
+    object.AppendMessage(message_level::kState, text);
+    object.AppendMessageNewline(message_level::kState);
+  }
+};
+
 // What every class of script objects declares: its description and the class operations
 // it defines. A class writes this once, at the top of its body.
 #define PELO_OBJECT_CLASS()                                                             \

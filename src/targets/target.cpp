@@ -218,9 +218,7 @@ void PeloTarget::SetFromObject(PeloObject* other) {
 
 // The movie target and the host callback stay: they are not part of the storage text.
 void PeloTarget::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   trackName_.reset();
   spriteName_.reset();
   movieName_.reset();

@@ -144,9 +144,7 @@ void PeloDate::SetFromObject(PeloObject* other) {
 }
 
 void PeloDate::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   time_ = ClockNow(Context());
   local_ = true;
   ParseStorageText(text);
@@ -163,51 +161,62 @@ void PeloDate::ReadChildTag(const LXMLTag& tag) {
 
 // Methods.
 
+// What SetDate and SetTime replace: three fields of the calendar record, which the record
+// is then checked for, the setter's name and errors, and how the setter's text form is read.
+struct CalendarFields {
+  const char* setter;
+  int16_t LongDateRecord::*fields[3];
+  platform::LongDateFields checked;
+  std::string_view invalid;
+  std::string_view invalidText;
+  platform::DateTextResult (*read)(std::string_view text, const platform::DateConventions& conventions);
+};
+
+namespace {
+constexpr CalendarFields kDateSetter{"SetDate",
+                                     {&LongDateRecord::day, &LongDateRecord::month, &LongDateRecord::year},
+                                     platform::kDateFields,
+                                     kInvalidDate,
+                                     kInvalidDateString,
+                                     &platform::StringToDate};
+constexpr CalendarFields kTimeSetter{"SetTime",
+                                     {&LongDateRecord::hour, &LongDateRecord::minute, &LongDateRecord::second},
+                                     platform::kTimeFields,
+                                     kInvalidTime,
+                                     kInvalidTimeString,
+                                     &platform::StringToTime};
+}  // namespace
+
+void PeloDate::SetDate(int32_t day, int32_t month, int32_t year) { SetFields(kDateSetter, {day, month, year}); }
+void PeloDate::SetTime(int32_t hour, int32_t minute, int32_t second) { SetFields(kTimeSetter, {hour, minute, second}); }
+
 // A time beyond the years a calendar record holds has no fields to replace, so neither
 // setter can act on it.
-void PeloDate::SetDate(int32_t day, int32_t month, int32_t year) {
-  MethodFrame frame(*this, "SetDate", MethodFrame::kChanges);
+void PeloDate::SetFields(const CalendarFields& set, const int32_t (&values)[3]) {
+  MethodFrame frame(*this, set.setter, MethodFrame::kChanges);
   std::optional<LongDateRecord> fields = platform::LongSecondsToDate(time_);
-  const std::optional<int16_t> newDay = FieldValue(day), newMonth = FieldValue(month), newYear = FieldValue(year);
-  if (!frame.Require(fields && newDay && newMonth && newYear, kInvalidDate)) return;
-  fields->day = *newDay;
-  fields->month = *newMonth;
-  fields->year = *newYear;
-  std::optional<LongDateTime> time = platform::ValidDate(*fields, platform::kDateFields);
-  if (!frame.Require(time, kInvalidDate)) return;
+  if (!frame.Require(fields, set.invalid)) return;
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const std::optional<int16_t> value = FieldValue(values[i]);
+    if (!frame.Require(value, set.invalid)) return;
+    (*fields).*set.fields[i] = *value;
+  }
+  std::optional<LongDateTime> time = platform::ValidDate(*fields, set.checked);
+  if (!frame.Require(time, set.invalid)) return;
   time_ = *time;
 }
 
-void PeloDate::SetTime(int32_t hour, int32_t minute, int32_t second) {
-  MethodFrame frame(*this, "SetTime", MethodFrame::kChanges);
-  std::optional<LongDateRecord> fields = platform::LongSecondsToDate(time_);
-  const std::optional<int16_t> newHour = FieldValue(hour), newMinute = FieldValue(minute),
-                               newSecond = FieldValue(second);
-  if (!frame.Require(fields && newHour && newMinute && newSecond, kInvalidTime)) return;
-  fields->hour = *newHour;
-  fields->minute = *newMinute;
-  fields->second = *newSecond;
-  std::optional<LongDateTime> time = platform::ValidDate(*fields, platform::kTimeFields);
-  if (!frame.Require(time, kInvalidTime)) return;
-  time_ = *time;
-}
+void PeloDate::SetDateFromString(const char* text) { SetFieldsFromString("SetDateFromString", kDateSetter, text); }
+void PeloDate::SetTimeFromString(const char* text) { SetFieldsFromString("SetTimeFromString", kTimeSetter, text); }
 
-// A text is accepted when it was read whole or with warnings only; the date it names
-// then goes through SetDate, with SetDate's own check and message.
-void PeloDate::SetDateFromString(const char* text) {
-  MethodFrame frame(*this, "SetDateFromString", MethodFrame::kChanges);
-  if (!frame.Require(text && *text, kInvalidDateString)) return;
-  const platform::DateTextResult read = platform::StringToDate(text, ConventionsOf(Context()));
-  if (!frame.Require(platform::IsUsableDateTextStatus(read.status), kInvalidDateString)) return;
-  SetDate(read.fields.day, read.fields.month, read.fields.year);
-}
-
-void PeloDate::SetTimeFromString(const char* text) {
-  MethodFrame frame(*this, "SetTimeFromString", MethodFrame::kChanges);
-  if (!frame.Require(text && *text, kInvalidTimeString)) return;
-  const platform::DateTextResult read = platform::StringToTime(text, ConventionsOf(Context()));
-  if (!frame.Require(platform::IsUsableDateTextStatus(read.status), kInvalidTimeString)) return;
-  SetTime(read.fields.hour, read.fields.minute, read.fields.second);
+// A text is accepted when it was read whole or with warnings only; the fields it names
+// then go through the setter, with the setter's own check and message.
+void PeloDate::SetFieldsFromString(const char* method, const CalendarFields& set, const char* text) {
+  MethodFrame frame(*this, method, MethodFrame::kChanges);
+  if (!frame.Require(text && *text, set.invalidText)) return;
+  const platform::DateTextResult read = set.read(text, ConventionsOf(Context()));
+  if (!frame.Require(platform::IsUsableDateTextStatus(read.status), set.invalidText)) return;
+  SetFields(set, {read.fields.*set.fields[0], read.fields.*set.fields[1], read.fields.*set.fields[2]});
 }
 
 // The low byte chooses the form: 0 short, 1 long, 2 abbreviated. Any other form shows
