@@ -69,10 +69,7 @@ int32_t PeloDrawingMode::Compare(const PeloObject* other) const {
   return 0;
 }
 
-int32_t PeloDrawingMode::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 16;
-}
+int32_t PeloDrawingMode::GetStorage() { return ReadTraced("GetStorage", int32_t{16}); }
 
 std::string PeloDrawingMode::GetStorageText() const {
   return StorageTextWriter(GetTypeName())
@@ -162,24 +159,9 @@ void PeloDrawingMode::AddToRed(int32_t delta) { AddToComponent("AddToRed", red_,
 void PeloDrawingMode::AddToGreen(int32_t delta) { AddToComponent("AddToGreen", green_, kGreen, delta); }
 void PeloDrawingMode::AddToBlue(int32_t delta) { AddToComponent("AddToBlue", blue_, kBlue, delta); }
 
-int32_t PeloDrawingMode::GetMode() {
-  MethodFrame frame(*this, "GetMode", MethodFrame::kReads);
-  return mode_;
-}
-
-int32_t PeloDrawingMode::GetRed() {
-  MethodFrame frame(*this, "GetRed", MethodFrame::kReads);
-  return red_;
-}
-
-int32_t PeloDrawingMode::GetGreen() {
-  MethodFrame frame(*this, "GetGreen", MethodFrame::kReads);
-  return green_;
-}
-
-int32_t PeloDrawingMode::GetBlue() {
-  MethodFrame frame(*this, "GetBlue", MethodFrame::kReads);
-  return blue_;
-}
+int32_t PeloDrawingMode::GetMode() { return ReadTraced("GetMode", mode_); }
+int32_t PeloDrawingMode::GetRed() { return ReadTraced("GetRed", red_); }
+int32_t PeloDrawingMode::GetGreen() { return ReadTraced("GetGreen", green_); }
+int32_t PeloDrawingMode::GetBlue() { return ReadTraced("GetBlue", blue_); }
 
 }  // namespace pelo

@@ -105,10 +105,7 @@ int32_t PeloMatrix::Compare(const PeloObject* other) const {
   return matrix && matrix->matrix_ == matrix_ ? 0 : 1;
 }
 
-int32_t PeloMatrix::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 36;
-}
+int32_t PeloMatrix::GetStorage() { return ReadTraced("GetStorage", int32_t{36}); }
 
 std::string PeloMatrix::GetStorageText() const {
   StorageTextWriter text(GetTypeName());

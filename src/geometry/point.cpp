@@ -60,10 +60,7 @@ int32_t PeloPoint::Compare(const PeloObject* other) const {
   return CompareCoordinates(top_, point->top_);
 }
 
-int32_t PeloPoint::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 8;
-}
+int32_t PeloPoint::GetStorage() { return ReadTraced("GetStorage", int32_t{8}); }
 
 std::string PeloPoint::GetStorageText() const {
   return StorageTextWriter(GetTypeName()).Field("Left", left_).Field("Top", top_).Finish();

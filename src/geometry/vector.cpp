@@ -69,10 +69,7 @@ int32_t PeloVector::Compare(const PeloObject* other) const {
   return 1;
 }
 
-int32_t PeloVector::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 8;
-}
+int32_t PeloVector::GetStorage() { return ReadTraced("GetStorage", int32_t{8}); }
 
 std::string PeloVector::GetStorageText() const {
   return StorageTextWriter(GetTypeName())

@@ -159,6 +159,9 @@ class PeloObject {
     return copy;
   }
   void CopyObjectBase(PeloObject& destination) const;
+  // A value a traced method answers with, the method bracketed as reading the object.
+  template <class T>
+  T ReadTraced(const char* method, T value);
   // What the object holds beyond itself (slots, keys, rectangles) counts against its
   // instance's memory budget: a class says how much it holds after every change, and
   // what it holds is given back when it dies. Counted whatever the budget says: a class
@@ -314,6 +317,12 @@ class MethodFrame {
   const char* method_;
   bool changed_;
 };
+
+template <class T>
+T PeloObject::ReadTraced(const char* method, T value) {
+  MethodFrame frame(*this, method, MethodFrame::kReads);
+  return value;
+}
 
 // The frame of SetFromString: the method bracketed as changing the object, and the storage
 // text shown at message level 4 as it arrives, before the class resets its fields and
