@@ -488,15 +488,7 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
     while (start < rest.size() && isDelimiter[static_cast<unsigned char>(rest[start])]) ++start;
     size_t end = start;
     while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
-    if (end > start) {
-      if (!Fits(1, TextCost(end - start))) {
-        items_.Clear();
-        Recharge();
-        frame.Error(kNotEnoughMemory);
-        return;
-      }
-      items_.PushBack(MakeText(Context(), Movie(), rest.substr(start, end - start)));
-    }
+    if (end > start && !AppendNewText(frame, rest.substr(start, end - start))) return;
     rest.remove_prefix(end);
   }
   Recharge();
@@ -512,14 +504,7 @@ void PeloList::SetFromTextTrack(PeloObject* target) {
   const int32_t sampleCount = samples->SampleCount();
   for (int32_t sample = 1; sample <= sampleCount; ++sample) {
     std::optional<std::string> bytes = samples->SampleText(sample);
-    if (!bytes) continue;
-    if (!Fits(1, TextCost(bytes->size()))) {
-      items_.Clear();
-      Recharge();
-      frame.Error(kNotEnoughMemory);
-      return;
-    }
-    items_.PushBack(MakeText(Context(), Movie(), *bytes));
+    if (bytes && !AppendNewText(frame, *bytes)) return;
   }
   Recharge();
 }
@@ -575,16 +560,21 @@ void PeloList::SetFromImagesInTrack(PeloTarget* target) {
   host::SpriteMedia* sprites = host::SpriteMediaOf(target->ResolveTrack());
   const int32_t count = sprites ? sprites->ImageCount().value_or(0) : 0;
   for (int32_t index = 1; index <= count; ++index) {
-    std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);
-    if (!Fits(1, TextCost(name.size()))) {
-      items_.Clear();
-      Recharge();
-      frame.Error(kNotEnoughMemory);
-      return;
-    }
-    items_.PushBack(MakeText(Context(), Movie(), name));
+    const std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);
+    if (!AppendNewText(frame, name)) return;
   }
   Recharge();
+}
+
+bool PeloList::AppendNewText(MethodFrame& frame, std::string_view bytes) {
+  if (!Fits(1, TextCost(bytes.size()))) {
+    items_.Clear();
+    Recharge();
+    frame.Error(kNotEnoughMemory);
+    return false;
+  }
+  items_.PushBack(MakeText(Context(), Movie(), bytes));
+  return true;
 }
 
 void PeloList::SortAscending() {
