@@ -399,58 +399,49 @@ void PeloTarget::ClearBelowMovie() {
   ClearTrackSelectors();
 }
 
+// The setters of one level's selectors: that level's selectors and those below it are
+// cleared with what was resolved of them, `set` sets the new one, and a track or sprite
+// is resolved at once, so that one that cannot be is reported when it is set.
+template <class Set>
+void PeloTarget::SetSelector(const char* method, Resolution::Level level, Set set) {
+  MethodFrame frame(*this, method, MethodFrame::kChanges);
+  switch (level) {
+    case Resolution::kMovie: ClearBelowMovie(); break;
+    case Resolution::kTrack: ClearTrackSelectors(); break;
+    case Resolution::kSprite: ClearSpriteSelectors(); break;
+  }
+  set();
+  RechargeNames();
+  if (level == Resolution::kTrack) ResolveTrackTarget();
+  if (level == Resolution::kSprite) ResolveSpriteTarget();
+}
+
 void PeloTarget::SetTrackOfIndex(int32_t index) {
-  MethodFrame frame(*this, "SetTrackOfIndex", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  trackIndex_ = index;
-  ResolveTrackTarget();
+  SetSelector("SetTrackOfIndex", Resolution::kTrack, [&] { trackIndex_ = index; });
 }
-
 void PeloTarget::SetTrackOfID(int32_t id) {
-  MethodFrame frame(*this, "SetTrackOfID", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  trackID_ = id;
-  ResolveTrackTarget();
+  SetSelector("SetTrackOfID", Resolution::kTrack, [&] { trackID_ = id; });
 }
-
 void PeloTarget::SetTrackNamed(const char* name) {
-  MethodFrame frame(*this, "SetTrackNamed", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  trackName_ = NameOf(name);
-  RechargeNames();
-  ResolveTrackTarget();
+  SetSelector("SetTrackNamed", Resolution::kTrack, [&] { trackName_ = NameOf(name); });
 }
-
 void PeloTarget::SetIndexedTrackOfType(int32_t index, uint32_t mediaType) {
-  MethodFrame frame(*this, "SetIndexedTrackOfType", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  typeIndex_ = index;
-  trackType_ = mediaType;
-  ResolveTrackTarget();
+  SetSelector("SetIndexedTrackOfType", Resolution::kTrack, [&] {
+    typeIndex_ = index;
+    trackType_ = mediaType;
+  });
 }
-
 void PeloTarget::SetSpriteOfID(int32_t id) {
-  MethodFrame frame(*this, "SetSpriteOfID", MethodFrame::kChanges);
-  ClearSpriteSelectors();
-  spriteID_ = id;
-  ResolveSpriteTarget();
+  SetSelector("SetSpriteOfID", Resolution::kSprite, [&] { spriteID_ = id; });
 }
-
 void PeloTarget::SetSpriteOfIndex(int32_t index) {
-  MethodFrame frame(*this, "SetSpriteOfIndex", MethodFrame::kChanges);
-  ClearSpriteSelectors();
-  spriteIndex_ = index;
-  ResolveSpriteTarget();
+  SetSelector("SetSpriteOfIndex", Resolution::kSprite, [&] { spriteIndex_ = index; });
 }
-
 void PeloTarget::SetSpriteNamed(const char* name) {
-  MethodFrame frame(*this, "SetSpriteNamed", MethodFrame::kChanges);
-  ClearSpriteSelectors();
-  spriteName_ = NameOf(name);
-  RechargeNames();
-  ResolveSpriteTarget();
+  SetSelector("SetSpriteNamed", Resolution::kSprite, [&] { spriteName_ = NameOf(name); });
 }
 
+// The event a target stands for is set beside its selectors.
 void PeloTarget::SetEventID(int32_t id) {
   MethodFrame frame(*this, "SetEventID", MethodFrame::kChanges);
   eventID_ = id;
@@ -458,20 +449,19 @@ void PeloTarget::SetEventID(int32_t id) {
 }
 
 void PeloTarget::SetMovieNamed(const char* name, host::Controller* controller) {
-  MethodFrame frame(*this, "SetMovieNamed", MethodFrame::kChanges);
-  ClearBelowMovie();
-  hostController_ = controller;
-  movieName_ = NameOf(name);
-  RechargeNames();
+  SetSelector("SetMovieNamed", Resolution::kMovie, [&] {
+    hostController_ = controller;
+    movieName_ = NameOf(name);
+  });
 }
-
 void PeloTarget::SetMovieID(int32_t id, host::Controller* controller) {
-  MethodFrame frame(*this, "SetMovieID", MethodFrame::kChanges);
-  ClearBelowMovie();
-  hostController_ = controller;
-  movieID_ = id;
+  SetSelector("SetMovieID", Resolution::kMovie, [&] {
+    hostController_ = controller;
+    movieID_ = id;
+  });
 }
 
+// The tween a target stands for is set beside its selectors.
 void PeloTarget::SetTweenID(int32_t id) {
   MethodFrame frame(*this, "SetTweenID", MethodFrame::kChanges);
   ClearSpriteSelectors();

@@ -140,6 +140,9 @@ class PeloTarget final : public PeloObject {
   };
   Resolution resolved_;
 
+  template <class Set>
+  void SetSelector(const char* method, Resolution::Level level, Set set);
+
   // The names are held memory: counted after every change.
   void RechargeNames();
   ObjectRef CloneChain(int levels) const;
