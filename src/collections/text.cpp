@@ -450,32 +450,24 @@ int32_t PeloText::GetCurrentLine() {
   return static_cast<int32_t>(cache.lineCheckpoints->RunsBefore(Bytes(), lines, static_cast<size_t>(position)));
 }
 
-void PeloText::SelectNextLine() {
-  MethodFrame frame(*this, "SelectNextLine", MethodFrame::kReads);
-  const ByteSet& lines = LineSet();
-  selectionStart_ = NextBoundary(Bytes(), lines, selectionEnd_);
-  selectionEnd_ = NextBoundary(Bytes(), lines, selectionStart_);
+void PeloText::SelectNextLine() { SelectRunAfter("SelectNextLine", &PeloText::LineSet); }
+void PeloText::SelectPreviousLine() { SelectRunBefore("SelectPreviousLine", &PeloText::LineSet); }
+void PeloText::SelectNextWord() { SelectRunAfter("SelectNextWord", &PeloText::WordSet); }
+void PeloText::SelectPreviousWord() { SelectRunBefore("SelectPreviousWord", &PeloText::WordSet); }
+
+// The run of non-delimiters after the selection, or before it.
+void PeloText::SelectRunAfter(const char* method, const ByteSet& (PeloText::*delimiters)()) {
+  MethodFrame frame(*this, method, MethodFrame::kReads);
+  const ByteSet& set = (this->*delimiters)();
+  selectionStart_ = NextBoundary(Bytes(), set, selectionEnd_);
+  selectionEnd_ = NextBoundary(Bytes(), set, selectionStart_);
 }
 
-void PeloText::SelectPreviousLine() {
-  MethodFrame frame(*this, "SelectPreviousLine", MethodFrame::kReads);
-  const ByteSet& lines = LineSet();
-  selectionEnd_ = PreviousBoundary(Bytes(), lines, selectionStart_);
-  selectionStart_ = PreviousBoundary(Bytes(), lines, selectionEnd_);
-}
-
-void PeloText::SelectNextWord() {
-  MethodFrame frame(*this, "SelectNextWord", MethodFrame::kReads);
-  const ByteSet& words = WordSet();
-  selectionStart_ = NextBoundary(Bytes(), words, selectionEnd_);
-  selectionEnd_ = NextBoundary(Bytes(), words, selectionStart_);
-}
-
-void PeloText::SelectPreviousWord() {
-  MethodFrame frame(*this, "SelectPreviousWord", MethodFrame::kReads);
-  const ByteSet& words = WordSet();
-  selectionEnd_ = PreviousBoundary(Bytes(), words, selectionStart_);
-  selectionStart_ = PreviousBoundary(Bytes(), words, selectionEnd_);
+void PeloText::SelectRunBefore(const char* method, const ByteSet& (PeloText::*delimiters)()) {
+  MethodFrame frame(*this, method, MethodFrame::kReads);
+  const ByteSet& set = (this->*delimiters)();
+  selectionEnd_ = PreviousBoundary(Bytes(), set, selectionStart_);
+  selectionStart_ = PreviousBoundary(Bytes(), set, selectionEnd_);
 }
 
 void PeloText::SelectNextWordDelimiter() {
