@@ -97,14 +97,7 @@ void PeloDrawingMode::SetFromString(std::string_view text) {
 }
 
 void PeloDrawingMode::ReadChildTag(const LXMLTag& tag) {
-  const std::string_view name = tag.Name();
-  int32_t* field = name == "Mode"    ? &mode_
-                   : name == "Red"   ? &red_
-                   : name == "Green" ? &green_
-                   : name == "Blue"  ? &blue_
-                                     : nullptr;
-  if (!field) return;
-  if (std::optional<int32_t> value = ReadInt32(tag.Content())) *field = *value;
+  ReadNamedField<int32_t>(tag, {{"Mode", &mode_}, {"Red", &red_}, {"Green", &green_}, {"Blue", &blue_}});
 }
 
 // Methods.

@@ -79,11 +79,7 @@ void PeloPoint::SetFromString(std::string_view text) {
   ParseStorageText(text);
 }
 
-void PeloPoint::ReadChildTag(const LXMLTag& tag) {
-  int32_t* field = tag.Name() == "Left" ? &left_ : tag.Name() == "Top" ? &top_ : nullptr;
-  if (!field) return;
-  if (std::optional<int32_t> value = ReadInt32(tag.Content())) *field = *value;
-}
+void PeloPoint::ReadChildTag(const LXMLTag& tag) { ReadNamedField<int32_t>(tag, {{"Left", &left_}, {"Top", &top_}}); }
 
 // Methods.
 

@@ -99,14 +99,8 @@ void PeloRectangle::SetFromString(std::string_view text) {
 }
 
 void PeloRectangle::ReadChildTag(const LXMLTag& tag) {
-  const std::string_view name = tag.Name();
-  int16_t* field = name == "Left"     ? &rect_.left
-                   : name == "Top"    ? &rect_.top
-                   : name == "Right"  ? &rect_.right
-                   : name == "Bottom" ? &rect_.bottom
-                                      : nullptr;
-  if (!field) return;
-  if (std::optional<int16_t> value = ReadInt16(tag.Content())) *field = *value;
+  ReadNamedField<int16_t>(
+      tag, {{"Left", &rect_.left}, {"Top", &rect_.top}, {"Right", &rect_.right}, {"Bottom", &rect_.bottom}});
 }
 
 // Methods.

@@ -93,9 +93,7 @@ void PeloVector::SetFromString(std::string_view text) {
 }
 
 void PeloVector::ReadChildTag(const LXMLTag& tag) {
-  float* field = tag.Name() == "Direction" ? &direction_ : tag.Name() == "Magnitude" ? &magnitude_ : nullptr;
-  if (!field) return;
-  if (std::optional<float> value = ReadFloat(tag.Content())) *field = *value;
+  ReadNamedField<float>(tag, {{"Direction", &direction_}, {"Magnitude", &magnitude_}});
 }
 
 // Methods.

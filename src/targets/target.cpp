@@ -230,22 +230,16 @@ void PeloTarget::SetFromString(std::string_view text) {
 }
 
 void PeloTarget::ReadChildTag(const LXMLTag& tag) {
-  const std::string name(tag.Name());
+  const std::string_view name = tag.Name();
   const std::string_view content = tag.Content();
-  struct Field {
-    const char* name;
-    int32_t* value;
-  };
+  // The media type is read as the signed number it is written as.
   int32_t trackType = static_cast<int32_t>(trackType_);
-  const Field fields[] = {{"TrackIndex", &trackIndex_}, {"TrackID", &trackID_},     {"TrackType", &trackType},
-                          {"TypeIndex", &typeIndex_},   {"SpriteIndex", &spriteIndex_}, {"SpriteID", &spriteID_},
-                          {"EventID", &eventID_},       {"TweenID", &tweenID_},     {"MovieID", &movieID_}};
-  for (const Field& field : fields) {
-    if (name != field.name) continue;
-    if (std::optional<int32_t> value = ReadInt32(content)) *field.value = *value;
-    trackType_ = static_cast<uint32_t>(trackType);
-    return;
-  }
+  const bool numeric = ReadNamedField<int32_t>(
+      tag, {{"TrackIndex", &trackIndex_}, {"TrackID", &trackID_}, {"TrackType", &trackType}, {"TypeIndex", &typeIndex_},
+            {"SpriteIndex", &spriteIndex_}, {"SpriteID", &spriteID_}, {"EventID", &eventID_}, {"TweenID", &tweenID_},
+            {"MovieID", &movieID_}});
+  trackType_ = static_cast<uint32_t>(trackType);
+  if (numeric) return;
   if (name == "TrackName") {
     trackName_ = std::string(content);
   } else if (name == "SpriteName") {
