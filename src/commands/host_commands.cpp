@@ -59,7 +59,7 @@ void Ignore(Command&) {}
 void TriggerEvent(Command& command) {
   auto* target = As<PeloTarget>(command.LookUpObject(0));
   host::Track* track = target ? target->ResolveTrack() : nullptr;
-  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(track);
   if (!media || !command.target.controller) return;
   const int32_t sprite = target->ResolveSpriteTarget();
   RunSpriteEventActions(*command.target.controller, *track, sprite, target->ResolveEventID());

@@ -144,8 +144,7 @@ void InstallEventTimer(PeloGlobals& globals, const host::TargetRecord& target) {
 }
 
 void RunSpriteEventActions(host::Controller& controller, host::Track& track, int32_t spriteID, int32_t eventType) {
-  host::Media* media = track.GetMedia();
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(&track);
   std::optional<host::EventActions> actions = sprites ? sprites->ActionsForEvent(spriteID, eventType) : std::nullopt;
   if (actions) controller.ExecuteEventActions(*actions, &track, spriteID);
 }

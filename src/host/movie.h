@@ -305,4 +305,10 @@ class Movie : public Disposable {
   }
 };
 
+// A track's media, and its sprite media: null for no track, a track without media, or
+// media of another kind.
+inline Media* MediaOf(Track* track) { return track ? track->GetMedia() : nullptr; }
+inline SpriteMedia* SpriteMediaOf(Media* media) { return media ? media->AsSprite() : nullptr; }
+inline SpriteMedia* SpriteMediaOf(Track* track) { return SpriteMediaOf(MediaOf(track)); }
+
 }  // namespace pelo::host

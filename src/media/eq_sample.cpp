@@ -4,6 +4,7 @@
 
 #include "component/command.h"
 #include "host/sound.h"
+#include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/fixed_point.h"
@@ -20,7 +21,6 @@ constexpr uint32_t kMovieMedia = FourCC("moov");
 
 // The errors equalizers report.
 constexpr std::string_view kNotAttached = "Not attached";
-constexpr std::string_view kInvalidObject = "Invalid object";
 
 void AttachToTrack(Command& command, PeloEQSample& equalizer) {
   equalizer.AttachToTrack(command.GetObject<PeloTarget>(1));
@@ -35,7 +35,7 @@ void GetChannelLevels(Command& command, PeloEQSample& equalizer) {
 }
 
 const ClassCommand<PeloEQSample> kEQSampleCommands[] = {
-    {FourCC("W211"), "AddBand", "nn", &CallWithInteger<&PeloEQSample::AddBand>},
+    {FourCC("W211"), "AddBand", "nn", &Call<&PeloEQSample::AddBand>},
     {FourCC("W212"), "AttachToTrack", "nn", &AttachToTrack},
     {FourCC("W213"), "GetBandSample", "nnn", &GetBandSample},
     {FourCC("W214"), "GetChannelLevels", "nnn", &GetChannelLevels},
@@ -87,10 +87,7 @@ std::string PeloEQSample::GetStorageText() const {
 void PeloEQSample::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   const PeloEQSample* source = As<PeloEQSample>(other);
-  if (!source) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(source)) return;
   if (source == this) {
     attachedTrack_ = 0;
     attachedBandCount_ = 0;
@@ -225,7 +222,7 @@ host::Media* PeloEQSample::Refresh(std::optional<uint32_t>& lastTick, host::Movi
   lastTick = now;
   // A track gone from the movie leaves the last readings as they were.
   host::Track* track = movie ? movie->TrackByID(attachedTrack_) : nullptr;
-  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(track);
   if (!media) return nullptr;
   if (media->Type() == kMovieMedia && media->AsMovie()) {
     std::optional<host::TimeValue> duration = media->AsMovie()->CurrentMovieDuration();

@@ -4,6 +4,7 @@
 
 #include "component/command.h"
 #include "component/instance_globals.h"
+#include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "targets/target.h"
@@ -15,7 +16,6 @@ namespace {
 
 using platform::FourCC;
 
-constexpr std::string_view kInvalidObject = "Invalid object";
 constexpr uint32_t kMovieMedia = FourCC("moov");
 constexpr uint64_t kTicksPerSecond = 60;
 // What GetStorage counts for an event's own fields.
@@ -138,10 +138,7 @@ std::string PeloEvent::GetStorageText() const {
 void PeloEvent::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   const PeloEvent* source = As<PeloEvent>(other);
-  if (!source) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(source)) return;
   CopyEventFields(*source);
 }
 
@@ -320,7 +317,7 @@ std::optional<int32_t> PeloEvent::WatchedLoadState() const {
   host::Movie* movie = target->ResolveMovieTarget();
   if (!movie) return std::nullopt;
   TrackRef track = target->ResolveTrackTarget();
-  host::Media* media = track ? track.track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(track.track);
   if (media && media->Type() == kMovieMedia) {
     host::MovieMedia* child = media->AsMovie();
     host::Movie* played = child ? child->ChildMovie() : nullptr;

@@ -11,6 +11,7 @@
 #include "geometry/object_geometry.h"
 #include "host/sound.h"
 #include "media/tween_list.h"
+#include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/big_endian.h"
@@ -64,10 +65,10 @@ const ClassCommand<PeloTween> kTweenCommands[] = {
     {FourCC("WG14"), "Reset", "n", &Call<&PeloTween::Reset>},
     {FourCC("WG15"), "AttachToObject", "nnnn", &AttachToObject},
     {FourCC("WG16"), "Reverse", "n", &Call<&PeloTween::Reverse>},
-    {FourCC("WG17"), "SetPercentage", "nn", &CallWithInteger<&PeloTween::SetPercentage>},
+    {FourCC("WG17"), "SetPercentage", "nn", &Call<&PeloTween::SetPercentage>},
     {FourCC("WG18"), "GetPercentage", "nn", &WriteNumberOf<&PeloTween::GetPercentage>},
-    {FourCC("WG19"), "SetLoopMode", "nn", &CallWithInteger<&PeloTween::SetLoopMode>},
-    {FourCC("WG1:"), "AdvanceTime", "nn", &CallWithInteger<&PeloTween::AdvanceTime>},
+    {FourCC("WG19"), "SetLoopMode", "nn", &Call<&PeloTween::SetLoopMode>},
+    {FourCC("WG1:"), "AdvanceTime", "nn", &Call<&PeloTween::AdvanceTime>},
     {FourCC("WG1;"), "SetOffset", "nn", &SetOffset},
     {FourCC("WG1<"), "Detach", "n", &Call<&PeloTween::DetachObject>},
     {FourCC("WG1="), "GetLoopMode", "nn", &WriteNumberOf<&PeloTween::LoopMode>},
@@ -390,8 +391,7 @@ host::SpriteMedia* PeloTween::ResolveSprite(PeloTarget& target, int32_t& id) {
   }
   appliedSprite_ = {};
   TrackRef track = target.ResolveTrackTarget();
-  host::Media* media = track ? track.track->GetMedia() : nullptr;
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(track.track);
   id = sprites ? target.ResolveSpriteTarget() : 0;
   if (id == 0) return nullptr;
   appliedSprite_ = {track.track, sprites, id};
@@ -566,7 +566,7 @@ void PeloTween::ReadOffsets(PeloTarget& target) {
   TrackRef track = target.ResolveTrackTarget();
   if (!track) return;
   host::Media* media = track.track->GetMedia();
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(media);
   const bool sprite = target.IsSpriteTarget();
   auto spriteValue = [&](std::optional<int16_t> (host::SpriteMedia::*property)(int32_t) const) {
     int32_t id = sprites ? target.ResolveSpriteTarget() : 0;
@@ -591,7 +591,7 @@ void PeloTween::LoadTween(PeloTarget& target) {
   tween_.reset();
   if (target.TweenID() == 0) return;
   TrackRef track = target.ResolveTrackTarget();
-  host::Media* media = track ? track.track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(track.track);
   if (!media) return;
   std::optional<host::TimeValue> mediaTime = track.track->MediaTimeOf(track.movie->CurrentTime());
   std::optional<host::MediaSample> sample = mediaTime ? media->ReadSample(*mediaTime) : std::nullopt;

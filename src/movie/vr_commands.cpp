@@ -68,9 +68,11 @@ void GetInteraction(Command& command, const InteractionProperty& property) {
     if (property.kind == ValueKind::kFloat) {
       value = vr->GetInteractionFloat(property.number).value_or(property.fallback);
     } else if (std::optional<int32_t> number = vr->GetInteractionInteger(property.number)) {
-      value = property.kind == ValueKind::kShort     ? static_cast<int16_t>(*number)
-              : property.kind == ValueKind::kBoolean ? (*number != 0 ? 1.0f : 0.0f)
-                                                     : static_cast<float>(*number);
+      if (property.kind == ValueKind::kBoolean) {
+        command.WriteTruth(1, *number != 0);
+        return;
+      }
+      value = property.kind == ValueKind::kShort ? static_cast<int16_t>(*number) : static_cast<float>(*number);
     }
   }
   command.WriteNumber(1, value);

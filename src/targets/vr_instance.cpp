@@ -13,7 +13,7 @@ constexpr uint32_t kMovieMedia = platform::FourCC("moov");
 }  // namespace
 
 host::VRInstance* VRInstanceOfTrack(host::Track* track) {
-  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(track);
   host::MovieMedia* movieMedia = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
   if (!movieMedia) return nullptr;
   host::Movie* child = movieMedia->ChildMovie();
