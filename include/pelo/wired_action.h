@@ -47,7 +47,7 @@ using ParameterValue = std::variant<int32_t, float, std::string_view>;
 
 struct WiredParameter {
   ParameterValue value;
-  std::optional<int32_t> target;  // a track ID, written as a 'TARG' atom for this parameter
+  std::optional<int32_t> target = std::nullopt;  // a track ID, written as a 'TARG' atom for this parameter
 };
 
 // The action of the command `code` with `parameters`, numbered from 1 in their order,
