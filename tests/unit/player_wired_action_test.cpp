@@ -17,45 +17,22 @@ namespace {
 using platform::FourCC;
 
 constexpr platform::AtomType kParameter = FourCC("parm");
-constexpr platform::AtomType kTarget = FourCC("TARG");
-
-uint32_t WordOf(const platform::AtomContainer& container, platform::Atom atom) {
-  std::span<const uint8_t> data = container.Data(atom);
-  EXPECT_EQ(data.size(), 4u);
-  return data.size() == 4 ? platform::LoadBigEndian32(data.data()) : 0;
-}
 
 ActionStatement Action(uint32_t code, std::vector<Argument> arguments) {
   return {code, std::move(arguments)};
 }
 
-TEST(PlayerWiredActionTest, HoldsTheCodeOneParameterPerArgumentAndTheTargets) {
+// The player builds a statement with the public builder, whose own tests check the atoms:
+// here each argument must reach it as its parameter, with a 'TARG' atom only for an
+// argument written with @TRACK.
+TEST(PlayerWiredActionTest, IsThePublicBuildersActionForTheArguments) {
   WiredAction wired = BuildWiredAction(Action(FourCC("W00\x8E"), {{std::string("abc"), std::nullopt},
                                                                   {int32_t{5}, 3},
                                                                   {2.5f, std::nullopt},
                                                                   {int32_t{-1}, -1}}));
-  const platform::AtomContainer& container = wired.container;
-  ASSERT_NE(wired.action, platform::kNoAtom);
-  EXPECT_EQ(container.TypeOf(wired.action), FourCC("actn"));
-  EXPECT_EQ(container.IDOf(wired.action), 1);
-
-  platform::Atom which = container.FindChildByIndex(wired.action, FourCC("whic"), 1);
-  ASSERT_NE(which, platform::kNoAtom);
-  EXPECT_EQ(WordOf(container, which), FourCC("W00\x8E"));
-
-  ASSERT_EQ(container.CountChildrenOfType(wired.action, kParameter), 4);
-  EXPECT_EQ(FindParameter(container, wired.action, 1), ParameterValue("abc"));
-  EXPECT_EQ(FindParameter(container, wired.action, 2), ParameterValue(int32_t{5}));
-  EXPECT_EQ(FindParameter(container, wired.action, 3), ParameterValue(2.5f));
-  EXPECT_EQ(FindParameter(container, wired.action, 4), ParameterValue(int32_t{-1}));
-  EXPECT_EQ(FindParameter(container, wired.action, 5), std::nullopt);
-  EXPECT_EQ(FindParameter(container, wired.action, 0), std::nullopt);
-
-  // A 'TARG' atom only for the arguments written with @TRACK, numbered as their argument.
-  ASSERT_EQ(container.CountChildrenOfType(wired.action, kTarget), 2);
-  EXPECT_EQ(container.FindChildByID(wired.action, kTarget, 1), platform::kNoAtom);
-  EXPECT_EQ(WordOf(container, container.FindChildByID(wired.action, kTarget, 2)), 3u);
-  EXPECT_EQ(WordOf(container, container.FindChildByID(wired.action, kTarget, 4)), 0xFFFFFFFFu);
+  WiredAction expected = pelo::BuildWiredAction(FourCC("W00\x8E"), {{"abc"}, {int32_t{5}, 3}, {2.5f}, {int32_t{-1}, -1}});
+  EXPECT_EQ(wired.action, expected.action);
+  EXPECT_EQ(wired.container.Bytes(), expected.container.Bytes());
 }
 
 // ---- the parameter table ----
