@@ -17,7 +17,7 @@ fuzz_seconds=${PELO_FUZZ_SECONDS:-20}
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpcre2-dev libmd-dev libpixman-1-dev libicu-dev
           liblua5.4-dev libexpat1-dev libcurl4-openssl-dev libssl-dev curl libcairo2-dev
-          poppler-utils)
+          poppler-utils dpkg-dev binutils)
 
 install_missing_packages() {
   local missing=()
