@@ -4,7 +4,7 @@
 #   ./build.sh test      install what is missing, build, run the whole test suite:
 #                        unit tests and golden scripts, then the same as a Debug
 #                        build with the standard library's assertions and
-#                        UndefinedBehaviorSanitizer, then under AddressSanitizer
+#                        UndefinedBehaviorSanitizer and libpelo.so, then under AddressSanitizer
 #                        and UndefinedBehaviorSanitizer, then each
 #                        fuzz target for a bounded time
 set -euo pipefail
@@ -17,7 +17,7 @@ fuzz_seconds=${PELO_FUZZ_SECONDS:-20}
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpcre2-dev libmd-dev libpixman-1-dev libicu-dev
           liblua5.4-dev libexpat1-dev libcurl4-openssl-dev libssl-dev curl libcairo2-dev
-          poppler-utils)
+          poppler-utils dpkg-dev binutils)
 
 install_missing_packages() {
   local missing=()
@@ -52,8 +52,10 @@ case "$mode" in
 
     # The suite as a Debug build: no optimiser to hide a fault, the standard library
     # checking its containers' indexes, and UndefinedBehaviorSanitizer (with gcc, as the
-    # sanitized build below is clang's).
-    build build-debug -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DPELO_CHECKED=ON -DPELO_BENCH=OFF
+    # sanitized build below is clang's). It builds the library shared, so that the install
+    # check sees libpelo.so (its exports and soname) here and libpelo.a above.
+    build build-debug -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DPELO_CHECKED=ON -DPELO_BENCH=OFF \
+      -DBUILD_SHARED_LIBS=ON
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --test-dir build-debug -j "$jobs" --output-on-failure
 
     # One clang build serves both the sanitized suite and the fuzz targets.

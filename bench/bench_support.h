@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "component/entry.h"
+#include "pelo/component.h"
 #include "component/instance_globals.h"
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"

@@ -19,7 +19,7 @@
 
 #include "bench_support.h"
 #include "platform/date_text.h"
-#include "platform/dates.h"
+#include "pelo/platform/dates.h"
 
 namespace pelo::bench {
 namespace {

@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "collections/list.h"
 #include "component/object_table.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "time/date.h"
 
 namespace pelo::bench {

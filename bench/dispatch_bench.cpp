@@ -9,7 +9,7 @@
 #include "component/command.h"
 #include "component/command_table.h"
 #include "component/dispatcher.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo::bench {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "bench_support.h"
 #include "media/event.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/render.h"
 
 namespace pelo::bench {

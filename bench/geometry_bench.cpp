@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/matrix.h"
-#include "platform/region.h"
+#include "pelo/platform/matrix.h"
+#include "pelo/platform/region.h"
 
 namespace pelo::bench {
 namespace {

@@ -22,9 +22,9 @@
 #include "collections/text.h"
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
-#include "platform/fixed_point.h"
-#include "platform/matrix.h"
-#include "platform/quickdraw.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/matrix.h"
+#include "pelo/platform/quickdraw.h"
 #include "targets/target.h"
 
 namespace pelo::bench {

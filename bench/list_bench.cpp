@@ -10,7 +10,7 @@
 #include "collections/list.h"
 #include "component/object_table.h"
 #include "objects/number.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo::bench {
 namespace {

@@ -24,7 +24,7 @@
 #include "component/object_table.h"
 #include "geometry/rectangle.h"
 #include "geometry/region.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "platform/heap.h"
 #include "targets/target.h"
 #include "time/date.h"

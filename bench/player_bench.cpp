@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/atoms.h"
-#include "platform/big_endian.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fourcc.h"
 #include "player/run/player.h"
 #include "player/script/script.h"
 
@@ -71,7 +71,7 @@ void BM_Player_BuildWithTreeBuilder(benchmark::State& state) {
     builder.AddLeaf(action, FourCC("whic"), 1, code);
     for (size_t k = 0; k < statement.arguments.size(); ++k)
       builder.AddLeaf(action, FourCC("parm"), static_cast<int32_t>(k + 1),
-                      player::EncodeParameter(statement.arguments[k].value));
+                      EncodeParameter(player::ValueOf(statement.arguments[k].value)));
     platform::AtomContainer container = builder.Build();
     benchmark::DoNotOptimize(builder.AtomOf(action));
     benchmark::DoNotOptimize(container.Bytes().data());

@@ -15,8 +15,8 @@
 #include "bench_support.h"
 #include "geometry/rectangle.h"
 #include "geometry/region.h"
-#include "platform/fourcc.h"
-#include "platform/quickdraw.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::bench {
 namespace {

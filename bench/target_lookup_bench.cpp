@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/movie.h"
 #include "player/run/controller.h"
 #include "player/run/wired_action.h"

@@ -11,7 +11,7 @@
 
 #include "bench_support.h"
 #include "objects/text_output.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/movie.h"
 
 namespace pelo::bench {

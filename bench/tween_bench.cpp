@@ -12,8 +12,8 @@
 
 #include "bench_support.h"
 #include "media/tween_list.h"
-#include "platform/fourcc.h"
-#include "platform/matrix.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/matrix.h"
 #include "platform/tween.h"
 
 namespace pelo::bench {

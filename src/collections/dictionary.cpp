@@ -10,7 +10,7 @@
 #include "objects/number.h"
 #include "objects/storage_text.h"
 #include "objects/text_output.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

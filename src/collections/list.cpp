@@ -7,10 +7,10 @@
 #include "collections/text.h"
 #include "component/command.h"
 #include "component/object_factory.h"
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/number.h"
 #include "objects/storage_text.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "component/command.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

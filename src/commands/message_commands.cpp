@@ -5,7 +5,7 @@
 
 #include "component/command.h"
 #include "objects/text_output.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

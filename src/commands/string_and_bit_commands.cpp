@@ -8,7 +8,7 @@
 #include <string>
 
 #include "component/command.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "host/system.h"
+#include "pelo/host/system.h"
 #include "objects/class_description.h"
 #include "objects/cookie_store.h"
 

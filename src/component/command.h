@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "component/instance_globals.h"
-#include "host/controller.h"
-#include "host/movie.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/movie.h"
 #include "objects/class_description.h"
 
 namespace pelo {

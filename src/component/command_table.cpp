@@ -5,7 +5,7 @@
 
 #include "component/catalog.h"
 #include "component/command.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

@@ -7,7 +7,7 @@
 #include "component/instance_globals.h"
 #include "component/message_output.h"
 #include "objects/pelo_object.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

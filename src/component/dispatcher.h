@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "host/controller.h"
-#include "platform/atoms.h"
+#include "pelo/host/controller.h"
+#include "pelo/platform/atoms.h"
 
 namespace pelo {
 

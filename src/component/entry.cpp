@@ -1,4 +1,4 @@
-#include "component/entry.h"
+#include "pelo/component.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 #include "component/command.h"
 #include "component/command_table.h"
 #include "objects/pelo_object.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

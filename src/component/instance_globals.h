@@ -12,8 +12,8 @@
 
 #include "component/object_table.h"
 #include "component/running_events.h"
-#include "host/controller.h"
-#include "host/system.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/system.h"
 #include "objects/cookie_store.h"
 #include "objects/object_context.h"
 #include "objects/object_ref.h"

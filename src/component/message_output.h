@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "host/controller.h"
+#include "pelo/host/controller.h"
 
 namespace pelo {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/object_ref.h"
 
 namespace pelo {

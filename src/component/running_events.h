@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/object_ref.h"
 
 namespace pelo {

@@ -11,7 +11,7 @@
 #include "component/command.h"
 #include "cookies/cookie_track.h"
 #include "objects/storage_text.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

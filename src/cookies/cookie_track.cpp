@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/big_endian.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

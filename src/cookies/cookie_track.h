@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/cookie_store.h"
 #include "objects/pelo_object.h"
 

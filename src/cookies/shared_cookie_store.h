@@ -15,7 +15,7 @@
 #include <unordered_map>
 
 #include "cookies/cookie_document.h"
-#include "host/system.h"
+#include "pelo/host/system.h"
 #include "objects/cookie_store.h"
 
 namespace pelo {

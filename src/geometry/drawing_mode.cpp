@@ -7,7 +7,7 @@
 #include "component/command.h"
 #include "geometry/object_geometry.h"
 #include "objects/storage_text.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

@@ -9,7 +9,7 @@
 #include "collections/text.h"
 #include "component/command.h"
 #include "geometry/object_geometry.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

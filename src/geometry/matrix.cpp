@@ -7,8 +7,8 @@
 #include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
 #include "objects/storage_text.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

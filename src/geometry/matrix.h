@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "objects/pelo_object.h"
-#include "platform/matrix.h"
+#include "pelo/platform/matrix.h"
 
 namespace pelo {
 

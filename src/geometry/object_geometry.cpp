@@ -18,9 +18,9 @@
 #include "geometry/vector.h"
 #include "objects/object_context.h"
 #include "objects/object_sequence.h"
-#include "platform/big_endian.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/movie.h"
-#include "platform/matrix.h"
-#include "platform/quickdraw.h"
-#include "platform/region.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/matrix.h"
+#include "pelo/platform/quickdraw.h"
+#include "pelo/platform/region.h"
 
 namespace pelo {
 

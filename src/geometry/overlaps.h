@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/quickdraw.h"
-#include "platform/region.h"
+#include "pelo/platform/quickdraw.h"
+#include "pelo/platform/region.h"
 
 namespace pelo {
 

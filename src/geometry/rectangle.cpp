@@ -6,11 +6,11 @@
 #include "component/command.h"
 #include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
-#include "host/system.h"
+#include "pelo/host/system.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
-#include "platform/fourcc.h"
-#include "platform/region.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/region.h"
 
 namespace pelo {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "objects/pelo_object.h"
-#include "platform/quickdraw.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo {
 

@@ -11,7 +11,7 @@
 #include "geometry/object_geometry.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "objects/pelo_object.h"
-#include "platform/quickdraw.h"
-#include "platform/region.h"
+#include "pelo/platform/quickdraw.h"
+#include "pelo/platform/region.h"
 
 namespace pelo {
 

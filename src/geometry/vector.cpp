@@ -10,7 +10,7 @@
 #include "geometry/geometry_support.h"
 #include "geometry/object_geometry.h"
 #include "objects/storage_text.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "component/command.h"
-#include "host/sound.h"
+#include "pelo/host/sound.h"
 #include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

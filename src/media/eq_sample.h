@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/pelo_object.h"
 
 namespace pelo {

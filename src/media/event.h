@@ -12,10 +12,10 @@
 #include <string>
 
 #include "component/running_events.h"
-#include "host/movie.h"
-#include "host/printing.h"
+#include "pelo/host/movie.h"
+#include "pelo/host/printing.h"
 #include "objects/pelo_object.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

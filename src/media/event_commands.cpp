@@ -12,7 +12,7 @@
 #include "component/instance_globals.h"
 #include "media/event.h"
 #include "objects/object_context.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

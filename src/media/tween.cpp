@@ -9,14 +9,14 @@
 
 #include "component/command.h"
 #include "geometry/object_geometry.h"
-#include "host/sound.h"
+#include "pelo/host/sound.h"
 #include "media/tween_list.h"
 #include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
-#include "platform/big_endian.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 #include "targets/vr_instance.h"
 

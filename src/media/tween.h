@@ -23,9 +23,9 @@
 #include <optional>
 #include <string_view>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/pelo_object.h"
-#include "platform/matrix.h"
+#include "pelo/platform/matrix.h"
 #include "platform/tween.h"
 
 namespace pelo {

@@ -3,7 +3,7 @@
 #include "component/command.h"
 #include "media/tween.h"
 #include "objects/object_context.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

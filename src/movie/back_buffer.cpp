@@ -9,9 +9,9 @@
 #include "geometry/object_geometry.h"
 #include "geometry/rectangle.h"
 #include "movie/vr_commands.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
-#include "platform/matrix.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/matrix.h"
 #include "targets/target.h"
 
 namespace pelo {

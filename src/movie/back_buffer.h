@@ -15,12 +15,12 @@
 #include <optional>
 
 #include "component/instance_globals.h"
-#include "host/imaging.h"
-#include "host/movie.h"
-#include "host/system.h"
-#include "host/vr.h"
+#include "pelo/host/imaging.h"
+#include "pelo/host/movie.h"
+#include "pelo/host/system.h"
+#include "pelo/host/vr.h"
 #include "objects/class_description.h"
-#include "platform/quickdraw.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo {
 

@@ -2,9 +2,9 @@
 
 #include "component/command.h"
 #include "geometry/rectangle.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
-#include "platform/matrix.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/matrix.h"
 #include "targets/target.h"
 
 namespace pelo {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/big_endian.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo::vr {
 

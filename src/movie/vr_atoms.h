@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/atoms.h"
+#include "pelo/platform/atoms.h"
 
 namespace pelo::vr {
 

@@ -8,7 +8,7 @@
 #include "component/command.h"
 #include "geometry/region.h"
 #include "movie/vr_atoms.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

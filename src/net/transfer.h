@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "component/instance_globals.h"
-#include "host/transfer.h"
+#include "pelo/host/transfer.h"
 #include "objects/object_ref.h"
 
 namespace pelo {

@@ -7,7 +7,7 @@
 #include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

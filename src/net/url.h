@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/controller.h"
+#include "pelo/host/controller.h"
 #include "net/url_text.h"
 #include "objects/pelo_object.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "component/instance_globals.h"
-#include "host/files.h"
+#include "pelo/host/files.h"
 #include "net/file_paths.h"
 #include "net/transfer.h"
 #include "net/url.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "host/movie.h"
-#include "host/system.h"
+#include "pelo/host/movie.h"
+#include "pelo/host/system.h"
 #include "objects/cookie_store.h"
 #include "objects/message_buffer.h"
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <unordered_set>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/class_description.h"
 #include "objects/errors.h"
 #include "objects/object_ref.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "platform/heap.h"
 
 namespace pelo {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 
 namespace pelo {
 

@@ -1,10 +1,10 @@
-#include "platform/atoms.h"
+#include "pelo/platform/atoms.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "platform/big_endian.h"
+#include "pelo/platform/big_endian.h"
 
 namespace pelo::platform {
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dates.h"
+#include "pelo/platform/dates.h"
 
 namespace pelo::platform {
 

@@ -1,6 +1,6 @@
 #include "platform/fitting.h"
 
-#include "platform/fixed_point.h"
+#include "pelo/platform/fixed_point.h"
 
 namespace pelo::platform {
 

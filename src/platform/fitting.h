@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/quickdraw.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::platform {
 

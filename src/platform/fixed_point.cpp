@@ -1,4 +1,4 @@
-#include "platform/fixed_point.h"
+#include "pelo/platform/fixed_point.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "platform/quickdraw.h"
+#include "pelo/platform/quickdraw.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/region.h"
+#include "pelo/platform/region.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "platform/big_endian.h"
+#include "pelo/platform/big_endian.h"
 #include "platform/heap.h"
 
 namespace pelo::platform {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/big_endian.h"
+#include "pelo/platform/big_endian.h"
 
 namespace pelo::platform {
 

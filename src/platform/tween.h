@@ -33,10 +33,10 @@
 #include <variant>
 #include <vector>
 
-#include "platform/atoms.h"
-#include "platform/fixed_point.h"
-#include "platform/fourcc.h"
-#include "platform/matrix.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/matrix.h"
 
 namespace pelo::platform {
 

@@ -6,7 +6,7 @@
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "objects/text_output.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

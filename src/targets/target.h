@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/controller.h"
-#include "host/movie.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/movie.h"
 #include "objects/pelo_object.h"
 
 namespace pelo {

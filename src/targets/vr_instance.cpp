@@ -1,7 +1,7 @@
 #include "targets/vr_instance.h"
 
-#include "host/controller.h"
-#include "platform/fourcc.h"
+#include "pelo/host/controller.h"
+#include "pelo/platform/fourcc.h"
 #include "targets/target.h"
 
 namespace pelo {

@@ -3,8 +3,8 @@
 // operation that drives a VR view finds it anew: the VR commands, the back buffer and the
 // tweens that turn a view.
 
-#include "host/movie.h"
-#include "host/vr.h"
+#include "pelo/host/movie.h"
+#include "pelo/host/vr.h"
 
 namespace pelo {
 

@@ -7,7 +7,7 @@
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/date_text.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 

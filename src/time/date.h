@@ -8,7 +8,7 @@
 #include <string>
 
 #include "objects/pelo_object.h"
-#include "platform/dates.h"
+#include "pelo/platform/dates.h"
 
 namespace pelo {
 

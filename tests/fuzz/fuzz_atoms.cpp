@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/atoms.h"
+#include "pelo/platform/atoms.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/date_text.h"
-#include "platform/dates.h"
+#include "pelo/platform/dates.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "component/entry.h"
+#include "pelo/component.h"
 #include "fuzz_support.h"
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"

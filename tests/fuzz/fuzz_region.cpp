@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/big_endian.h"
-#include "platform/region.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/region.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The layer check itself: the tree as it is passes, and each include planted in a copy of
-# it (upward, sideways, into the component from the player, from a folder in no layer),
-# and each decision of the check that no include needs any more, makes it fail with its
-# own message.
+# it (upward, sideways, into the component from the player, from a folder in no layer,
+# into a private header from a public one), and each decision of the check that no
+# include needs any more, makes it fail with its own message.
 #   check_layers_test.sh ROOT
 set -euo pipefail
 root=$(cd "$1" && pwd)
@@ -14,6 +14,7 @@ fresh_copy() {
   rm -rf "$work/tree"
   mkdir -p "$work/tree/tools"
   cp -r "$root/src" "$work/tree/src"
+  cp -r "$root/include" "$work/tree/include"
   cp -r "$root/tools/pelo-play" "$work/tree/tools/pelo-play"
   cp "$root/tools/check-layers" "$work/tree/tools/check-layers"
 }
@@ -81,7 +82,30 @@ plant tools/pelo-play/main.cpp '#include "objects/pelo_object.h"'
 expect "the command line reaching the object model" FAIL "which the player may not use"
 
 fresh_copy
-plant src/nowhere/new.cpp '#include "platform/fourcc.h"'
+plant "$(player_file)" '#include "pelo/wired_action.h"'
+expect "the player using a public header" PASS
+
+fresh_copy
+plant include/pelo/host/sound.h '#include "objects/pelo_object.h"'
+expect "a public header reaching a private one" FAIL \
+  "include/pelo/host/sound.h includes objects/pelo_object.h, which is private"
+
+fresh_copy
+plant include/pelo/platform/quickdraw.h '#include "pelo/host/movie.h"'
+expect "a public platform header reaching up into the host interfaces" FAIL \
+  "include/pelo/platform/quickdraw.h includes pelo/host/movie.h, which sits above platform"
+
+fresh_copy
+plant src/platform/tween.h '#include "pelo/wired_action.h"'
+expect "the platform reaching up into the public builder" FAIL "includes pelo/wired_action.h, which sits above platform"
+
+fresh_copy
+plant include/pelo/wired_action.h '#include "pelo/host/movie.h"'
+expect "the public builder reaching sideways into the host interfaces" FAIL \
+  "includes pelo/host/movie.h sideways, from pelo to host"
+
+fresh_copy
+plant src/nowhere/new.cpp '#include "pelo/platform/fourcc.h"'
 expect "a folder in no layer" FAIL "src/nowhere/new.cpp is in no known layer"
 
 fresh_copy

@@ -1,4 +1,4 @@
-#include "platform/atoms.h"
+#include "pelo/platform/atoms.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo::platform {
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "host_doubles.h"
-#include "platform/matrix.h"
+#include "pelo/platform/matrix.h"
 #include "player/model/imaging.h"
 #include "player/model/movie.h"
 #include "player/model/vr_world.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo {
 namespace {

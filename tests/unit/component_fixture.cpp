@@ -41,7 +41,7 @@ WiredAction BuildAction(std::optional<std::vector<uint8_t>> whichBytes,
   if (whichBytes) builder.AddLeaf(action, FourCC("whic"), 1, *whichBytes);
   for (size_t k = 0; k < parameters.size(); ++k) {
     if (std::optional<player::Literal> literal = AsLiteral(parameters[k]))
-      builder.AddLeaf(action, FourCC("parm"), static_cast<int32_t>(k + 1), player::EncodeParameter(*literal));
+      builder.AddLeaf(action, FourCC("parm"), static_cast<int32_t>(k + 1), EncodeParameter(player::ValueOf(*literal)));
   }
   for (const auto& [index, track] : targets)
     builder.AddLeaf(action, FourCC("TARG"), index, BigEndian(static_cast<uint32_t>(track)));

@@ -18,15 +18,15 @@
 #include <variant>
 #include <vector>
 
-#include "component/entry.h"
+#include "pelo/component.h"
 #include "component/instance_globals.h"
-#include "host/controller.h"
-#include "host/movie.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/movie.h"
 #include "objects/cookie_store.h"
 #include "objects/pelo_object.h"
 #include "objects/storage_text.h"
-#include "platform/atoms.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"
 #include "player/run/controller.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "component/entry.h"
+#include "pelo/component.h"
 #include "component/instance_globals.h"
 #include "component_fixture.h"
 #include "cookies/cookie_file_lock.h"

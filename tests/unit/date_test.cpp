@@ -14,7 +14,7 @@
 #include "component/instance_globals.h"
 #include "component_fixture.h"
 #include "objects/storage_text.h"
-#include "platform/dates.h"
+#include "pelo/platform/dates.h"
 #include "player/run/host.h"
 #include "trace_expectation.h"
 

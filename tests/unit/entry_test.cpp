@@ -1,6 +1,6 @@
 // The entry point: selectors, what open creates and what close releases.
 
-#include "component/entry.h"
+#include "pelo/component.h"
 
 #include <gtest/gtest.h>
 

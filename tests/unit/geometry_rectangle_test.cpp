@@ -9,7 +9,7 @@
 
 #include "geometry/rectangle.h"
 #include "geometry_test_support.h"
-#include "host/system.h"
+#include "pelo/host/system.h"
 
 namespace pelo::geometry_testing {
 namespace {

@@ -16,12 +16,12 @@
 
 #include "component/object_table.h"
 #include "component_fixture.h"
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/pelo_object.h"
-#include "platform/fixed_point.h"
-#include "platform/matrix.h"
-#include "platform/quickdraw.h"
-#include "platform/region.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/matrix.h"
+#include "pelo/platform/quickdraw.h"
+#include "pelo/platform/region.h"
 #include "player/model/movie.h"
 #include "player/script/statements.h"
 

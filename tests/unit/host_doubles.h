@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/controller.h"
-#include "host/movie.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/movie.h"
 #include "player/model/imaging.h"
 #include "player/model/movie.h"
 #include "player/model/vr_world.h"

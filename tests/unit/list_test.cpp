@@ -18,7 +18,7 @@
 #include "collections/text.h"
 #include "component/instance_globals.h"
 #include "component/object_factory.h"
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "objects/number.h"
 #include "objects/storage_text.h"
 #include "player/model/movie.h"

@@ -1,4 +1,4 @@
-#include "platform/dates.h"
+#include "pelo/platform/dates.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/matrix.h"
+#include "pelo/platform/matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/region.h"
+#include "pelo/platform/region.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "component/command_table.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/script/command_code.h"
 
 namespace pelo::player {

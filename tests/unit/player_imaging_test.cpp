@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "movie/back_buffer.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/movie.h"
 #include "player/model/properties.h"
 #include "player/model/vr_world.h"

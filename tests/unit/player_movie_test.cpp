@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "platform/big_endian.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fourcc.h"
 #include "player/script/script.h"
 
 namespace pelo::player {

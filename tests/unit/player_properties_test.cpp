@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/script/line_reader.h"
 
 namespace pelo::player {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "platform/tween.h"
 #include "player/script/script.h"
 

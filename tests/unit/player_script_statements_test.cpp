@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/script/line_reader.h"
 #include "player/script/script.h"
 

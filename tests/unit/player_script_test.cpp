@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
 #include "player/script/command_code.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/atoms.h"
+#include "pelo/platform/atoms.h"
 #include "platform/tween.h"
 #include "player/model/movie.h"
 

@@ -15,8 +15,8 @@
 
 #include "component_fixture.h"
 #include "movie/vr_atoms.h"
-#include "platform/big_endian.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/conversions.h"
 #include "player/model/movie.h"
 #include "player/run/movie_set.h"

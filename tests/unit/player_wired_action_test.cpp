@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/big_endian.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fourcc.h"
 #include "player/run/controller.h"
 
 namespace pelo::player {
@@ -17,118 +17,22 @@ namespace {
 using platform::FourCC;
 
 constexpr platform::AtomType kParameter = FourCC("parm");
-constexpr platform::AtomType kTarget = FourCC("TARG");
-
-uint32_t WordOf(const platform::AtomContainer& container, platform::Atom atom) {
-  std::span<const uint8_t> data = container.Data(atom);
-  EXPECT_EQ(data.size(), 4u);
-  return data.size() == 4 ? platform::LoadBigEndian32(data.data()) : 0;
-}
 
 ActionStatement Action(uint32_t code, std::vector<Argument> arguments) {
   return {code, std::move(arguments)};
 }
 
-TEST(WiredActionTest, HoldsTheCodeOneParameterPerArgumentAndTheTargets) {
+// The player builds a statement with the public builder, whose own tests check the atoms:
+// here each argument must reach it as its parameter, with a 'TARG' atom only for an
+// argument written with @TRACK.
+TEST(PlayerWiredActionTest, IsThePublicBuildersActionForTheArguments) {
   WiredAction wired = BuildWiredAction(Action(FourCC("W00\x8E"), {{std::string("abc"), std::nullopt},
                                                                   {int32_t{5}, 3},
                                                                   {2.5f, std::nullopt},
                                                                   {int32_t{-1}, -1}}));
-  const platform::AtomContainer& container = wired.container;
-  ASSERT_NE(wired.action, platform::kNoAtom);
-  EXPECT_EQ(container.TypeOf(wired.action), FourCC("actn"));
-  EXPECT_EQ(container.IDOf(wired.action), 1);
-
-  platform::Atom which = container.FindChildByIndex(wired.action, FourCC("whic"), 1);
-  ASSERT_NE(which, platform::kNoAtom);
-  EXPECT_EQ(WordOf(container, which), FourCC("W00\x8E"));
-
-  ASSERT_EQ(container.CountChildrenOfType(wired.action, kParameter), 4);
-  EXPECT_EQ(FindParameter(container, wired.action, 1), Literal(std::string("abc")));
-  EXPECT_EQ(FindParameter(container, wired.action, 2), Literal(int32_t{5}));
-  EXPECT_EQ(FindParameter(container, wired.action, 3), Literal(2.5f));
-  EXPECT_EQ(FindParameter(container, wired.action, 4), Literal(int32_t{-1}));
-  EXPECT_EQ(FindParameter(container, wired.action, 5), std::nullopt);
-  EXPECT_EQ(FindParameter(container, wired.action, 0), std::nullopt);
-
-  // A 'TARG' atom only for the arguments written with @TRACK, numbered as their argument.
-  ASSERT_EQ(container.CountChildrenOfType(wired.action, kTarget), 2);
-  EXPECT_EQ(container.FindChildByID(wired.action, kTarget, 1), platform::kNoAtom);
-  EXPECT_EQ(WordOf(container, container.FindChildByID(wired.action, kTarget, 2)), 3u);
-  EXPECT_EQ(WordOf(container, container.FindChildByID(wired.action, kTarget, 4)), 0xFFFFFFFFu);
-}
-
-// The atoms the general builder writes for the same children, added in the same order.
-platform::AtomContainer BuiltByTheTreeBuilder(const ActionStatement& statement) {
-  platform::AtomTreeBuilder builder;
-  auto action = builder.AddChild(platform::AtomTreeBuilder::kRoot, FourCC("actn"), 1);
-  std::vector<uint8_t> code(4);
-  platform::StoreBigEndian32(code.data(), statement.code);
-  builder.AddLeaf(action, FourCC("whic"), 1, code);
-  int32_t index = 1;
-  for (const Argument& argument : statement.arguments) {
-    builder.AddLeaf(action, kParameter, index, EncodeParameter(argument.value));
-    if (argument.target) {
-      std::vector<uint8_t> track(4);
-      platform::StoreBigEndian32(track.data(), static_cast<uint32_t>(*argument.target));
-      builder.AddLeaf(action, kTarget, index, track);
-    }
-    ++index;
-  }
-  return builder.Build();
-}
-
-// As many arguments as it takes to pass the 65535 children an atom can count; with
-// targets, every argument but the first has one.
-ActionStatement ManyArguments(size_t count, bool withTargets) {
-  ActionStatement statement{FourCC("W911"), {}};
-  statement.arguments.resize(count);
-  for (size_t k = 0; k < count; ++k) {
-    statement.arguments[k].value = static_cast<int32_t>(k);
-    if (withTargets && k > 0) statement.arguments[k].target = 7;
-  }
-  return statement;
-}
-
-TEST(WiredActionTest, WritesTheBytesTheTreeBuilderWrites) {
-  const std::vector<ActionStatement> statements = {
-      Action(FourCC("W001"), {}),
-      Action(FourCC("W00\x8E"), {{std::string("abc"), std::nullopt}, {int32_t{5}, 3}, {2.5f, std::nullopt}}),
-      Action(0xFFFFFFFF, {{std::string(), -1}, {std::string(300, '\0'), std::nullopt}, {-0.0f, 0}}),
-      ManyArguments(65534, false),  // exactly as many children as fit
-      ManyArguments(70000, false),
-      ManyArguments(40000, true),   // the limit falls between a parameter and its target
-      ManyArguments(40001, true),   // and here after a target
-  };
-  for (const ActionStatement& statement : statements) {
-    WiredAction wired = BuildWiredAction(statement);
-    EXPECT_EQ(wired.container.Bytes(), BuiltByTheTreeBuilder(statement).Bytes())
-        << statement.arguments.size() << " arguments";
-    EXPECT_EQ(wired.container.TypeOf(wired.action), FourCC("actn"));
-  }
-}
-
-TEST(WiredActionTest, SurvivesTheContainerBytes) {
-  // The component sees only the container: what it reads back must not depend on the builder.
-  WiredAction wired = BuildWiredAction(Action(FourCC("W911"), {{std::string("x\0y", 3), std::nullopt}}));
-  platform::AtomContainer copy(wired.container.Bytes());
-  EXPECT_EQ(FindParameter(copy, wired.action, 1), Literal(std::string("x\0y", 3)));
-}
-
-TEST(WiredActionTest, EncodedParametersDecode) {
-  for (const Literal& value :
-       {Literal(int32_t{0}), Literal(int32_t{INT32_MIN}), Literal(-0.0f), Literal(1e-45f),
-        Literal(std::string()), Literal(std::string("\xff\x00", 2))}) {
-    EXPECT_EQ(DecodeParameter(EncodeParameter(value)), value);
-  }
-}
-
-TEST(WiredActionTest, MalformedParameterDataDoesNotDecode) {
-  using Bytes = std::vector<uint8_t>;
-  for (const Bytes& data :
-       {Bytes{}, Bytes{'i', 0, 0, 1}, Bytes{'i', 0, 0, 0, 1, 0}, Bytes{'f'}, Bytes{'q', 1}}) {
-    EXPECT_EQ(DecodeParameter(data), std::nullopt) << data.size();
-  }
+  WiredAction expected = pelo::BuildWiredAction(FourCC("W00\x8E"), {{"abc"}, {int32_t{5}, 3}, {2.5f}, {int32_t{-1}, -1}});
+  EXPECT_EQ(wired.action, expected.action);
+  EXPECT_EQ(wired.container.Bytes(), expected.container.Bytes());
 }
 
 // ---- the parameter table ----
@@ -191,11 +95,11 @@ std::vector<OddParameters> OddParameterCases() {
   return cases;
 }
 
-std::optional<Literal> AsLiteral(const std::optional<ParameterView>& view) {
-  if (!view) return std::nullopt;
-  if (const auto* text = std::get_if<std::string_view>(&*view)) return Literal(std::string(*text));
-  if (const auto* integer = std::get_if<int32_t>(&*view)) return Literal(*integer);
-  return Literal(std::get<float>(*view));
+std::optional<Literal> AsLiteral(const std::optional<ParameterValue>& value) {
+  if (!value) return std::nullopt;
+  if (const auto* text = std::get_if<std::string_view>(&*value)) return Literal(std::string(*text));
+  if (const auto* integer = std::get_if<int32_t>(&*value)) return Literal(*integer);
+  return Literal(std::get<float>(*value));
 }
 
 TEST(ParameterTableTest, AnswersAsASearchByIDOnOddContainers) {
@@ -203,7 +107,7 @@ TEST(ParameterTableTest, AnswersAsASearchByIDOnOddContainers) {
     ParameterTable table;
     for (const auto& [index, parameter] : c.expected) {
       EXPECT_EQ(AsLiteral(table.Find(c.container, c.action, index)), parameter) << c.name << ", index " << index;
-      EXPECT_EQ(FindParameter(c.container, c.action, index), parameter) << c.name << ", index " << index;
+      EXPECT_EQ(AsLiteral(FindParameter(c.container, c.action, index)), parameter) << c.name << ", index " << index;
     }
   }
 }
@@ -211,9 +115,9 @@ TEST(ParameterTableTest, AnswersAsASearchByIDOnOddContainers) {
 TEST(ParameterTableTest, KnowsWhichContainerAndActionItReadLast) {
   platform::AtomTreeBuilder builder;
   auto first = builder.AddChild(platform::AtomTreeBuilder::kRoot, FourCC("actn"), 1);
-  builder.AddLeaf(first, kParameter, 1, EncodeParameter(std::string("first")));
+  builder.AddLeaf(first, kParameter, 1, EncodeParameter("first"));
   auto second = builder.AddChild(platform::AtomTreeBuilder::kRoot, FourCC("actn"), 2);
-  builder.AddLeaf(second, kParameter, 1, EncodeParameter(std::string("second")));
+  builder.AddLeaf(second, kParameter, 1, EncodeParameter("second"));
   builder.AddLeaf(second, kParameter, 2, EncodeParameter(int32_t{2}));
   platform::AtomContainer both = builder.Build();
   WiredAction other = BuildWiredAction(Action(FourCC("W911"), {{std::string("other"), std::nullopt}}));

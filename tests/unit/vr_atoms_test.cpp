@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/big_endian.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/vr_world.h"
 
 namespace pelo::vr {

@@ -22,7 +22,7 @@
 #include "host_doubles.h"
 #include "movie/back_buffer.h"
 #include "movie/vr_atoms.h"
-#include "platform/matrix.h"
+#include "pelo/platform/matrix.h"
 #include "player/model/movie.h"
 #include "player/model/vr_world.h"
 

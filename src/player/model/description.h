@@ -12,10 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "host/movie.h"
-#include "platform/fourcc.h"
-#include "platform/matrix.h"
-#include "platform/quickdraw.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/matrix.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::player {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 
 namespace pelo::player {
 

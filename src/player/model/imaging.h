@@ -28,9 +28,9 @@
 #include <string>
 #include <string_view>
 
-#include "host/imaging.h"
-#include "host/movie.h"
-#include "platform/quickdraw.h"
+#include "pelo/host/imaging.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/quickdraw.h"
 #include "player/model/description.h"
 
 namespace pelo::player {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/big_endian.h"
+#include "pelo/platform/big_endian.h"
 #include "player/model/conversions.h"
 #include "player/model/movie.h"
 #include "player/model/vr_world.h"

@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/controller.h"
-#include "host/movie.h"
-#include "platform/fourcc.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/call_record.h"
 #include "player/model/description.h"
 

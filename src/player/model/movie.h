@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/controller.h"
-#include "host/movie.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/movie.h"
 #include "player/model/call_record.h"
 #include "player/model/description.h"
 #include "player/model/edit_list.h"

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <utility>
 
-#include "platform/big_endian.h"
-#include "platform/fixed_point.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fixed_point.h"
 #include "player/model/movie.h"
 
 namespace pelo::player {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "host/movie.h"
-#include "platform/quickdraw.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::player {
 

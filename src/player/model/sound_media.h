@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
-#include "host/sound.h"
-#include "platform/fourcc.h"
+#include "pelo/host/sound.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/description.h"
 #include "player/model/media.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/big_endian.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/big_endian.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/conversions.h"
 #include "player/model/description.h"
 

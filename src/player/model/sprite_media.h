@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/movie.h"
-#include "platform/atoms.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/atoms.h"
 #include "player/model/description.h"
 #include "player/model/media.h"
 

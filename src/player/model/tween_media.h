@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/atoms.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/media.h"
 
 namespace pelo::player {

@@ -8,7 +8,7 @@
 #include <span>
 #include <utility>
 
-#include "platform/big_endian.h"
+#include "pelo/platform/big_endian.h"
 #include "player/model/conversions.h"
 #include "player/model/imaging.h"
 

@@ -40,10 +40,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/vr.h"
-#include "platform/atoms.h"
-#include "platform/fourcc.h"
-#include "platform/quickdraw.h"
+#include "pelo/host/vr.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/platform/fourcc.h"
+#include "pelo/platform/quickdraw.h"
 #include "player/model/call_record.h"
 
 namespace pelo::player {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "component/entry.h"
-#include "host/controller.h"
-#include "host/system.h"
-#include "platform/atoms.h"
+#include "pelo/component.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/system.h"
+#include "pelo/platform/atoms.h"
 
 namespace pelo::player {
 

@@ -16,14 +16,14 @@ void PlayerController::Attach(PlayerMovie* movie, ControllerHost* host) {
 
 PlayerMovie* PlayerController::Movie() const { return movie_ ? playerMovie_ : nullptr; }
 
-std::optional<ParameterView> PlayerController::Evaluate(const host::ParameterRequest& request) {
+std::optional<ParameterValue> PlayerController::Evaluate(const host::ParameterRequest& request) {
   if (!request.container) return std::nullopt;
   return parameters_.Find(*request.container, request.action, request.index);
 }
 
 bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32_t& value) {
   if (observer_) observer_->ParameterFetched(request, 'i');
-  std::optional<ParameterView> parameter = Evaluate(request);
+  std::optional<ParameterValue> parameter = Evaluate(request);
   if (!parameter) return false;
   value = ParameterAsInteger(*parameter);
   return true;
@@ -31,7 +31,7 @@ bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32
 
 bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& value) {
   if (observer_) observer_->ParameterFetched(request, 'f');
-  std::optional<ParameterView> parameter = Evaluate(request);
+  std::optional<ParameterValue> parameter = Evaluate(request);
   if (!parameter) return false;
   value = ParameterAsFloat(*parameter);
   return true;
@@ -39,7 +39,7 @@ bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& 
 
 bool PlayerController::FetchText(const host::ParameterRequest& request, std::string& text) {
   if (observer_) observer_->ParameterFetched(request, 's');
-  std::optional<ParameterView> parameter = Evaluate(request);
+  std::optional<ParameterValue> parameter = Evaluate(request);
   if (!parameter) return false;
   // Into the caller's string, which keeps what it has allocated.
   if (const auto* bytes = std::get_if<std::string_view>(&*parameter)) {

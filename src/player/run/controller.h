@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/controller.h"
-#include "host/movie.h"
+#include "pelo/host/controller.h"
+#include "pelo/host/movie.h"
 #include "player/run/wired_action.h"
 
 namespace pelo::player {
@@ -68,7 +68,7 @@ class PlayerController : public host::Controller {
   PlayerMovie* playerMovie_ = nullptr;  // the same, as the player's own; valid while movie_ is
   ControllerHost* host_ = nullptr;
 
-  std::optional<ParameterView> Evaluate(const host::ParameterRequest& request);
+  std::optional<ParameterValue> Evaluate(const host::ParameterRequest& request);
   PlayerMovie* Movie() const;
 };
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/files.h"
+#include "pelo/host/files.h"
 #include "player/run/dialogs.h"
 
 namespace pelo::player {

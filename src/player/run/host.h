@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/system.h"
+#include "pelo/host/system.h"
 #include "player/model/imaging.h"
 #include "player/model/render.h"
 #include "player/run/dialogs.h"

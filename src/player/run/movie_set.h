@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/controller.h"
+#include "pelo/host/controller.h"
 #include "player/model/movie.h"
 #include "player/run/controller.h"
 #include "player/script/statements.h"

@@ -25,8 +25,8 @@
 #include <span>
 #include <string>
 
-#include "host/printing.h"
-#include "platform/quickdraw.h"
+#include "pelo/host/printing.h"
+#include "pelo/platform/quickdraw.h"
 #include "player/model/render.h"
 #include "player/run/dialogs.h"
 

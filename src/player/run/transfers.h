@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/transfer.h"
+#include "pelo/host/transfer.h"
 
 namespace pelo::player {
 

@@ -1,49 +1,28 @@
 #pragma once
-// Wired actions as the player sends them: an atom container with one action atom that
-// holds the command code, one 'parm' atom per argument and the 'TARG' atoms.
-//
-//   'actn' 1
-//     'whic' 1     the command code, 4 bytes big-endian
-//     'parm' i     argument i (from 1): a tag byte, then the value
-//                    'i' + 4 bytes big-endian int32, 'f' + 4 bytes big-endian float bits,
-//                    's' + the raw bytes
-//     'TARG' i     4 bytes big-endian track ID, for an argument written with @TRACK
+// Wired actions as the player sends them: a script's action statement built with the
+// public builder (pelo/wired_action.h), and the parameters its controller evaluates.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
-#include "platform/atoms.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/wired_action.h"
 #include "player/script/script.h"
 
 namespace pelo::player {
 
-struct WiredAction {
-  platform::AtomContainer container;
-  platform::Atom action = platform::kNoAtom;
-};
+using pelo::WiredAction;
 
-// Writes the container bytes straight from the statement, in one allocation. The atoms
-// are the ones an AtomTreeBuilder would write for the same children added in the same
-// order ('whic', then each 'parm' followed by its 'TARG'): children past the 65535 an
-// atom can count, or past what an Atom can address, are left out as it leaves them out.
+// The code, then one parameter per argument, with its 'TARG' atom for an argument written
+// with @TRACK.
 WiredAction BuildWiredAction(const ActionStatement& statement);
 
-// A parameter as the container holds it: numbers decoded, text still in the bytes.
-using ParameterView = std::variant<int32_t, float, std::string_view>;
-
-std::vector<uint8_t> EncodeParameter(const Literal& value);
-std::optional<ParameterView> DecodeParameterView(std::span<const uint8_t> data);
-std::optional<Literal> DecodeParameter(std::span<const uint8_t> data);
-
-// The parameter atom `index` (from 1) of the action, decoded; nothing when it is absent.
-std::optional<Literal> FindParameter(const platform::AtomContainer& container, platform::Atom action,
-                                     int32_t index);
+// A literal as a parameter's value; its text is the literal's.
+ParameterValue ValueOf(const Literal& literal);
 
 // Every parameter of one action, found in one pass over its children and remembered by
 // the container's serial number and the action's atom, so that each fetch after the
@@ -52,8 +31,8 @@ std::optional<Literal> FindParameter(const platform::AtomContainer& container, p
 class ParameterTable {
  public:
   // Text points into the container's bytes.
-  std::optional<ParameterView> Find(const platform::AtomContainer& container, platform::Atom action,
-                                    int32_t index);
+  std::optional<ParameterValue> Find(const platform::AtomContainer& container, platform::Atom action,
+                                     int32_t index);
 
  private:
   enum class Kind : uint8_t { kAbsent, kMalformed, kInteger, kFloat, kText };
@@ -77,9 +56,9 @@ class ParameterTable {
 // A parameter evaluated as another type: a float as an integer is truncated toward zero
 // and saturated; a string as a number is its leading number (0 when there is none); a
 // number as text is its decimal text, a float in its shortest form.
-int32_t ParameterAsInteger(const ParameterView& value);
-float ParameterAsFloat(const ParameterView& value);
-std::string ParameterAsText(const ParameterView& value);
+int32_t ParameterAsInteger(const ParameterValue& value);
+float ParameterAsFloat(const ParameterValue& value);
+std::string ParameterAsText(const ParameterValue& value);
 int32_t ParameterAsInteger(const Literal& value);
 float ParameterAsFloat(const Literal& value);
 std::string ParameterAsText(const Literal& value);

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "component/command_table.h"
-#include "platform/fourcc.h"
+#include "pelo/platform/fourcc.h"
 #include "player/script/command_code.h"
 
 namespace pelo::player {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/fixed_point.h"
-#include "platform/matrix.h"
-#include "platform/quickdraw.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/matrix.h"
+#include "pelo/platform/quickdraw.h"
 #include "player/script/statements.h"
 
 namespace pelo::player {

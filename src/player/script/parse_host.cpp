@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/dates.h"
+#include "pelo/platform/dates.h"
 #include "player/script/parse_context.h"
 #include "player/script/statement_parsers.h"
 

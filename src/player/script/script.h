@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "host/movie.h"
+#include "pelo/host/movie.h"
 #include "player/script/statements.h"
 
 namespace pelo::player {

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "host/movie.h"
-#include "platform/quickdraw.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/quickdraw.h"
 #include "player/model/description.h"
 
 namespace pelo::player {

@@ -12,13 +12,15 @@
 #include <string>
 #include <string_view>
 
+#include "pelo/export.h"
+
 namespace pelo::host {
 
 // How the component ended a transfer, which the host may show.
 enum class TransferEnd { kFinished, kFailed, kCancelled };
 
 // The source of a transfer.
-class TransferReader {
+class PELO_API TransferReader {
  public:
   enum class State {
     kOpening,  // the answer's head has not arrived yet
@@ -52,7 +54,7 @@ class TransferReader {
 };
 
 // The destination of a transfer: a file, or the component's own memory.
-class TransferWriter {
+class PELO_API TransferWriter {
  public:
   // A writer that was not committed leaves nothing behind.
   virtual ~TransferWriter() = default;
@@ -67,7 +69,7 @@ class TransferWriter {
   virtual bool Commit() = 0;
 };
 
-class TransferService {
+class PELO_API TransferService {
  public:
   virtual ~TransferService() = default;
   // A reader of the URL, whose state says whether it could open; null when the host does

@@ -12,14 +12,15 @@
 #include <optional>
 #include <span>
 
-#include "host/movie.h"
-#include "platform/quickdraw.h"
+#include "pelo/export.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::host {
 
 // What a track shows at one time, as a picture: its frame is where the track lies in its
 // movie. The track draws whatever its usage says.
-class TrackPicture {
+class PELO_API TrackPicture {
  public:
   virtual ~TrackPicture() = default;
   virtual platform::Rect Frame() const = 0;
@@ -27,7 +28,7 @@ class TrackPicture {
 
 // A copy of a movie made to print it: only the tracks it was asked to print show, and it
 // starts at its beginning, played into a picture of its natural bounds.
-class MovieSnapshot {
+class PELO_API MovieSnapshot {
  public:
   virtual ~MovieSnapshot() = default;
   virtual platform::Rect NaturalBounds() const = 0;
@@ -38,7 +39,7 @@ class MovieSnapshot {
 };
 
 // Where one page draws.
-class PageDrawing {
+class PELO_API PageDrawing {
  public:
   virtual ~PageDrawing() = default;
   // The picture scaled into the destination, in the page's coordinates.
@@ -47,7 +48,7 @@ class PageDrawing {
   virtual void DrawMovie(MovieSnapshot& movie, TimeValue time, const platform::Rect& box) = 0;
 };
 
-class PrintPage {
+class PELO_API PrintPage {
  public:
   virtual ~PrintPage() = default;
   // The page's rectangle, in the coordinates its drawing takes.
@@ -58,7 +59,7 @@ class PrintPage {
 
 // One job's session: its page format and print settings with the session's defaults.
 // Destroying it releases them, ending a document that is still open.
-class PrintSession {
+class PELO_API PrintSession {
  public:
   virtual ~PrintSession() = default;
   // Each true when the user accepts, false when the user cancels.
@@ -71,7 +72,7 @@ class PrintSession {
   virtual void EndDocument() = 0;
 };
 
-class Printing {
+class PELO_API Printing {
  public:
   virtual ~Printing() = default;
   // Null when no session can be made.

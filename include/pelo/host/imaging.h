@@ -7,14 +7,15 @@
 #include <memory>
 #include <optional>
 
-#include "host/movie.h"
-#include "platform/quickdraw.h"
+#include "pelo/export.h"
+#include "pelo/host/movie.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::host {
 
 // An offscreen graphics world: pixels of a depth over a rectangle, which the component
 // owns once the host has made it.
-class Offscreen {
+class PELO_API Offscreen {
  public:
   virtual ~Offscreen() = default;
   virtual platform::Rect Bounds() const = 0;
@@ -24,7 +25,7 @@ class Offscreen {
 };
 
 // Where drawing goes: the back buffer while the VR instance paints it, or a window.
-class Port {
+class PELO_API Port {
  public:
   virtual ~Port() = default;
   // The port's own top-left corner, in the coordinates destinations are given in.
@@ -36,14 +37,14 @@ class Port {
 
 // Told after a track has drawn into the offscreen it was given (the track transfer
 // procedure), with the port the track's own picture would have gone to.
-class TrackDrawnObserver {
+class PELO_API TrackDrawnObserver {
  public:
   virtual ~TrackDrawnObserver() = default;
   virtual void TrackDrew(Track& track, Port& port) = 0;
 };
 
 // The drawing a host offers beyond its movies.
-class Imaging {
+class PELO_API Imaging {
  public:
   virtual ~Imaging() = default;
   // A new offscreen over the bounds at the depth, pixels locked; null when none can be made.

@@ -13,9 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/atoms.h"
-#include "platform/quickdraw.h"
-#include "platform/region.h"
+#include "pelo/export.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/platform/quickdraw.h"
+#include "pelo/platform/region.h"
 
 namespace pelo::host {
 
@@ -36,13 +37,13 @@ struct BackBufferArea {
 // The component's side of the back buffer: the host calls it when it draws the area,
 // with the back buffer as the port; it answers the flags out (1: it drew). Flags in: 1
 // the area is visible, 2 the back buffer was refreshed.
-class BackBufferPainter {
+class PELO_API BackBufferPainter {
  public:
   virtual ~BackBufferPainter() = default;
   virtual uint32_t PaintBackBuffer(uint32_t flagsIn, Port& backBuffer) = 0;
 };
 
-class VRInstance {
+class PELO_API VRInstance {
  public:
   virtual ~VRInstance() = default;
 

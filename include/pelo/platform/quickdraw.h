@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "pelo/export.h"
+
 namespace pelo::platform {
 
 constexpr int32_t kMinCoordinate = -32768;
@@ -38,28 +40,28 @@ constexpr int16_t PinToCoordinate(int64_t value) {
                                                        : value);
 }
 
-bool EmptyRect(const Rect& rect);
+PELO_API bool EmptyRect(const Rect& rect);
 // Field by field: two different empty rectangles are not equal.
-bool EqualRect(const Rect& a, const Rect& b);
-bool PtInRect(Point point, const Rect& rect);
+PELO_API bool EqualRect(const Rect& a, const Rect& b);
+PELO_API bool PtInRect(Point point, const Rect& rect);
 
-void OffsetRect(Rect& rect, int16_t dh, int16_t dv);
+PELO_API void OffsetRect(Rect& rect, int16_t dh, int16_t dv);
 // Positive distances shrink, negative ones grow; a result that is empty becomes the
 // empty rectangle.
-void InsetRect(Rect& rect, int16_t dh, int16_t dv);
+PELO_API void InsetRect(Rect& rect, int16_t dh, int16_t dv);
 // The overlap of two rectangles; false, with the empty rectangle, when they do not
 // overlap or either is empty. `result` may be `a` or `b`.
-bool SectRect(const Rect& a, const Rect& b, Rect& result);
+PELO_API bool SectRect(const Rect& a, const Rect& b, Rect& result);
 // The smallest rectangle around both, empty ones included as they are: the union with
 // an empty rectangle still reaches out to its corners. `result` may be `a` or `b`.
-void UnionRect(const Rect& a, const Rect& b, Rect& result);
+PELO_API void UnionRect(const Rect& a, const Rect& b, Rect& result);
 
 // Places the point where it lies relative to `source` at the same place relative to
 // `destination`: on each axis, destination start + floor((coordinate - source start) ×
 // destination extent / source extent), pinned to the plane. An axis whose source
 // extent is 0 maps every coordinate to the destination start.
-void MapPt(Point& point, const Rect& source, const Rect& destination);
+PELO_API void MapPt(Point& point, const Rect& source, const Rect& destination);
 // Both corners through MapPt.
-void MapRect(Rect& rect, const Rect& source, const Rect& destination);
+PELO_API void MapRect(Rect& rect, const Rect& source, const Rect& destination);
 
 }  // namespace pelo::platform

@@ -16,8 +16,9 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/fixed_point.h"
-#include "platform/quickdraw.h"
+#include "pelo/export.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::platform {
 
@@ -37,36 +38,36 @@ enum class MatrixType : int16_t {
   kPerspective = 6,      // u or v not 0, or w not 1
 };
 
-void SetIdentityMatrix(MatrixRecord& m);
-MatrixType GetMatrixType(const MatrixRecord& m);
+PELO_API void SetIdentityMatrix(MatrixRecord& m);
+PELO_API MatrixType GetMatrixType(const MatrixRecord& m);
 
 // Each of these follows m with one more transformation: m becomes m × T.
-void TranslateMatrix(MatrixRecord& m, Fixed dx, Fixed dy);
-void ScaleMatrix(MatrixRecord& m, Fixed scaleX, Fixed scaleY, Fixed aboutX, Fixed aboutY);
+PELO_API void TranslateMatrix(MatrixRecord& m, Fixed dx, Fixed dy);
+PELO_API void ScaleMatrix(MatrixRecord& m, Fixed scaleX, Fixed scaleY, Fixed aboutX, Fixed aboutY);
 // Positive degrees turn clockwise on the screen (from the right-pointing axis toward the
 // downward one) about the point.
-void RotateMatrix(MatrixRecord& m, Fixed degrees, Fixed aboutX, Fixed aboutY);
+PELO_API void RotateMatrix(MatrixRecord& m, Fixed degrees, Fixed aboutX, Fixed aboutY);
 // x' = x + skewX·(y - aboutY), y' = y + skewY·(x - aboutX).
-void SkewMatrix(MatrixRecord& m, Fixed skewX, Fixed skewY, Fixed aboutX, Fixed aboutY);
+PELO_API void SkewMatrix(MatrixRecord& m, Fixed skewX, Fixed skewY, Fixed aboutX, Fixed aboutY);
 
 // b = a × b: `a` applies first. `a` and `b` may be the same matrix.
-void ConcatMatrix(const MatrixRecord& a, MatrixRecord& b);
+PELO_API void ConcatMatrix(const MatrixRecord& a, MatrixRecord& b);
 
 // False, leaving `inverse` as it was, when `m` is singular or its inverse has an
 // element that 32 bits cannot hold (a nearly singular matrix). `inverse` may be `m`.
-bool InverseMatrix(const MatrixRecord& m, MatrixRecord& inverse);
+PELO_API bool InverseMatrix(const MatrixRecord& m, MatrixRecord& inverse);
 
 // Each point through the matrix, rounded to the nearest coordinate (halves upward) and
 // pinned to the plane. A point that a perspective matrix sends to infinity (w' = 0)
 // goes to the plane's edge in the direction of its numerator, or stays 0.
-void TransformPoints(const MatrixRecord& m, std::span<Point> points);
+PELO_API void TransformPoints(const MatrixRecord& m, std::span<Point> points);
 // The rectangle becomes the bounding box of its four transformed corners. True when
 // that box is the exact image (the matrix only scales and translates).
-bool TransformRect(const MatrixRecord& m, Rect& rect);
+PELO_API bool TransformRect(const MatrixRecord& m, Rect& rect);
 
 // The scale-and-translate matrix that maps `source` onto `destination`: scales are
 // the 16.16 ratios of the extents (FixedRatio; an extent of 0 saturates), and the
 // translation takes the source's top-left exactly onto the destination's.
-void RectMatrix(MatrixRecord& m, const Rect& source, const Rect& destination);
+PELO_API void RectMatrix(MatrixRecord& m, const Rect& source, const Rect& destination);
 
 }  // namespace pelo::platform

@@ -20,7 +20,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/quickdraw.h"
+#include "pelo/export.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::platform {
 
@@ -28,7 +29,7 @@ namespace pelo::platform {
 // operations whose result grows with the product of their inputs' sizes.
 constexpr size_t kMaxRegionRectangles = size_t{1} << 22;
 
-class Region {
+class PELO_API Region {
  public:
   Region();  // empty
   explicit Region(const Rect& rect);  // as RectRgn
@@ -54,29 +55,29 @@ class Region {
   friend struct RegionAccess;
 };
 
-void SetEmptyRgn(Region& region);
-void RectRgn(Region& region, const Rect& rect);  // an empty rectangle gives the empty region
-bool EmptyRgn(const Region& region);
-bool EqualRgn(const Region& a, const Region& b);
-bool PtInRgn(Point point, const Region& region);
-Rect GetRegionBounds(const Region& region);  // (0, 0, 0, 0) when empty
+PELO_API void SetEmptyRgn(Region& region);
+PELO_API void RectRgn(Region& region, const Rect& rect);  // an empty rectangle gives the empty region
+PELO_API bool EmptyRgn(const Region& region);
+PELO_API bool EqualRgn(const Region& a, const Region& b);
+PELO_API bool PtInRgn(Point point, const Region& region);
+PELO_API Rect GetRegionBounds(const Region& region);  // (0, 0, 0, 0) when empty
 
-bool SectRgn(const Region& a, const Region& b, Region& result);
-bool UnionRgn(const Region& a, const Region& b, Region& result);
-bool DiffRgn(const Region& a, const Region& b, Region& result);  // a minus b
-bool XorRgn(const Region& a, const Region& b, Region& result);
+PELO_API bool SectRgn(const Region& a, const Region& b, Region& result);
+PELO_API bool UnionRgn(const Region& a, const Region& b, Region& result);
+PELO_API bool DiffRgn(const Region& a, const Region& b, Region& result);  // a minus b
+PELO_API bool XorRgn(const Region& a, const Region& b, Region& result);
 
 // Moves the region; what would leave the plane is clipped off.
-bool OffsetRgn(Region& region, int16_t dh, int16_t dv);
+PELO_API bool OffsetRgn(Region& region, int16_t dh, int16_t dv);
 // Moves every edge inward by dh horizontally and dv vertically (outward for negative
 // distances), the horizontal distance first: a pixel stays when the dh pixels on either
 // side of it on its row are in the region too, then likewise along columns by dv.
 // Growing stops at the edge of the plane.
-bool InsetRgn(Region& region, int16_t dh, int16_t dv);
+PELO_API bool InsetRgn(Region& region, int16_t dh, int16_t dv);
 // Scales and moves the region so that `source` maps onto `destination`: every edge
 // goes where MapPt takes it. An empty `source` or `destination` leaves nothing to map
 // onto, and the region becomes empty.
-bool MapRgn(Region& region, const Rect& source, const Rect& destination);
+PELO_API bool MapRgn(Region& region, const Rect& source, const Rect& destination);
 
 // The flattened region data, big-endian:
 //   size       16 bits, the byte count of the whole data (saturated at 65535 for the
@@ -90,7 +91,7 @@ bool MapRgn(Region& region, const Rect& source, const Rect& destination);
 // the bounds (0, 0, 0, 0). An inversion point toggles every pixel to its right and
 // below; points on the plane's last column or row (32767) toggle only pixels outside
 // every region and are not written, which keeps 0x7FFF free for the terminators.
-std::vector<uint8_t> RgnToHandle(const Region& region);
+PELO_API std::vector<uint8_t> RgnToHandle(const Region& region);
 
 enum class RegionDataError {
   kNone,
@@ -112,6 +113,6 @@ enum class RegionDataError {
 // The region that RgnToHandle wrote as `data`, or nothing when `data` is anything else;
 // `error` then says why. Work and memory are bounded by the data's length and
 // kMaxRegionRectangles.
-std::optional<Region> HandleToRgn(std::span<const uint8_t> data, RegionDataError* error = nullptr);
+PELO_API std::optional<Region> HandleToRgn(std::span<const uint8_t> data, RegionDataError* error = nullptr);
 
 }  // namespace pelo::platform

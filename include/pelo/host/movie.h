@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/atoms.h"
-#include "platform/fixed_point.h"
-#include "platform/matrix.h"
-#include "platform/quickdraw.h"
+#include "pelo/export.h"
+#include "pelo/platform/atoms.h"
+#include "pelo/platform/fixed_point.h"
+#include "pelo/platform/matrix.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::host {
 
@@ -45,7 +46,7 @@ class VideoMedia;
 class Sound;
 
 // Gives whoever remembers the object a token that expires with it.
-class Disposable {
+class PELO_API Disposable {
  public:
   Disposable() : alive_(std::make_shared<char>(0)) {}
   Disposable(const Disposable&) = delete;
@@ -97,7 +98,7 @@ struct GraphicsMode {
 };
 
 // What a track's media handler offers.
-class Media {
+class PELO_API Media {
  public:
   virtual ~Media() = default;
   virtual MediaType Type() const = 0;
@@ -129,7 +130,7 @@ class Media {
 
 // Sprite media: the action variables and the sprites of a sprite track. Sprites are found
 // by index (from 1) and by ID.
-class SpriteMedia : public Media {
+class PELO_API SpriteMedia : public Media {
  public:
   virtual void SetActionVariable(int32_t variableID, float value) = 0;
   virtual void SetActionVariableToString(int32_t variableID, std::string_view text) = 0;
@@ -181,7 +182,7 @@ class SpriteMedia : public Media {
 };
 
 // Text media: the text sample shown at a media time, and the samples themselves.
-class TextMedia : public Media {
+class PELO_API TextMedia : public Media {
  public:
   // The text of the sample that covers the media time; nothing when no sample does.
   virtual std::optional<std::string> TextAt(int32_t mediaTime) const = 0;
@@ -202,7 +203,7 @@ class TextMedia : public Media {
 };
 
 // The media of a movie track: the movie it plays and that movie's controller.
-class MovieMedia : public Media {
+class PELO_API MovieMedia : public Media {
  public:
   virtual Movie* ChildMovie() { return nullptr; }
   virtual Controller* ChildController() { return nullptr; }
@@ -214,7 +215,7 @@ class MovieMedia : public Media {
 
 // Video media: the frame rate its statistics measure, and the depth of its first sample
 // description.
-class VideoMedia : public Media {
+class PELO_API VideoMedia : public Media {
  public:
   virtual std::optional<Fixed> MeasuredFrameRate() const { return std::nullopt; }
   virtual void ResetStatistics() {}
@@ -222,7 +223,7 @@ class VideoMedia : public Media {
   VideoMedia* AsVideo() override { return this; }
 };
 
-class Track : public Disposable {
+class PELO_API Track : public Disposable {
  public:
   virtual TrackID ID() const = 0;
   // The track's 'name' user data, at most 255 bytes; empty when it has none.
@@ -267,7 +268,7 @@ constexpr int32_t kPlaythroughOK = 20000;
 constexpr int32_t kComplete = 100000;
 }  // namespace load_state
 
-class Movie : public Disposable {
+class PELO_API Movie : public Disposable {
  public:
   virtual int32_t TimeScale() const = 0;
   virtual int32_t CurrentTime() const = 0;

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/atoms.h"
+#include "pelo/export.h"
+#include "pelo/platform/atoms.h"
 
 namespace pelo::host {
 
@@ -23,7 +24,7 @@ struct ParameterRequest {
   int32_t index = 1;  // from 1
 };
 
-class Controller {
+class PELO_API Controller {
  public:
   virtual ~Controller() = default;
   // Evaluate a parameter as a 32-bit integer, a 32-bit float or text. A failed fetch

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pelo/export.h"
+
 namespace pelo::host {
 
 struct Volume {
@@ -25,7 +27,7 @@ struct FileFacts {
   std::string firstBytes;   // of a file, at most its first four
 };
 
-class FileServices {
+class PELO_API FileServices {
  public:
   virtual ~FileServices() = default;
   // The folder that file URLs start at: file:///a/b names the item a/b inside it.

@@ -9,16 +9,17 @@
 #include <string>
 #include <string_view>
 
-#include "host/files.h"
-#include "host/imaging.h"
-#include "host/printing.h"
-#include "host/transfer.h"
-#include "platform/dates.h"
-#include "platform/quickdraw.h"
+#include "pelo/export.h"
+#include "pelo/host/files.h"
+#include "pelo/host/imaging.h"
+#include "pelo/host/printing.h"
+#include "pelo/host/transfer.h"
+#include "pelo/platform/dates.h"
+#include "pelo/platform/quickdraw.h"
 
 namespace pelo::host {
 
-class Clock {
+class PELO_API Clock {
  public:
   virtual ~Clock() = default;
   // Ticks of 1/60 s since start-up; wraps around as an unsigned 32-bit count.
@@ -27,16 +28,17 @@ class Clock {
   virtual uint32_t SecondsSince1904() const = 0;
 };
 
-class SystemInfo {
+// Each query has an answer for a host that cannot be asked: 0, nothing, English.
+class PELO_API SystemInfo {
  public:
   virtual ~SystemInfo() = default;
-  virtual int32_t ProcessorSpeedMHz() const = 0;
+  virtual int32_t ProcessorSpeedMHz() const { return 0; }
   // Free bytes of the default volume, or nothing when the volume cannot be asked.
-  virtual std::optional<uint64_t> FreeDiskBytes() const = 0;
+  virtual std::optional<uint64_t> FreeDiskBytes() const { return std::nullopt; }
   // The name of the process that hosts the component, or nothing when it cannot be asked.
-  virtual std::optional<std::string> HostProcessName() const = 0;
-  virtual int32_t SystemScriptLanguage() const = 0;
-  virtual void Beep() = 0;
+  virtual std::optional<std::string> HostProcessName() const { return std::nullopt; }
+  virtual int32_t SystemScriptLanguage() const { return 0; }  // the runtime's language code
+  virtual void Beep() {}
   // The area of the main screen that windows may take, in global coordinates; nothing
   // when it cannot be asked.
   virtual std::optional<platform::Rect> MainScreenArea() const { return std::nullopt; }
@@ -44,26 +46,31 @@ class SystemInfo {
   virtual platform::DateConventions DateConventions() const { return {"en_US_POSIX", "Etc/UTC"}; }
 };
 
-class Clipboard {
+// A host without a clipboard holds no text and drops what is put there.
+class PELO_API Clipboard {
  public:
   virtual ~Clipboard() = default;
-  virtual bool HoldsText() const = 0;
-  virtual std::optional<std::string> Text() const = 0;
-  virtual void Clear() = 0;
-  virtual void PutText(std::string_view text) = 0;
+  virtual bool HoldsText() const { return false; }
+  virtual std::optional<std::string> Text() const { return std::nullopt; }
+  virtual void Clear() {}
+  virtual void PutText(std::string_view /*text*/) {}
 };
 
-class EventLoop {
+// The main event loop's timers. A host without an event loop never fires one: events
+// and print jobs then never run, and a transfer moves only when its URL's status is asked.
+class PELO_API EventLoop {
  public:
   using TimerID = uint64_t;
   virtual ~EventLoop() = default;
   // A repeating timer: first firing after firstDelay seconds, then every interval seconds.
-  virtual TimerID InstallTimer(double firstDelay, double interval, std::function<void()> fire) = 0;
-  virtual void RemoveTimer(TimerID timer) = 0;
+  virtual TimerID InstallTimer(double /*firstDelay*/, double /*interval*/, std::function<void()> /*fire*/) {
+    return 0;
+  }
+  virtual void RemoveTimer(TimerID /*timer*/) {}
 };
 
 // Everything the host offers an instance beyond its movies.
-class Host {
+class PELO_API Host {
  public:
   virtual ~Host() = default;
   // How much memory an instance's objects may hold; nothing leaves the component's own
@@ -92,16 +99,26 @@ class Host {
     static Printing none;
     return none;
   }
+  // The one service every host gives.
   virtual Clock& GetClock() = 0;
-  virtual SystemInfo& GetSystemInfo() = 0;
-  virtual Clipboard& GetClipboard() = 0;
-  virtual EventLoop& GetEventLoop() = 0;
+  virtual SystemInfo& GetSystemInfo() {
+    static SystemInfo none;
+    return none;
+  }
+  virtual Clipboard& GetClipboard() {
+    static Clipboard none;
+    return none;
+  }
+  virtual EventLoop& GetEventLoop() {
+    static EventLoop none;
+    return none;
+  }
 };
 
 // The component instance as the runtime's component manager sees it: it keeps the
 // instance's globals, which the component makes at open, and hands them back with every
 // call.
-class ComponentInstance {
+class PELO_API ComponentInstance {
  public:
   virtual ~ComponentInstance() = default;
   virtual void SetGlobals(void* globals) = 0;

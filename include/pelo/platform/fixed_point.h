@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "pelo/export.h"
+
 namespace pelo::platform {
 
 using Fixed = int32_t;  // 16.16: value / 65536
@@ -22,37 +24,37 @@ constexpr int32_t kFixedMax = 0x7FFFFFFF;
 constexpr int32_t kFixedMin = -0x7FFFFFFF - 1;
 
 // Fixed × Fixed → Fixed; also Fixed × integer → integer (the scale of `b` carries over).
-Fixed FixMul(Fixed a, Fixed b);
+PELO_API Fixed FixMul(Fixed a, Fixed b);
 // Fixed / Fixed → Fixed; also integer / integer → Fixed.
-Fixed FixDiv(Fixed dividend, Fixed divisor);
+PELO_API Fixed FixDiv(Fixed dividend, Fixed divisor);
 // Fract × Fract → Fract; Fixed × Fract → Fixed.
-Fract FracMul(Fract a, Fract b);
+PELO_API Fract FracMul(Fract a, Fract b);
 // Fract / Fract → Fract; Fixed / Fixed → Fract.
-Fract FracDiv(Fract dividend, Fract divisor);
+PELO_API Fract FracDiv(Fract dividend, Fract divisor);
 
 // numerator / denominator as Fixed, for whole numbers of any 32-bit size (dimensions
 // beyond 32767 do not overflow on the way, as shifting them into Fixed first would).
-Fixed FixedRatio(int32_t numerator, int32_t denominator);
+PELO_API Fixed FixedRatio(int32_t numerator, int32_t denominator);
 
 // A whole number as Fixed, saturated outside -32768..32767.
-Fixed WholeToFixed(int32_t whole);
+PELO_API Fixed WholeToFixed(int32_t whole);
 // To whole units, rounding halves upward: adds 0x8000 and shifts right by 16.
-int32_t RoundFixedToWhole(Fixed value);
+PELO_API int32_t RoundFixedToWhole(Fixed value);
 
-Fract FixedToFract(Fixed value);  // saturated outside -2..2
-Fixed FractToFixed(Fract value);  // rounded
+PELO_API Fract FixedToFract(Fixed value);  // saturated outside -2..2
+PELO_API Fixed FractToFixed(Fract value);  // rounded
 
 // number × 65536 computed in single precision and truncated toward zero, as movies
 // hand numbers to matrices. Out of range saturates; not a number gives 0.
-Fixed FloatToFixed(float number);
+PELO_API Fixed FloatToFixed(float number);
 // value × 1/65536 in single precision.
-float FixedToFloat(Fixed value);
+PELO_API float FixedToFloat(Fixed value);
 
 // Wide intermediate arithmetic for routines built on these (matrices): exact products
 // of several 32-bit values, rounded and saturated once at the end.
 using WideInt = __int128;
 // numerator / denominator to the nearest integer, halves upward; denominator is not 0.
-WideInt RoundedQuotient(WideInt numerator, WideInt denominator);
+PELO_API WideInt RoundedQuotient(WideInt numerator, WideInt denominator);
 // value / 2^shift rounded the same way; shift is 1 to 126. An arithmetic right shift is
 // a division rounded toward -infinity.
 inline WideInt RoundedShift(WideInt value, int shift) { return (value + (WideInt{1} << (shift - 1))) >> shift; }

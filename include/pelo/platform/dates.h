@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "pelo/export.h"
+
 namespace pelo::platform {
 
 using LongDateTime = int64_t;
@@ -77,19 +79,19 @@ constexpr LongDateTime kEarliestCalendarTime = -150'000'000'000'000;
 constexpr LongDateTime kLatestCalendarTime = 150'000'000'000'000;
 
 // The fields of `time`, or nothing when its year lies outside the record's years.
-std::optional<LongDateRecord> LongSecondsToDate(LongDateTime time);
+PELO_API std::optional<LongDateRecord> LongSecondsToDate(LongDateTime time);
 
 // The fields among `checked` that are out of range: year outside the record's years, month
 // outside 1-12, day outside the month (of a good year and month, else 1-31), hour, minute or
 // second outside 0-23, 0-59, 0-59. Era, day of week, day of year, week of year and pm are
 // out of range when they differ from what the year, month, day and hour give.
-LongDateFields InvalidDateFields(const LongDateRecord& fields, LongDateFields checked);
+PELO_API LongDateFields InvalidDateFields(const LongDateRecord& fields, LongDateFields checked);
 
 // The long date-time named by the year, month, day, hour, minute and second of `fields`,
 // or nothing when a field among `checked` is out of range. Unchecked fields carry over
 // like a sum, as 90 minutes make an hour and a half and day 0 is the last day of the month
 // before; era, day of week, day of year, week of year and pm are only ever checked.
-std::optional<LongDateTime> ValidDate(const LongDateRecord& fields, LongDateFields checked);
+PELO_API std::optional<LongDateTime> ValidDate(const LongDateRecord& fields, LongDateFields checked);
 
 // Between local time in the conventions' zone and UTC, with the zone's rules for that
 // moment (daylight saving time included). Nothing for a zone the rules do not know, or a
@@ -97,20 +99,20 @@ std::optional<LongDateTime> ValidDate(const LongDateRecord& fields, LongDateFiel
 // repeats is read with the offset in force just before the change: a skipped 02:30 is the
 // same instant as 03:30 after clocks move forward one hour, and a repeated 02:30 is its
 // first occurrence, still in daylight saving time.
-std::optional<LongDateTime> ConvertLocalTimeToUTC(LongDateTime local, const DateConventions& conventions);
-std::optional<LongDateTime> ConvertUTCToLocalTime(LongDateTime utc, const DateConventions& conventions);
+PELO_API std::optional<LongDateTime> ConvertLocalTimeToUTC(LongDateTime local, const DateConventions& conventions);
+PELO_API std::optional<LongDateTime> ConvertUTCToLocalTime(LongDateTime utc, const DateConventions& conventions);
 
 // The time now, as local time in the conventions' zone.
-std::optional<LongDateTime> CurrentLocalTime(const DateConventions& conventions);
+PELO_API std::optional<LongDateTime> CurrentLocalTime(const DateConventions& conventions);
 
 // Whether the zone rules know the zone by that name ("Europe/Berlin", "UTC", "EST5EDT").
-bool IsKnownTimeZone(std::string_view zone);
+PELO_API bool IsKnownTimeZone(std::string_view zone);
 
 // The calendar library counts milliseconds since 1970 in a double. The middle of the
 // second stands for it, so that rounding far from 1970 (a few milliseconds at the ends of
 // the calendar span) never moves it into a neighbouring second.
-double MillisecondsSince1970(LongDateTime time);
+PELO_API double MillisecondsSince1970(LongDateTime time);
 // The second that holds `milliseconds`, or nothing outside the calendar span.
-std::optional<LongDateTime> LongDateTimeOfMilliseconds(double milliseconds);
+PELO_API std::optional<LongDateTime> LongDateTimeOfMilliseconds(double milliseconds);
 
 }  // namespace pelo::platform

@@ -1,8 +1,11 @@
 #pragma once
-// The component's one entry point, called by the component manager with a selector.
+// The component's one entry point, called by the component manager with a selector: a
+// host opens an instance, sends it wired actions and closes it, each through PeloComponent.
 
 #include <array>
 #include <cstdint>
+
+#include "pelo/export.h"
 
 namespace pelo {
 
@@ -33,9 +36,11 @@ constexpr ComponentResult kMemoryFull = -108;
 constexpr ComponentResult kBadSelector = -50;
 }  // namespace result
 
+// What the version selector answers: interface version 1, revision 3. The library's own
+// version is in pelo/version.h.
 constexpr ComponentResult kInterfaceVersion = 0x00010003;
 
 // `globals` is what the instance kept with SetGlobals at open (null before).
-ComponentResult PeloComponent(ComponentParameters& params, void* globals);
+PELO_API ComponentResult PeloComponent(ComponentParameters& params, void* globals);
 
 }  // namespace pelo

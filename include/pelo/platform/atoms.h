@@ -19,7 +19,8 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/fourcc.h"
+#include "pelo/export.h"
+#include "pelo/platform/fourcc.h"
 
 namespace pelo::platform {
 
@@ -37,7 +38,7 @@ constexpr AtomType kRootAtomType = FourCC("sean");
 // child that is cut short, smaller than a header or passes its parent's end ends the
 // parent's list of children (the children before it stay usable). A parent has at most
 // as many children as its child count says; bytes after them are ignored.
-class AtomContainer {
+class PELO_API AtomContainer {
  public:
   static constexpr size_t kHeaderSize = 20;  // of every atom
 
@@ -115,7 +116,7 @@ class AtomContainer {
 
 // Builds a tree in memory, then writes it in the container layout. Children keep the
 // order in which they were added.
-class AtomTreeBuilder {
+class PELO_API AtomTreeBuilder {
  public:
   using Node = int;
   static constexpr Node kRoot = 0;

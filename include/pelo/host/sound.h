@@ -10,7 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/fixed_point.h"
+#include "pelo/export.h"
+#include "pelo/platform/fixed_point.h"
 
 namespace pelo::host {
 
@@ -20,7 +21,7 @@ struct LevelMeter {
   uint8_t right = 0;
 };
 
-class Sound {
+class PELO_API Sound {
  public:
   virtual ~Sound() = default;
 

@@ -1,0 +1,4 @@
+// The minimal host as a program.
+extern "C" int RunHost();
+
+int main() { return RunHost(); }
