@@ -47,13 +47,13 @@ void DebugMessage(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W006"), "SetMessageLevel", "n", &SetMessageLevel},
-    {FourCC("W007"), "SetMessageTrack", "nn", &SetMessageTrack},
-    {FourCC("W00J"), "AppendObjectText", "nn", &AppendObjectText},
-    {FourCC("W00K"), "AppendString", "sn", &AppendString},
-    {FourCC("W00N"), "SetObjectText", "nn", &SetObjectText},
-    {FourCC("W00O"), "SetString", "sn", &SetString},
-    {FourCC("W00U"), "DebugMessage", "s", &DebugMessage},
+    {FourCC("W006"), "SetMessageLevel", "n", "level", &SetMessageLevel},
+    {FourCC("W007"), "SetMessageTrack", "nn", "target line-count", &SetMessageTrack},
+    {FourCC("W00J"), "AppendObjectText", "nn", "source-object destination-object", &AppendObjectText},
+    {FourCC("W00K"), "AppendString", "sn", "text destination-object", &AppendString},
+    {FourCC("W00N"), "SetObjectText", "nn", "source-object destination-object", &SetObjectText},
+    {FourCC("W00O"), "SetString", "sn", "text destination-object", &SetString},
+    {FourCC("W00U"), "DebugMessage", "s", "text", &DebugMessage},
 };
 
 }  // namespace

@@ -85,12 +85,12 @@ void LoadCookiesFromTrack(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W002"), "SaveCookies", "", &SaveCookies},
-    {FourCC("W003"), "LoadCookies", "", &LoadCookies},
-    {FourCC("W004"), "SetCookie", "ssn", &SetCookie},
-    {FourCC("W005"), "GetCookie", "ssn", &GetCookie},
-    {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", &SaveCookiesToTrack},
-    {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", &LoadCookiesFromTrack},
+    {FourCC("W002"), "SaveCookies", "", "", &SaveCookies},
+    {FourCC("W003"), "LoadCookies", "", "", &LoadCookies},
+    {FourCC("W004"), "SetCookie", "ssn", "application-id data-id value", &SetCookie},
+    {FourCC("W005"), "GetCookie", "ssn", "application-id data-id result", &GetCookie},
+    {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", "target application-id start duration", &SaveCookiesToTrack},
+    {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", "target application-id time", &LoadCookiesFromTrack},
 };
 
 }  // namespace
