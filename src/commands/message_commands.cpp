@@ -42,8 +42,11 @@ void SetString(Command& command) {
 
 void DebugMessage(Command& command) {
   ObjectContext& context = command.Context();
-  if (context.messageReportLevel >= message_level::kDebug && command.String(0))
+  if (!command.String(0)) return;
+  if (context.messageReportLevel >= message_level::kDebug)
     context.messages.Append(command.String(0));
+  else if (context.WithholdsWhileOff(message_level::kDebug))
+    context.withheldMessage(command.String(0));
 }
 
 const GlobalCommand kRows[] = {
