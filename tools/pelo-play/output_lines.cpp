@@ -71,34 +71,27 @@ std::optional<Quoted> ReadQuoted(std::string_view line, size_t start) {
   return std::nullopt;
 }
 
-// The bytes quoted as the player quotes them, with UTF-8 as it is.
-std::string QuoteUTF8(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+// The quoted text of the line that starts at `start` written again with its UTF-8 as it
+// is: every other byte keeps the very characters the player wrote for it.
+std::string QuoteUTF8(std::string_view line, size_t start, const Quoted& quoted) {
+  // Where each byte of the text is written in the line.
+  std::vector<std::string_view> written;
+  written.reserve(quoted.bytes.size());
+  for (size_t k = start + 1; k + 1 < quoted.end;) {
+    size_t length = line[k] != '\\' ? 1 : line[k + 1] == 'x' ? 4 : 2;
+    written.push_back(line.substr(k, length));
+    k += length;
+  }
   std::string text = "\"";
+  std::string_view bytes = quoted.bytes;
   for (size_t k = 0; k < bytes.size();) {
-    auto c = static_cast<uint8_t>(bytes[k]);
-    if (size_t length = c >= 0x80 ? UTF8Length(bytes.substr(k)) : 0) {
+    size_t length = static_cast<uint8_t>(bytes[k]) >= 0x80 ? UTF8Length(bytes.substr(k)) : 0;
+    if (length) {
       text.append(bytes.substr(k, length));
       k += length;
-      continue;
-    }
-    if (c == '"' || c == '\\') {
-      text += '\\';
-      text += static_cast<char>(c);
-    } else if (c == '\r') {
-      text += "\\r";
-    } else if (c == '\n') {
-      text += "\\n";
-    } else if (c == '\t') {
-      text += "\\t";
-    } else if (c >= 0x20 && c <= 0x7E) {
-      text += static_cast<char>(c);
     } else {
-      text += "\\x";
-      text += kHex[c >> 4];
-      text += kHex[c & 0xF];
+      text.append(written[k++]);
     }
-    ++k;
   }
   return text + "\"";
 }
@@ -266,7 +259,7 @@ std::string WithUTF8(std::string_view line) {
       out.append(line.substr(k));
       break;
     }
-    out += QuoteUTF8(quoted->bytes);
+    out += QuoteUTF8(line, k, *quoted);
     k = quoted->end;
   }
   return out;

@@ -402,7 +402,7 @@ constexpr StatementRule kStatements[] = {
 
       EXPR is numbers, strings ("..."), var(VAR) (the calling track's
       variable VAR), var(PATH,VAR) (of the sprite track PATH names) and object
-      names, joined by + - * / % (on 32-bit floats: 7 / 2 is 3.5; + joins two
+      names, joined by + - * / %% (on 32-bit floats: 7 / 2 is 3.5; + joins two
       strings), == != < <= > >= (strings compare byte by byte; a string and a
       number compare as numbers, the string read as its leading number), and,
       or and not (and binds tighter than or; not tighter than and, looser than
@@ -534,11 +534,14 @@ std::string StatementHelp(HelpSection section) {
     if (rule.section != section) continue;
     std::string_view lines = rule.help;
     if (lines.starts_with('\n')) lines.remove_prefix(1);
-    for (char c : lines) {
-      if (c == '%') {
-        text += rule.keyword;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (lines[k] != '%') {
+        text += lines[k];
+      } else if (k + 1 < lines.size() && lines[k + 1] == '%') {
+        text += '%';
+        ++k;
       } else {
-        text += c;
+        text += rule.keyword;
       }
     }
   }

@@ -37,7 +37,7 @@ struct StatementRule {
   StatementParse parse;
   HelpSection section;
   // Its lines in the help after a first line break (the table's rows show them as they
-  // are printed), where '%' stands for the keyword.
+  // are printed), where '%' stands for the keyword and "%%" for a '%'.
   std::string_view help;
 };
 
