@@ -36,13 +36,22 @@ const NameIndex& Index() {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// What a script may write for each of the commands that share a name: a class's command
+// by its qualified name (its code after it), a global command by its code alone, as
+// global commands have no name of their own to tell them apart.
 std::string Candidates(const std::vector<const CommandEntry*>& commands) {
   std::string text;
+  bool named = false;
   for (const CommandEntry* command : commands) {
     if (!text.empty()) text += ", ";
-    text += QualifiedName(*command) + " (" + FormatCommandCode(command->code) + ")";
+    if (command->owner) {
+      text += QualifiedName(*command) + " (" + FormatCommandCode(command->code) + ")";
+      named = true;
+    } else {
+      text += FormatCommandCode(command->code);
+    }
   }
-  return text;
+  return named ? text + " or its code" : text;
 }
 
 }  // namespace
@@ -83,8 +92,7 @@ NameLookup FindCommandNamed(std::string_view word) {
   auto found = index.names.find(word);
   if (found != index.names.end()) {
     if (found->second.size() == 1) return {found->second.front(), {}};
-    return {nullptr, "the name " + std::string(word) + " is shared: write one of " + Candidates(found->second) +
-                         " or its code"};
+    return {nullptr, "the name " + std::string(word) + " is shared: write one of " + Candidates(found->second)};
   }
   size_t dot = word.find('.');
   if (dot == std::string_view::npos || dot == 0) return {};

@@ -2,6 +2,7 @@
 // expressions and arguments they read: numbers, strings, sprite-track variables and
 // object names joined by operators.
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -302,9 +303,12 @@ uint32_t NextFreeID(const ParseContext& context, uint8_t topByte) {
 }
 
 std::string ClassChoices() {
-  std::string words;
-  for (const ClassDescription* owner : ScriptClasses()) words += (words.empty() ? "" : ", ") + ClassWord(*owner);
-  return words;
+  std::vector<std::string> words;
+  for (const ClassDescription* owner : ScriptClasses()) words.push_back(ClassWord(*owner));
+  std::sort(words.begin(), words.end());
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+  return text;
 }
 
 // The condition of if and while, the count of repeat: the rest of the line.
