@@ -3,14 +3,6 @@
 # page and completion; the host guide and the minimal host.
 include(CMakePackageConfigHelpers)
 
-# Installs FILE of the build as DESTINATION/NAME when the build has written it.
-function(pelo_install_if_built file destination name)
-  set(built ${PROJECT_BINARY_DIR}/${file})
-  install(CODE "if(EXISTS \"${built}\")
-    file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${destination}\" TYPE FILE RENAME \"${name}\" FILES \"${built}\")
-  endif()")
-endfunction()
-
 set(PELO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/pelo)
 set(PELO_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
@@ -57,10 +49,10 @@ install(FILES ${PROJECT_BINARY_DIR}/pelo.pc DESTINATION ${PELO_PKGCONFIG_DIR})
 
 if(PELO_PLAYER)
   install(TARGETS pelo-play RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # The man page and the completion come from the player's statement table; a build that
-  # has not written them installs without them.
-  pelo_install_if_built(pelo-play.1 ${CMAKE_INSTALL_MANDIR}/man1 pelo-play.1)
-  pelo_install_if_built(pelo-play.bash-completion ${CMAKE_INSTALL_DATADIR}/bash-completion/completions pelo-play)
+  # The man page and the completion, which the build writes from the player's statement table.
+  install(FILES ${PROJECT_BINARY_DIR}/pelo-play.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/pelo-play.bash-completion
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME pelo-play)
 endif()
 
 install(FILES README.md docs/embedding.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -109,22 +109,22 @@ void GetItemType(Command& command, PeloDictionary& dictionary) {
 }
 
 const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
-    {FourCC("W611"), "LoadFromMarkup", "nn", &LoadFromMarkup},
-    {FourCC("W612"), "SetObjectForKeyCopy", "nnn", &SetObjectForKey<true>},
-    {FourCC("W613"), "GetObjectForKeyCopy", "nnn", &GetObjectForKey<true>},
-    {FourCC("W614"), "RemoveObjectForKey", "nn", &RemoveObjectForKey},
-    {FourCC("W615"), "DoesKeyExist", "nnn", &DoesKeyExist},
-    {FourCC("W616"), "GetKeyForObject", "nnn", &GetKeyForObject},
-    {FourCC("W617"), "GetKeysAsList", "nn", &GetKeysAsList},
-    {FourCC("W618"), "GetObjectsAsListCopy", "nn", &GetObjectsAsList<true>},
-    {FourCC("W619"), "GetObjectCount", "nn", &WriteNumberOf<&PeloDictionary::GetObjectCount>},
-    {FourCC("W61:"), "ClearObjects", "n", &Call<&PeloDictionary::ClearObjects>},
-    {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", &GetObjectAtIndex<true>},
-    {FourCC("W61<"), "SetObjectForKeyShared", "nnn", &SetObjectForKey<false>},
-    {FourCC("W61="), "GetObjectForKeyShared", "nnn", &GetObjectForKey<false>},
-    {FourCC("W61>"), "GetObjectAtIndexShared", "nnn", &GetObjectAtIndex<false>},
-    {FourCC("W61?"), "GetItemType", "nnn", &GetItemType},
-    {FourCC("W61@"), "GetObjectsAsListShared", "nn", &GetObjectsAsList<false>},
+    {FourCC("W611"), "LoadFromMarkup", "nn", "dictionary markup", &LoadFromMarkup},
+    {FourCC("W612"), "SetObjectForKeyCopy", "nnn", "dictionary key item", &SetObjectForKey<true>},
+    {FourCC("W613"), "GetObjectForKeyCopy", "nnn", "dictionary key result", &GetObjectForKey<true>},
+    {FourCC("W614"), "RemoveObjectForKey", "nn", "dictionary key", &RemoveObjectForKey},
+    {FourCC("W615"), "DoesKeyExist", "nnn", "dictionary key result", &DoesKeyExist},
+    {FourCC("W616"), "GetKeyForObject", "nnn", "dictionary object key-result", &GetKeyForObject},
+    {FourCC("W617"), "GetKeysAsList", "nn", "dictionary result", &GetKeysAsList},
+    {FourCC("W618"), "GetObjectsAsListCopy", "nn", "dictionary result", &GetObjectsAsList<true>},
+    {FourCC("W619"), "GetObjectCount", "nn", "dictionary result", &WriteNumberOf<&PeloDictionary::GetObjectCount>},
+    {FourCC("W61:"), "ClearObjects", "n", "dictionary", &Call<&PeloDictionary::ClearObjects>},
+    {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", "dictionary index result", &GetObjectAtIndex<true>},
+    {FourCC("W61<"), "SetObjectForKeyShared", "nnn", "dictionary key item", &SetObjectForKey<false>},
+    {FourCC("W61="), "GetObjectForKeyShared", "nnn", "dictionary key result", &GetObjectForKey<false>},
+    {FourCC("W61>"), "GetObjectAtIndexShared", "nnn", "dictionary index result", &GetObjectAtIndex<false>},
+    {FourCC("W61?"), "GetItemType", "nnn", "dictionary index result", &GetItemType},
+    {FourCC("W61@"), "GetObjectsAsListShared", "nn", "dictionary result", &GetObjectsAsList<false>},
 };
 
 // A deep copy: each key copied, each object cloned. The order is the source's.

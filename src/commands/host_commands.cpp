@@ -66,19 +66,19 @@ void TriggerEvent(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W001"), "Beep", "", &Beep},
-    {FourCC("W00B"), "GetProcessorSpeed", "n", &GetProcessorSpeed},
-    {FourCC("W00D"), "ReturnZero", "n", &ReturnZero},
-    {FourCC("W00E"), "GetFreeDiskSpace", "n", &GetFreeDiskSpace},
-    {FourCC("W00G"), "GetHostName", "n", &GetHostName},
-    {FourCC("W00I"), "GetVersion", "n", &GetVersion},
-    {FourCC("W00P"), "TriggerEvent", "n", &TriggerEvent},
-    {FourCC("W00{"), "GetSystemLanguage", "n", &GetSystemLanguage},
-    {FourCC("W00\x8c"), "Ignore", "sn", &Ignore},
-    {FourCC("W00\x8d"), "Ignore", "s", &Ignore},
-    {FourCC("W00\x8f"), "ReturnZero", "sn", &ReturnZeroAt<1>},
-    {FourCC("W00\x90"), "ReturnZero", "snnn", &ReturnZeroAt<3>},
-    {FourCC("W00\x91"), "ReturnZero", "sn", &ReturnZeroAt<1>},
+    {FourCC("W001"), "Beep", "", "", &Beep},
+    {FourCC("W00B"), "GetProcessorSpeed", "n", "result", &GetProcessorSpeed},
+    {FourCC("W00D"), "ReturnZero", "n", "result", &ReturnZero},
+    {FourCC("W00E"), "GetFreeDiskSpace", "n", "result", &GetFreeDiskSpace},
+    {FourCC("W00G"), "GetHostName", "n", "result", &GetHostName},
+    {FourCC("W00I"), "GetVersion", "n", "result", &GetVersion},
+    {FourCC("W00P"), "TriggerEvent", "n", "object", &TriggerEvent},
+    {FourCC("W00{"), "GetSystemLanguage", "n", "result", &GetSystemLanguage},
+    {FourCC("W00\x8c"), "Ignore", "sn", "unused unused", &Ignore},
+    {FourCC("W00\x8d"), "Ignore", "s", "unused", &Ignore},
+    {FourCC("W00\x8f"), "ReturnZero", "sn", "unused result", &ReturnZeroAt<1>},
+    {FourCC("W00\x90"), "ReturnZero", "snnn", "unused unused unused result", &ReturnZeroAt<3>},
+    {FourCC("W00\x91"), "ReturnZero", "sn", "unused result", &ReturnZeroAt<1>},
 };
 
 }  // namespace

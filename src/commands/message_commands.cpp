@@ -42,18 +42,21 @@ void SetString(Command& command) {
 
 void DebugMessage(Command& command) {
   ObjectContext& context = command.Context();
-  if (context.messageReportLevel >= message_level::kDebug && command.String(0))
+  if (!command.String(0)) return;
+  if (context.messageReportLevel >= message_level::kDebug)
     context.messages.Append(command.String(0));
+  else if (context.WithholdsWhileOff(message_level::kDebug))
+    context.withheldMessage(command.String(0));
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W006"), "SetMessageLevel", "n", &SetMessageLevel},
-    {FourCC("W007"), "SetMessageTrack", "nn", &SetMessageTrack},
-    {FourCC("W00J"), "AppendObjectText", "nn", &AppendObjectText},
-    {FourCC("W00K"), "AppendString", "sn", &AppendString},
-    {FourCC("W00N"), "SetObjectText", "nn", &SetObjectText},
-    {FourCC("W00O"), "SetString", "sn", &SetString},
-    {FourCC("W00U"), "DebugMessage", "s", &DebugMessage},
+    {FourCC("W006"), "SetMessageLevel", "n", "level", &SetMessageLevel},
+    {FourCC("W007"), "SetMessageTrack", "nn", "target line-count", &SetMessageTrack},
+    {FourCC("W00J"), "AppendObjectText", "nn", "source-object destination-object", &AppendObjectText},
+    {FourCC("W00K"), "AppendString", "sn", "text destination-object", &AppendString},
+    {FourCC("W00N"), "SetObjectText", "nn", "source-object destination-object", &SetObjectText},
+    {FourCC("W00O"), "SetString", "sn", "text destination-object", &SetString},
+    {FourCC("W00U"), "DebugMessage", "s", "text", &DebugMessage},
 };
 
 }  // namespace

@@ -103,20 +103,20 @@ void GetMD5(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W00e"), "ShiftLeft16", "nnn", &ShiftLeft16},
-    {FourCC("W00f"), "ShiftRight16", "nnn", &ShiftRight16},
-    {FourCC("W00g"), "RotateLeft16", "nnn", &RotateLeft16},
-    {FourCC("W00h"), "RotateRight16", "nnn", &RotateRight16},
-    {FourCC("W00i"), "And16", "nnn", &And16},
-    {FourCC("W00j"), "Or16", "nnn", &Or16},
-    {FourCC("W00k"), "Not16", "nn", &Not16},
-    {FourCC("W00l"), "Xor16", "nnn", &Xor16},
-    {FourCC("W00m"), "SetBit16", "nnn", &SetBit16},
-    {FourCC("W00n"), "ClearBit16", "nnn", &ClearBit16},
-    {FourCC("W00o"), "TestBit16", "nnn", &TestBit16},
-    {FourCC("W00y"), "GetCharCode", "snn", &GetCharCode},
-    {FourCC("W00z"), "SetCharCode", "snnn", &SetCharCode},
-    {FourCC("W00\x8e"), "GetMD5", "sn", &GetMD5},
+    {FourCC("W00e"), "ShiftLeft16", "nnn", "value count result", &ShiftLeft16},
+    {FourCC("W00f"), "ShiftRight16", "nnn", "value count result", &ShiftRight16},
+    {FourCC("W00g"), "RotateLeft16", "nnn", "value count result", &RotateLeft16},
+    {FourCC("W00h"), "RotateRight16", "nnn", "value count result", &RotateRight16},
+    {FourCC("W00i"), "And16", "nnn", "a b result", &And16},
+    {FourCC("W00j"), "Or16", "nnn", "a b result", &Or16},
+    {FourCC("W00k"), "Not16", "nn", "value result", &Not16},
+    {FourCC("W00l"), "Xor16", "nnn", "a b result", &Xor16},
+    {FourCC("W00m"), "SetBit16", "nnn", "value bit result", &SetBit16},
+    {FourCC("W00n"), "ClearBit16", "nnn", "value bit result", &ClearBit16},
+    {FourCC("W00o"), "TestBit16", "nnn", "value bit result", &TestBit16},
+    {FourCC("W00y"), "GetCharCode", "snn", "text index result", &GetCharCode},
+    {FourCC("W00z"), "SetCharCode", "snnn", "text index code result", &SetCharCode},
+    {FourCC("W00\x8e"), "GetMD5", "sn", "text result", &GetMD5},
 };
 
 }  // namespace

@@ -82,19 +82,19 @@ const Tables& GetTables() {
     const Catalog& catalog = ComponentCatalog();
     for (const GlobalCommandTable* table : catalog.globalCommands)
       for (const GlobalCommand& row : *table)
-        built.entries.push_back({row.code, row.name, row.signature, 0, nullptr,
+        built.entries.push_back({row.code, row.name, row.signature, row.roles, 0, nullptr,
                                  row.handler ? &RunGlobalRow : nullptr, &row});
     for (const ClassDescription* owner : catalog.classes) {
       if (owner->letter == 0) continue;
       uint32_t last = 0;
       for (size_t i = 0; i < owner->rowCount; ++i) {
         CommandRowView row = owner->Row(i);
-        built.entries.push_back({row.code, row.name, row.signature, owner->typeCode, owner, owner->runRow,
+        built.entries.push_back({row.code, row.name, row.signature, row.roles, owner->typeCode, owner, owner->runRow,
                                  row.row});
         last = std::max(last, row.code);
       }
       for (const ClassCommand<PeloObject>& row : GenericCommands())
-        built.entries.push_back({WithLetter(row.code, owner->letter), row.name, row.signature, owner->typeCode,
+        built.entries.push_back({WithLetter(row.code, owner->letter), row.name, row.signature, row.roles, owner->typeCode,
                                  owner, &RunGenericRow, &row});
       built.ranges.push_back({owner->letter, last + 1});
     }

@@ -15,6 +15,7 @@ struct CommandEntry {
   uint32_t code;
   const char* name;       // the method the command stands for
   const char* signature;  // one letter per parameter: n, x, f or s
+  const char* roles;      // one word per parameter, joined by blanks
   uint32_t typeCode;      // of the class; 0 for global commands
   const ClassDescription* owner;  // null for global commands
   // Runs the command with the evaluated parameters; null while its class is not built.

@@ -37,7 +37,11 @@ void ReleaseInstance(PeloGlobals* globals) {
   // A transfer still running is cancelled, and what it wrote is deleted.
   globals->transfer.reset();
   globals->objects.ReleaseAll();
-  if (globals->context->cookieStore) globals->context->cookieStore->Save();
+  if (CookieStore* cookies = globals->context->cookieStore) {
+    CookieError error = cookies->Save();
+    if (error != CookieError::kNone && globals->context->cookiesNotSaved)
+      globals->context->cookiesNotSaved(CookieErrorText(error));
+  }
   globals->context->cookieStore = nullptr;
   // The back-buffer table takes its imaging procedure off the VR instance that has it, so
   // that no VR movie calls into an instance that is gone; the host need do nothing.

@@ -15,15 +15,15 @@ using platform::FourCC;
 
 // '?' stands for the class letter.
 const ClassCommand<PeloObject> kGenericCommands[] = {
-    {FourCC("W?01"), "SetFromObject", "nn", &Call<&PeloObject::SetFromObject>},
-    {FourCC("W?02"), "SetFromCookie", "nss", &Call<&PeloObject::SetFromCookie>},
-    {FourCC("W?03"), "StoreInCookie", "nss", &Call<&PeloObject::StoreInCookie>},
-    {FourCC("W?04"), "DebugString", "n", &Call<&PeloObject::DebugString>},
-    {FourCC("W?05"), "GetStorage", "nn", &WriteNumberOf<&PeloObject::GetStorage>},
-    {FourCC("W?06"), "GetAsString", "nn", &WriteStringOf<&PeloObject::GetAsString>},
-    {FourCC("W?07"), "SetTraceLevel", "nn", &Call<&PeloObject::SetTraceLevel>},
-    {FourCC("W?08"), "SetTraceTarget", "nn", &Call<&PeloObject::SetTraceTarget>},
-    {FourCC("W?09"), "SetWatchTarget", "nn", &Call<&PeloObject::SetWatchTarget>},
+    {FourCC("W?01"), "SetFromObject", "nn", "object source-object", &Call<&PeloObject::SetFromObject>},
+    {FourCC("W?02"), "SetFromCookie", "nss", "object application-id data-id", &Call<&PeloObject::SetFromCookie>},
+    {FourCC("W?03"), "StoreInCookie", "nss", "object application-id data-id", &Call<&PeloObject::StoreInCookie>},
+    {FourCC("W?04"), "DebugString", "n", "object", &Call<&PeloObject::DebugString>},
+    {FourCC("W?05"), "GetStorage", "nn", "object result", &WriteNumberOf<&PeloObject::GetStorage>},
+    {FourCC("W?06"), "GetAsString", "nn", "object result", &WriteStringOf<&PeloObject::GetAsString>},
+    {FourCC("W?07"), "SetTraceLevel", "nn", "object level", &Call<&PeloObject::SetTraceLevel>},
+    {FourCC("W?08"), "SetTraceTarget", "nn", "object target", &Call<&PeloObject::SetTraceTarget>},
+    {FourCC("W?09"), "SetWatchTarget", "nn", "object target", &Call<&PeloObject::SetWatchTarget>},
 };
 
 }  // namespace

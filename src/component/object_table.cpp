@@ -134,11 +134,15 @@ void ObjectTable::ReleaseAll() {
 }
 
 void ReportTypeMismatch(ObjectContext& context, uint32_t expectedType, uint32_t actualType) {
-  if (context.messageReportLevel <= 0) return;
+  const bool shown = context.messageReportLevel > 0;
+  if (!shown && !context.WithholdsWhileOff(message_level::kError)) return;
   char message[160];
   std::snprintf(message, sizeof message, "Type mismatch error. Expecting (%s) but got (%s).",
                 ClassNameOfType(expectedType), ClassNameOfType(actualType));
-  context.messages.Append(message);
+  if (shown)
+    context.messages.Append(message);
+  else
+    context.withheldMessage(message);
 }
 
 PeloObject* GetClassObject(PeloGlobals& globals, ObjectID id, host::Movie* movie, uint32_t typeCode) {

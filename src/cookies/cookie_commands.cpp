@@ -28,19 +28,31 @@ CookieStore* Cookies(Command& command) { return command.Context().cookieStore; }
 // message level 1 in the form objects report their errors, under the store's own prefix.
 constexpr std::string_view kCookiesMessagePrefix = "COOKIES::";
 
-void ReportCookieError(Command& command, std::string_view method, CookieError error) {
+// A save that failed is told to a host that listens for it (cookiesNotSaved), and not as
+// a withheld message too.
+void ReportCookieError(Command& command, std::string_view method, CookieError error, bool toldAsSave = false) {
   ObjectContext& context = command.Context();
-  if (error == CookieError::kNone || context.messageReportLevel < message_level::kError) return;
+  if (error == CookieError::kNone) return;
   std::string report(kCookiesMessagePrefix);
   report += method;
   report += " Error: ";
   report += CookieErrorText(error);
-  report += ".\r";
+  report += ".";
+  if (context.messageReportLevel < message_level::kError) {
+    if (!toldAsSave && context.WithholdsWhileOff(message_level::kError)) context.withheldMessage(report);
+    return;
+  }
+  report += "\r";
   context.messages.Append(report);
 }
 
 void SaveCookies(Command& command) {
-  if (CookieStore* cookies = Cookies(command)) ReportCookieError(command, "SaveCookies", cookies->Save());
+  CookieStore* cookies = Cookies(command);
+  if (!cookies) return;
+  CookieError error = cookies->Save();
+  const bool told = error != CookieError::kNone && command.Context().cookiesNotSaved;
+  if (told) command.Context().cookiesNotSaved(CookieErrorText(error));
+  ReportCookieError(command, "SaveCookies", error, told);
 }
 
 void LoadCookies(Command& command) {
@@ -85,12 +97,12 @@ void LoadCookiesFromTrack(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W002"), "SaveCookies", "", &SaveCookies},
-    {FourCC("W003"), "LoadCookies", "", &LoadCookies},
-    {FourCC("W004"), "SetCookie", "ssn", &SetCookie},
-    {FourCC("W005"), "GetCookie", "ssn", &GetCookie},
-    {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", &SaveCookiesToTrack},
-    {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", &LoadCookiesFromTrack},
+    {FourCC("W002"), "SaveCookies", "", "", &SaveCookies},
+    {FourCC("W003"), "LoadCookies", "", "", &LoadCookies},
+    {FourCC("W004"), "SetCookie", "ssn", "application-id data-id value", &SetCookie},
+    {FourCC("W005"), "GetCookie", "ssn", "application-id data-id result", &GetCookie},
+    {FourCC("W00V"), "SaveCookiesToTrack", "nsnn", "target application-id start duration", &SaveCookiesToTrack},
+    {FourCC("W00W"), "LoadCookiesFromTrack", "nsn", "target application-id time", &LoadCookiesFromTrack},
 };
 
 }  // namespace

@@ -17,20 +17,20 @@ using platform::FourCC;
 
 
 const ClassCommand<PeloDrawingMode> kDrawingModeCommands[] = {
-    {FourCC("W511"), "Set", "nnnnn", &Call<&PeloDrawingMode::Set>},
-    {FourCC("W512"), "Add", "nn", &Call<&PeloDrawingMode::Add>},
-    {FourCC("W513"), "Subtract", "nn", &Call<&PeloDrawingMode::Subtract>},
-    {FourCC("W514"), "AddToRed", "nn", &Call<&PeloDrawingMode::AddToRed>},
-    {FourCC("W515"), "AddToGreen", "nn", &Call<&PeloDrawingMode::AddToGreen>},
-    {FourCC("W516"), "AddToBlue", "nn", &Call<&PeloDrawingMode::AddToBlue>},
-    {FourCC("W517"), "GetRed", "nn", &WriteNumberOf<&PeloDrawingMode::GetRed>},
-    {FourCC("W518"), "GetGreen", "nn", &WriteNumberOf<&PeloDrawingMode::GetGreen>},
-    {FourCC("W519"), "GetBlue", "nn", &WriteNumberOf<&PeloDrawingMode::GetBlue>},
-    {FourCC("W51:"), "GetMode", "nn", &WriteNumberOf<&PeloDrawingMode::GetMode>},
-    {FourCC("W51;"), "SetRed", "nn", &Call<&PeloDrawingMode::SetRed>},
-    {FourCC("W51<"), "SetGreen", "nn", &Call<&PeloDrawingMode::SetGreen>},
-    {FourCC("W51="), "SetBlue", "nn", &Call<&PeloDrawingMode::SetBlue>},
-    {FourCC("W51>"), "SetMode", "nn", &Call<&PeloDrawingMode::SetMode>},
+    {FourCC("W511"), "Set", "nnnnn", "drawing-mode mode red green blue", &Call<&PeloDrawingMode::Set>},
+    {FourCC("W512"), "Add", "nn", "drawing-mode object", &Call<&PeloDrawingMode::Add>},
+    {FourCC("W513"), "Subtract", "nn", "drawing-mode object", &Call<&PeloDrawingMode::Subtract>},
+    {FourCC("W514"), "AddToRed", "nn", "drawing-mode delta", &Call<&PeloDrawingMode::AddToRed>},
+    {FourCC("W515"), "AddToGreen", "nn", "drawing-mode delta", &Call<&PeloDrawingMode::AddToGreen>},
+    {FourCC("W516"), "AddToBlue", "nn", "drawing-mode delta", &Call<&PeloDrawingMode::AddToBlue>},
+    {FourCC("W517"), "GetRed", "nn", "drawing-mode result", &WriteNumberOf<&PeloDrawingMode::GetRed>},
+    {FourCC("W518"), "GetGreen", "nn", "drawing-mode result", &WriteNumberOf<&PeloDrawingMode::GetGreen>},
+    {FourCC("W519"), "GetBlue", "nn", "drawing-mode result", &WriteNumberOf<&PeloDrawingMode::GetBlue>},
+    {FourCC("W51:"), "GetMode", "nn", "drawing-mode result", &WriteNumberOf<&PeloDrawingMode::GetMode>},
+    {FourCC("W51;"), "SetRed", "nn", "drawing-mode value", &Call<&PeloDrawingMode::SetRed>},
+    {FourCC("W51<"), "SetGreen", "nn", "drawing-mode value", &Call<&PeloDrawingMode::SetGreen>},
+    {FourCC("W51="), "SetBlue", "nn", "drawing-mode value", &Call<&PeloDrawingMode::SetBlue>},
+    {FourCC("W51>"), "SetMode", "nn", "drawing-mode value", &Call<&PeloDrawingMode::SetMode>},
 };
 
 constexpr ColourBoundTraces kRed{"Max red exceeded", "Min red exceeded"};

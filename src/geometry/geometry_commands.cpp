@@ -38,11 +38,11 @@ void AreDisjoint(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W00L"), "FindCollisions", "nnnnnn", &FindCollisions},
-    {FourCC("W00Q"), "ConcatMatrix", "nn", &ConcatMatrix},
-    {FourCC("W00R"), "CopyGraphicsMode", "nn", &CopyGraphicsMode},
-    {FourCC("W00S"), "CopyMatrix", "nn", &CopyMatrix},
-    {FourCC("W00T"), "AreDisjoint", "nnn", &AreDisjoint},
+    {FourCC("W00L"), "FindCollisions", "nnnnnn", "list-a list-b key-a key-b list-hits-a list-hits-b", &FindCollisions},
+    {FourCC("W00Q"), "ConcatMatrix", "nn", "source-object destination-object", &ConcatMatrix},
+    {FourCC("W00R"), "CopyGraphicsMode", "nn", "source-object destination-object", &CopyGraphicsMode},
+    {FourCC("W00S"), "CopyMatrix", "nn", "source-object destination-object", &CopyMatrix},
+    {FourCC("W00T"), "AreDisjoint", "nnn", "object object result", &AreDisjoint},
 };
 
 }  // namespace

@@ -61,19 +61,19 @@ void GetTranslation(Command& command, PeloMatrix& matrix) {
 }
 
 const ClassCommand<PeloMatrix> kMatrixCommands[] = {
-    {FourCC("WB11"), "Set", "nxxxxxxxxx", &Set},
-    {FourCC("WB12"), "SetFromObjects", "nnn", &Call<&PeloMatrix::SetFromObjects>},
-    {FourCC("WB13"), "Offset", "nnn", &Call<&PeloMatrix::Offset>},
-    {FourCC("WB14"), "Concat", "nn", &Call<&PeloMatrix::Concat>},
-    {FourCC("WB15"), "GetType", "nn", &WriteNumberOf<&PeloMatrix::GetType>},
-    {FourCC("WB16"), "SetIdentity", "n", &Call<&PeloMatrix::SetIdentity>},
-    {FourCC("WB17"), "Skew", "nffnn", &Call<&PeloMatrix::Skew>},
-    {FourCC("WB18"), "Rotate", "nfnn", &Call<&PeloMatrix::Rotate>},
-    {FourCC("WB19"), "Scale", "nffnn", &Call<&PeloMatrix::Scale>},
-    {FourCC("WB1:"), "Inverse", "n", &Call<&PeloMatrix::Inverse>},
-    {FourCC("WB1;"), "GetElement", "nnn", &GetElement},
-    {FourCC("WB1<"), "GetTranslation", "nnn", &GetTranslation},
-    {FourCC("WB1="), "SetElement", "nnf", &Call<&PeloMatrix::SetElement>},
+    {FourCC("WB11"), "Set", "nxxxxxxxxx", "matrix aa ab ac ba bb bc ca cb cc", &Set},
+    {FourCC("WB12"), "SetFromObjects", "nnn", "matrix first-object second-object", &Call<&PeloMatrix::SetFromObjects>},
+    {FourCC("WB13"), "Offset", "nnn", "matrix dx dy", &Call<&PeloMatrix::Offset>},
+    {FourCC("WB14"), "Concat", "nn", "matrix object", &Call<&PeloMatrix::Concat>},
+    {FourCC("WB15"), "GetType", "nn", "matrix result", &WriteNumberOf<&PeloMatrix::GetType>},
+    {FourCC("WB16"), "SetIdentity", "n", "matrix", &Call<&PeloMatrix::SetIdentity>},
+    {FourCC("WB17"), "Skew", "nffnn", "matrix sx sy x y", &Call<&PeloMatrix::Skew>},
+    {FourCC("WB18"), "Rotate", "nfnn", "matrix degrees x y", &Call<&PeloMatrix::Rotate>},
+    {FourCC("WB19"), "Scale", "nffnn", "matrix sx sy x y", &Call<&PeloMatrix::Scale>},
+    {FourCC("WB1:"), "Inverse", "n", "matrix", &Call<&PeloMatrix::Inverse>},
+    {FourCC("WB1;"), "GetElement", "nnn", "matrix index result", &GetElement},
+    {FourCC("WB1<"), "GetTranslation", "nnn", "matrix result result", &GetTranslation},
+    {FourCC("WB1="), "SetElement", "nnf", "matrix index value", &Call<&PeloMatrix::SetElement>},
 };
 
 bool IsElementIndex(int32_t index) { return index >= 1 && index <= PeloMatrix::kElementCount; }

@@ -25,15 +25,15 @@ void IsEqualTo(Command& command, PeloPoint& point) {
 }
 
 const ClassCommand<PeloPoint> kPointCommands[] = {
-    {FourCC("W711"), "Set", "nnn", &Call<&PeloPoint::Set>},
-    {FourCC("W712"), "SetFromPointAlongLine", "nnnn", &Call<&PeloPoint::SetFromPointAlongLine>},
-    {FourCC("W713"), "SetFromIntersectingPoint", "nnnnn", &Call<&PeloPoint::SetFromIntersectingPoint>},
-    {FourCC("W714"), "IsEqualTo", "nnn", &IsEqualTo},
-    {FourCC("W715"), "Offset", "nnn", &Call<&PeloPoint::Offset>},
-    {FourCC("W716"), "GetLeft", "nn", &WriteNumberOf<&PeloPoint::Left>},
-    {FourCC("W717"), "GetTop", "nn", &WriteNumberOf<&PeloPoint::Top>},
-    {FourCC("W718"), "SetLeft", "nn", &Call<&PeloPoint::SetLeft>},
-    {FourCC("W719"), "SetTop", "nn", &Call<&PeloPoint::SetTop>},
+    {FourCC("W711"), "Set", "nnn", "point left top", &Call<&PeloPoint::Set>},
+    {FourCC("W712"), "SetFromPointAlongLine", "nnnn", "point start-point end-point distance", &Call<&PeloPoint::SetFromPointAlongLine>},
+    {FourCC("W713"), "SetFromIntersectingPoint", "nnnnn", "point first-point second-point third-point fourth-point", &Call<&PeloPoint::SetFromIntersectingPoint>},
+    {FourCC("W714"), "IsEqualTo", "nnn", "point other-point result", &IsEqualTo},
+    {FourCC("W715"), "Offset", "nnn", "point dx dy", &Call<&PeloPoint::Offset>},
+    {FourCC("W716"), "GetLeft", "nn", "point result", &WriteNumberOf<&PeloPoint::Left>},
+    {FourCC("W717"), "GetTop", "nn", "point result", &WriteNumberOf<&PeloPoint::Top>},
+    {FourCC("W718"), "SetLeft", "nn", "point value", &Call<&PeloPoint::SetLeft>},
+    {FourCC("W719"), "SetTop", "nn", "point value", &Call<&PeloPoint::SetTop>},
 };
 
 int32_t CompareCoordinates(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }

@@ -52,15 +52,15 @@ bool IsHexadecimal(std::string_view text) {
 
 
 const ClassCommand<PeloRegion> kRegionCommands[] = {
-    {FourCC("WA11"), "Offset", "nnn", &Call<&PeloRegion::Offset>},
-    {FourCC("WA12"), "Inset", "nnn", &Call<&PeloRegion::Inset>},
-    {FourCC("WA13"), "InterSect", "nn", &Call<&PeloRegion::InterSect>},
-    {FourCC("WA14"), "Union", "nn", &Call<&PeloRegion::Union>},
-    {FourCC("WA15"), "IsEqualTo", "nnn", &WriteNumberOf<&PeloRegion::IsEqualTo>},
-    {FourCC("WA16"), "IsEmpty", "nn", &WriteNumberOf<&PeloRegion::IsEmpty>},
-    {FourCC("WA17"), "Difference", "nn", &Call<&PeloRegion::Difference>},
-    {FourCC("WA18"), "Clear", "n", &Call<&PeloRegion::Clear>},
-    {FourCC("WA19"), "XOR", "nn", &Call<&PeloRegion::XOR>},
+    {FourCC("WA11"), "Offset", "nnn", "region dx dy", &Call<&PeloRegion::Offset>},
+    {FourCC("WA12"), "Inset", "nnn", "region dx dy", &Call<&PeloRegion::Inset>},
+    {FourCC("WA13"), "InterSect", "nn", "region object", &Call<&PeloRegion::InterSect>},
+    {FourCC("WA14"), "Union", "nn", "region object", &Call<&PeloRegion::Union>},
+    {FourCC("WA15"), "IsEqualTo", "nnn", "region object result", &WriteNumberOf<&PeloRegion::IsEqualTo>},
+    {FourCC("WA16"), "IsEmpty", "nn", "region result", &WriteNumberOf<&PeloRegion::IsEmpty>},
+    {FourCC("WA17"), "Difference", "nn", "region object", &Call<&PeloRegion::Difference>},
+    {FourCC("WA18"), "Clear", "n", "region", &Call<&PeloRegion::Clear>},
+    {FourCC("WA19"), "XOR", "nn", "region object", &Call<&PeloRegion::XOR>},
 };
 
 }  // namespace

@@ -26,14 +26,14 @@ void Subtract(Command& command, PeloVector& vector) {
 }
 
 const ClassCommand<PeloVector> kVectorCommands[] = {
-    {FourCC("WF11"), "Set", "nff", &Call<&PeloVector::Set>},
-    {FourCC("WF12"), "SetFromObjects", "nnn", &Call<&PeloVector::SetFromObjects>},
-    {FourCC("WF13"), "Add", "nn", &Add},
-    {FourCC("WF14"), "Subtract", "nn", &Subtract},
-    {FourCC("WF15"), "GetDirection", "nn", &WriteNumberOf<&PeloVector::Direction>},
-    {FourCC("WF16"), "GetMagnitude", "nn", &WriteNumberOf<&PeloVector::Magnitude>},
-    {FourCC("WF17"), "SetDirection", "nf", &Call<&PeloVector::SetDirection>},
-    {FourCC("WF18"), "SetMagnitude", "nf", &Call<&PeloVector::SetMagnitude>},
+    {FourCC("WF11"), "Set", "nff", "vector direction magnitude", &Call<&PeloVector::Set>},
+    {FourCC("WF12"), "SetFromObjects", "nnn", "vector first-object second-object", &Call<&PeloVector::SetFromObjects>},
+    {FourCC("WF13"), "Add", "nn", "vector other-vector", &Add},
+    {FourCC("WF14"), "Subtract", "nn", "vector other-vector", &Subtract},
+    {FourCC("WF15"), "GetDirection", "nn", "vector result", &WriteNumberOf<&PeloVector::Direction>},
+    {FourCC("WF16"), "GetMagnitude", "nn", "vector result", &WriteNumberOf<&PeloVector::Magnitude>},
+    {FourCC("WF17"), "SetDirection", "nf", "vector direction", &Call<&PeloVector::SetDirection>},
+    {FourCC("WF18"), "SetMagnitude", "nf", "vector magnitude", &Call<&PeloVector::SetMagnitude>},
 };
 
 // A component as the conversion takes it: a number, within the range of floats.

@@ -35,10 +35,10 @@ void GetChannelLevels(Command& command, PeloEQSample& equalizer) {
 }
 
 const ClassCommand<PeloEQSample> kEQSampleCommands[] = {
-    {FourCC("W211"), "AddBand", "nn", &Call<&PeloEQSample::AddBand>},
-    {FourCC("W212"), "AttachToTrack", "nn", &AttachToTrack},
-    {FourCC("W213"), "GetBandSample", "nnn", &GetBandSample},
-    {FourCC("W214"), "GetChannelLevels", "nnn", &GetChannelLevels},
+    {FourCC("W211"), "AddBand", "nn", "equalizer frequency", &Call<&PeloEQSample::AddBand>},
+    {FourCC("W212"), "AttachToTrack", "nn", "equalizer target", &AttachToTrack},
+    {FourCC("W213"), "GetBandSample", "nnn", "equalizer band result", &GetBandSample},
+    {FourCC("W214"), "GetChannelLevels", "nnn", "equalizer result result", &GetChannelLevels},
 };
 
 // A frequency in hertz as the equalizer takes it, in 16.16: saturated from 32768 Hz up.

@@ -41,12 +41,12 @@ void SetTimerEvent(Command& command, PeloEvent& event) { event.SetTimerEvent(com
 void SetCallBack(Command& command, PeloEvent& event) { event.SetCallBack(command.GetObject<PeloTarget>(1)); }
 
 const ClassCommand<PeloEvent> kEventCommands[] = {
-    {FourCC("W811"), "SetCookieEvent", "nss", &SetCookieEvent},
-    {FourCC("W812"), "SetLoadStateEvent", "nnn", &SetLoadStateEvent},
-    {FourCC("W813"), "SetDateEvent", "nn", &SetDateEvent},
-    {FourCC("W814"), "SetTimerEvent", "nnn", &SetTimerEvent},
-    {FourCC("W815"), "SetCallBack", "nn", &SetCallBack},
-    {FourCC("W816"), "SetDownloadEvent", "n", &Call<&PeloEvent::SetDownloadEvent>},
+    {FourCC("W811"), "SetCookieEvent", "nss", "event application-id data-id", &SetCookieEvent},
+    {FourCC("W812"), "SetLoadStateEvent", "nnn", "event target load-state", &SetLoadStateEvent},
+    {FourCC("W813"), "SetDateEvent", "nn", "event date", &SetDateEvent},
+    {FourCC("W814"), "SetTimerEvent", "nnn", "event seconds repeating", &SetTimerEvent},
+    {FourCC("W815"), "SetCallBack", "nn", "event target", &SetCallBack},
+    {FourCC("W816"), "SetDownloadEvent", "n", "event", &Call<&PeloEvent::SetDownloadEvent>},
 };
 
 // A copy of a target that belongs to the event alone, carrying the event's movie.

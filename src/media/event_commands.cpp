@@ -94,12 +94,12 @@ void GetRunningEvents(Command& command) {
 }
 
 const GlobalCommand kGlobalRows[] = {
-    {FourCC("W008"), "PrintTrack", "nnnnn", &PrintTrack},
-    {FourCC("W009"), "StartEvent", "nn", &StartEvent},
-    {FourCC("W00:"), "StopEvent", "n", &StopEvent},
-    {FourCC("W00;"), "GetRunningEvent", "nn", &GetRunningEvent},
-    {FourCC("W00<"), "GetRunningEvents", "n", &GetRunningEvents},
-    {FourCC("W00M"), "PrintMovie", "nnnn", &PrintMovie},
+    {FourCC("W008"), "PrintTrack", "nnnnn", "target fitting start end print-flags", &PrintTrack},
+    {FourCC("W009"), "StartEvent", "nn", "event running-id", &StartEvent},
+    {FourCC("W00:"), "StopEvent", "n", "running-id", &StopEvent},
+    {FourCC("W00;"), "GetRunningEvent", "nn", "running-id event", &GetRunningEvent},
+    {FourCC("W00<"), "GetRunningEvents", "n", "dictionary", &GetRunningEvents},
+    {FourCC("W00M"), "PrintMovie", "nnnn", "fitting start end print-flags", &PrintMovie},
 };
 
 }  // namespace

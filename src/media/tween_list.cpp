@@ -14,7 +14,7 @@ using platform::FourCC;
 void StepTweens(Command& command) { TweenList::Process().UpdateAll(command.globals.host->GetClock().Ticks()); }
 
 const GlobalCommand kGlobalRows[] = {
-    {FourCC("W00F"), "StepTweens", "", &StepTweens},
+    {FourCC("W00F"), "StepTweens", "", "", &StepTweens},
 };
 
 // A tween that nothing but the list holds can no longer be reached by any movie, and one

@@ -339,9 +339,9 @@ void RemoveBackBufferImage(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W00b"), "SetBackBufferPicture", "nnnnnn", &SetBackBufferPicture},
-    {FourCC("W00c"), "SetBackBufferTrack", "nnnnnn", &SetBackBufferTrack},
-    {FourCC("W00d"), "RemoveBackBufferImage", "nn", &RemoveBackBufferImage},
+    {FourCC("W00b"), "SetBackBufferPicture", "nnnnnn", "slot vr-target picture-target rectangle drawing-mode time", &SetBackBufferPicture},
+    {FourCC("W00c"), "SetBackBufferTrack", "nnnnnn", "slot vr-target track-target rectangle drawing-mode flags", &SetBackBufferTrack},
+    {FourCC("W00d"), "RemoveBackBufferImage", "nn", "slot vr-target", &RemoveBackBufferImage},
 };
 
 }  // namespace

@@ -134,13 +134,13 @@ void GetTrackFrameRate(Command& command) {
 }
 
 const GlobalCommand kRows[] = {
-    {FourCC("W00="), "NewTrack", "nnn", &NewTrack},
-    {FourCC("W00>"), "ReplaceSample", "nnnnn", &ReplaceSample},
-    {FourCC("W00?"), "InsertSample", "nnnnn", &InsertSample},
-    {FourCC("W00@"), "StretchTrackEnd", "nn", &StretchTrackEnd},
-    {FourCC("W00A"), "DeleteSegment", "nnn", &DeleteSegment},
-    {FourCC("W00C"), "GetVideoFrameRate", "nn", &GetVideoFrameRate},
-    {FourCC("W00\x92"), "GetTrackFrameRate", "nn", &GetTrackFrameRate},
+    {FourCC("W00="), "NewTrack", "nnn", "media-type rectangle result", &NewTrack},
+    {FourCC("W00>"), "ReplaceSample", "nnnnn", "source-target destination-target source-time destination-time duration", &ReplaceSample},
+    {FourCC("W00?"), "InsertSample", "nnnnn", "source-target destination-target source-time destination-time duration", &InsertSample},
+    {FourCC("W00@"), "StretchTrackEnd", "nn", "target new-duration", &StretchTrackEnd},
+    {FourCC("W00A"), "DeleteSegment", "nnn", "target start duration", &DeleteSegment},
+    {FourCC("W00C"), "GetVideoFrameRate", "nn", "target result", &GetVideoFrameRate},
+    {FourCC("W00\x92"), "GetTrackFrameRate", "nn", "target result", &GetTrackFrameRate},
 };
 
 }  // namespace

@@ -64,31 +64,31 @@ void GetDownloadedText(Command& command, PeloURL& url) {
 }
 
 const ClassCommand<PeloURL> kURLCommands[] = {
-    {FourCC("WD11"), "SetFromAString", "ns", &Call<&PeloURL::SetFromAString>},
-    {FourCC("WD12"), "GetStatus", "nn", &GetStatus},
-    {FourCC("WD13"), "Download", "nnn", &Download},
-    {FourCC("WD15"), "Open", "n", &Call<&PeloURL::Open>},
-    {FourCC("WD16"), "ChooseFile", "nsnn", &ChooseFile},
-    {FourCC("WD17"), "GetURL", "nn", &WriteStringOf<&PeloURL::GetURL>},
-    {FourCC("WD18"), "SetPath", "ns", &Call<&PeloURL::SetPath>},
-    {FourCC("WD19"), "SetScheme", "ns", &Call<&PeloURL::SetScheme>},
-    {FourCC("WD1:"), "SetFileName", "ns", &Call<&PeloURL::SetFileName>},
-    {FourCC("WD1;"), "SetAuthority", "ns", &Call<&PeloURL::SetAuthority>},
-    {FourCC("WD1<"), "SetQuery", "ns", &Call<&PeloURL::SetQuery>},
-    {FourCC("WD1="), "GetFileName", "nn", &WriteStringOf<&PeloURL::GetFileName>},
-    {FourCC("WD1>"), "GetScheme", "nn", &WriteStringOf<&PeloURL::GetScheme>},
-    {FourCC("WD1?"), "GetPath", "nn", &WriteStringOf<&PeloURL::GetPath>},
-    {FourCC("WD1@"), "GetAuthority", "nn", &WriteStringOf<&PeloURL::GetAuthority>},
-    {FourCC("WD1A"), "GetQuery", "nn", &WriteStringOf<&PeloURL::GetQuery>},
-    {FourCC("WD1B"), "IsAbsolute", "nn", &WriteNumberOf<&PeloURL::IsAbsolute>},
-    {FourCC("WD1C"), "IsRelative", "nn", &WriteNumberOf<&PeloURL::IsRelative>},
-    {FourCC("WD1D"), "CancelDownload", "nn", &CancelDownload},
-    {FourCC("WD1E"), "SetPathTo", "nnn", &SetPathTo},
-    {FourCC("WD1F"), "IsLocalURL", "nn", &WriteNumberOf<&PeloURL::IsLocalURL>},
-    {FourCC("WD1G"), "GetFileOfIndex", "nnnn", &GetFileOfIndex},
-    {FourCC("WD1H"), "FileExists", "nn", &WriteNumberOf<&PeloURL::FileExists>},
-    {FourCC("WD1I"), "DownloadToMemory", "nn", &DownloadToMemory},
-    {FourCC("WD1J"), "GetDownloadedText", "nn", &GetDownloadedText},
+    {FourCC("WD11"), "SetFromAString", "ns", "url text", &Call<&PeloURL::SetFromAString>},
+    {FourCC("WD12"), "GetStatus", "nn", "url result", &GetStatus},
+    {FourCC("WD13"), "Download", "nnn", "url destination result", &Download},
+    {FourCC("WD15"), "Open", "n", "url", &Call<&PeloURL::Open>},
+    {FourCC("WD16"), "ChooseFile", "nsnn", "url prompt choose-folder-flag result", &ChooseFile},
+    {FourCC("WD17"), "GetURL", "nn", "url result", &WriteStringOf<&PeloURL::GetURL>},
+    {FourCC("WD18"), "SetPath", "ns", "url path", &Call<&PeloURL::SetPath>},
+    {FourCC("WD19"), "SetScheme", "ns", "url scheme", &Call<&PeloURL::SetScheme>},
+    {FourCC("WD1:"), "SetFileName", "ns", "url file", &Call<&PeloURL::SetFileName>},
+    {FourCC("WD1;"), "SetAuthority", "ns", "url authority", &Call<&PeloURL::SetAuthority>},
+    {FourCC("WD1<"), "SetQuery", "ns", "url query", &Call<&PeloURL::SetQuery>},
+    {FourCC("WD1="), "GetFileName", "nn", "url result", &WriteStringOf<&PeloURL::GetFileName>},
+    {FourCC("WD1>"), "GetScheme", "nn", "url result", &WriteStringOf<&PeloURL::GetScheme>},
+    {FourCC("WD1?"), "GetPath", "nn", "url result", &WriteStringOf<&PeloURL::GetPath>},
+    {FourCC("WD1@"), "GetAuthority", "nn", "url result", &WriteStringOf<&PeloURL::GetAuthority>},
+    {FourCC("WD1A"), "GetQuery", "nn", "url result", &WriteStringOf<&PeloURL::GetQuery>},
+    {FourCC("WD1B"), "IsAbsolute", "nn", "url result", &WriteNumberOf<&PeloURL::IsAbsolute>},
+    {FourCC("WD1C"), "IsRelative", "nn", "url result", &WriteNumberOf<&PeloURL::IsRelative>},
+    {FourCC("WD1D"), "CancelDownload", "nn", "url result", &CancelDownload},
+    {FourCC("WD1E"), "SetPathTo", "nnn", "url location-selector result", &SetPathTo},
+    {FourCC("WD1F"), "IsLocalURL", "nn", "url result", &WriteNumberOf<&PeloURL::IsLocalURL>},
+    {FourCC("WD1G"), "GetFileOfIndex", "nnnn", "url index result result", &GetFileOfIndex},
+    {FourCC("WD1H"), "FileExists", "nn", "url result", &WriteNumberOf<&PeloURL::FileExists>},
+    {FourCC("WD1I"), "DownloadToMemory", "nn", "url result", &DownloadToMemory},
+    {FourCC("WD1J"), "GetDownloadedText", "nn", "url result", &GetDownloadedText},
 };
 
 // Fetches or makes the two objects, and does nothing else.
@@ -98,7 +98,7 @@ void NoOperation(Command& command) {
 }
 
 const GlobalCommand kGlobalRows[] = {
-    {FourCC("W00X"), "NoOperation", "nnn", &NoOperation},
+    {FourCC("W00X"), "NoOperation", "nnn", "target url value", &NoOperation},
 };
 
 // The storage text's fields, in the order they are written.

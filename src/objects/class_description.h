@@ -15,7 +15,9 @@ struct ObjectContext;
 class PeloObject;
 
 // One command of a class: its code, the name of the method it stands for, its parameter
-// signature and the function that does it with the object named by parameter 0. A null
+// signature, the role of each parameter (one word a letter of the signature, joined by
+// blanks: "list position result") and the function that does it with the object named
+// by parameter 0. A null
 // handler belongs to a class that is not built yet: its parameters are evaluated, and
 // nothing else happens. Every class writes its rows in this one shape.
 template <class T>
@@ -23,6 +25,7 @@ struct ClassCommand {
   uint32_t code;
   const char* name;
   const char* signature;
+  const char* roles;
   void (*handler)(Command& command, T& object);
 };
 
@@ -31,6 +34,7 @@ struct GlobalCommand {
   uint32_t code;
   const char* name;
   const char* signature;
+  const char* roles;
   void (*handler)(Command& command);
 };
 // The global commands of one concern, kept beside their handlers.
@@ -41,6 +45,7 @@ struct CommandRowView {
   uint32_t code;
   const char* name;
   const char* signature;
+  const char* roles;
   const void* row;  // the typed row itself
 };
 
@@ -84,7 +89,7 @@ namespace description_detail {
 template <class Row>
 CommandRowView RowAt(const void* rows, size_t index) {
   const Row& row = static_cast<const Row*>(rows)[index];
-  return {row.code, row.name, row.signature, &row};
+  return {row.code, row.name, row.signature, row.roles, &row};
 }
 
 }  // namespace description_detail

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 #include "pelo/host/movie.h"
 #include "pelo/host/system.h"
@@ -31,6 +33,16 @@ struct ObjectContext {
   std::optional<host::HostRef<host::Movie>> messageMovie;
   int32_t messageLineCount = 0;        // lines the message track keeps; 0 keeps all
   host::Host* host = nullptr;          // desktop services (clipboard, clock, ...)
+
+  // A host that wants to hear of what the movie cannot see: each error or debug message
+  // that a report level below 1 withholds (built only when someone listens), and each
+  // save of the cookies that fails, the one at close too.
+  std::function<void(std::string_view message)> withheldMessage;
+  std::function<void(std::string_view problem)> cookiesNotSaved;
+  // Whether messages are off for a message of `level` that the report level withholds.
+  bool WithholdsWhileOff(int32_t level) const {
+    return withheldMessage && messageReportLevel < 1 && level <= 2;
+  }
 
   // The memory the instance's objects and texts may hold together, counted as the
   // allocator lays out each block: every object counts its own block while it is held

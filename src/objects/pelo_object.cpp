@@ -244,7 +244,11 @@ void PeloObject::LeaveMethod(bool changed) {
 }
 
 void PeloObject::ReportError(const char* method, std::string_view message) {
-  if (!Admits(message_level::kError)) return;
+  if (!Admits(message_level::kError)) {
+    if (traceLevel_ == 0 && context_ && context_->WithholdsWhileOff(message_level::kError))
+      context_->withheldMessage(std::string(GetMessagePrefix()) + method + " Error: " + std::string(message) + ".");
+    return;
+  }
   for (std::string_view piece : {std::string_view(GetMessagePrefix()), std::string_view(method),
                                  std::string_view(" Error: "), message, std::string_view("."),
                                  std::string_view("\r")})
@@ -262,6 +266,8 @@ std::optional<std::string> PeloObject::GetAsString() {
 
 void PeloObject::DebugString() {
   MethodFrame frame(*this, "DebugString", MethodFrame::kReads);
+  if (traceLevel_ == 0 && context_ && context_->WithholdsWhileOff(message_level::kDebug))
+    context_->withheldMessage(std::string(GetMessagePrefix()) + "DebugString");
   AppendState(message_level::kDebug, true);
   AppendMessageNewline(message_level::kDebug);
 }

@@ -30,9 +30,16 @@ TEST(CommandListTest, OneLinePerCommandThatReadsBackAsItsCode) {
   ASSERT_EQ(lines.size(), commands.size());
   for (size_t i = 0; i < lines.size(); ++i) {
     std::istringstream fields(lines[i]);
-    std::string code, signature, type, extra;
+    std::string code, signature, type, call;
     fields >> code >> signature >> type;
-    EXPECT_FALSE(fields >> extra) << lines[i];
+    std::getline(fields >> std::ws, call);
+    // The call names the command as a script may write it, one role a parameter.
+    size_t open = call.find('(');
+    ASSERT_NE(open, std::string::npos) << lines[i];
+    EXPECT_EQ(call.back(), ')') << lines[i];
+    std::string roles = call.substr(open + 1, call.size() - open - 2);
+    size_t count = roles.empty() ? 0 : std::count(roles.begin(), roles.end(), ',') + 1;
+    EXPECT_EQ(count, std::string_view(commands[i].signature).size()) << lines[i];
     EXPECT_EQ(ParseCommandCode(code), commands[i].code) << lines[i];
     EXPECT_EQ(signature, *commands[i].signature ? commands[i].signature : "-") << lines[i];
     EXPECT_EQ(type, commands[i].typeCode ? platform::FourCCToText(commands[i].typeCode) : "none") << lines[i];
@@ -41,8 +48,11 @@ TEST(CommandListTest, OneLinePerCommandThatReadsBackAsItsCode) {
 
 TEST(CommandListTest, WritesCodesSignaturesAndTypesAsScriptsDo) {
   std::vector<std::string> lines = Lines();
-  for (const char* line : {"W001 - none", "W00I n none", "W00\\ nnnnn none", "W00+0x8E sn none",
-                           "W00+0x92 nn none", "WE1W nn Wtxt", "W911 nn Wlst"}) {
+  for (const char* line : {"W001 - none Beep()", "W00I n none GetVersion(result)",
+                           "W00\\ nnnnn none PointToAngles(target, x, y, pan-result, tilt-result)",
+                           "W00+0x8E sn none GetMD5(text, result)", "W00+0x92 nn none GetTrackFrameRate(target, result)",
+                           "WE1W nn Wtxt Text.GetLength(text, result)", "W911 nn Wlst List.AppendItemCopy(list, item)",
+                           "W906 nn Wlst List.GetAsString(object, result)"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
   }
 }

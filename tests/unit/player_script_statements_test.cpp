@@ -335,7 +335,7 @@ TEST(ScriptBlockTest, HoldsOnlyActionsShowsAndExpects) {
     Script script = ParseAfterModel("on 1 1 1\n" + std::string(line) + "\nend");
     ASSERT_EQ(script.errors.size(), 1u) << line;
     EXPECT_EQ(script.errors[0].line, kModelLines + 2);
-    EXPECT_EQ(script.errors[0].message, "an on block holds only actions, show, expect, answer and close lines");
+    EXPECT_EQ(script.errors[0].message, "an on block holds only actions, logic, show, expect, answer and close lines");
     EXPECT_EQ(script.statements.size(), static_cast<size_t>(kModelLines));  // no block
   }
 }

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"W00I 0x", "bad number \"0x\""},
         MalformedLine{"W00I 1e", "bad number \"1e\""},
         MalformedLine{"W00I .", "bad number \".\""},
-        MalformedLine{"W00I inf", "bad number \"inf\""},
+        MalformedLine{"W00I inf", "unknown name \"inf\" (an object line gives a name first)"},
         MalformedLine{"W00I 0x1.8", "bad number \"0x1.8\""},
         MalformedLine{"W00I 4294967296", "integer out of range: 4294967296"},
         MalformedLine{"W00I -2147483649", "integer out of range: -2147483649"},
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"clipboard 5", "clipboard text or none must be a string, got \"5\""},
         // show and expect
         MalformedLine{"show", "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, "
-                              "calls, cookie-file, cookie-aside, timers, pixel, file, folder or tweens)"},
+                              "calls, cookie-file, cookie-aside, timers, pixel, file, folder, tweens or object)"},
         MalformedLine{"show pixel 1", "pixel needs 2 numbers joined by commas, got \"1\""},
         MalformedLine{"show pixel 1.5,2", "show pixel takes X,Y as whole pixels from -32768 to 32767"},
         MalformedLine{"show pixel 0,40000", "show pixel takes X,Y as whole pixels from -32768 to 32767"},

@@ -1,5 +1,7 @@
 #include "help.h"
 
+#include "pelo/version.h"
+#include "player/script/command_names.h"
 #include "player/script/statement_table.h"
 
 namespace pelo_play {
@@ -13,11 +15,41 @@ using pelo::player::StatementHelp;
 constexpr const char* kAbout = R"(pelo-play runs a movie script through the pelo component and prints what the
 movie shows.
 
-usage: pelo-play [OPTION]... SCRIPT  run the script
-       pelo-play --commands         list every command code: CODE SIGNATURE TYPE
+usage: pelo-play [OPTION]... SCRIPT  run the script (- reads it from standard input)
+       pelo-play [OPTION]... -e LINE...  run the lines, each -e one line
+       pelo-play [OPTION]... -i     an interactive session
+       pelo-play --commands         list every command:
+                                    CODE SIGNATURE TYPE NAME(ROLE, ...)
+       pelo-play --reference        the command reference, in Markdown
+       pelo-play --man-page         this text as a manual page
+       pelo-play --bash-completion  the bash completion of pelo-play
+       pelo-play --version          print pelo-play VERSION
        pelo-play --help             show this text
+  Options take their value as --opt value or --opt=value; -- ends the options.
 
 OPTIONS
+  -e LINE
+      One line of the script; -e again for the next. The script is named -e
+      in messages.
+  -i
+      An interactive session: each line runs as soon as it is complete (a
+      block at its end), and show answers at once; a malformed line is
+      reported and the session goes on. On a terminal the lines are edited
+      as in a shell (arrows, ^A, ^E, ^R...) and kept in a history of 1000
+      lines ($PELO_HISTORY, else ~/.pelo_history). The session ends with the
+      end of the input (^D) or a line quit.
+  --strict
+      A run that warned ends with exit status 1 (the run itself goes on).
+  --quiet
+      Prints no warnings.
+  --messages LEVEL
+      The message level every instance starts with (-1 to 4; -1 without it),
+      as a SetMessageLevel action (W006 LEVEL) would set it.
+  --utf8
+      In quoted output, bytes that form UTF-8 (RFC 3629) are printed as they
+      are; every other byte as without it.
+  --json
+      Every line of standard output as one JSON object (see OUTPUT).
   --memory-limit BYTES
       The memory the objects of each component instance may hold, in bytes
       (decimal). Without it, the component's default: 1 GiB (1073741824).
@@ -77,6 +109,9 @@ SCRIPTS
   "pelo-play: FILE: N more malformed lines are not shown"; a message repeats
   at most 64 bytes of a word, followed by "...".
 
+  A script may start with a UTF-8 byte-order mark, which is passed over, and
+  its lines may end with CR LF.
+
   A script in a regular file is read twice, a piece at a time: once to check
   it, once to run it. Should the file change in between, the run stops where
   a line no longer reads or where the lines end early or go on, with
@@ -117,17 +152,42 @@ constexpr const char* kMoviesEnd = R"(  A script describes at most 256 movies, 1
 
 )";
 
-// Actions are no statements of the table: their first word is a command code.
+// Actions are no statements of the table: their first word is a command code or name.
 constexpr const char* kActions = R"(ACTIONS AND CONTROL
   CODE ARG ...
+  NAME ARG ...
       One wired action, sent to the current instance. CODE is four characters
       (W911, W91:, W00\) or three and the last byte in hexadecimal (W00+0x8E).
-      An unknown code is sent as it is. ARG is a number or a string, optionally
-      followed by @TRACK, which names the track that receives that parameter's
-      result. The component may ask a parameter as another type: a float as an
-      integer is truncated toward zero, a string as a number is its leading
-      number (0 when there is none), a number as text is its decimal text; asking
-      for a parameter beyond the given ones fails.
+      NAME is the command's name (SortAscending), or its class's type name and
+      the name (List.SortAscending), which a name that several commands share
+      needs; a four-letter name (Beep) is the command, not a code. An unknown
+      or shared name is an error that names the candidates; pelo-play
+      --commands lists every code and name, and --reference says what each
+      does. An unknown code is sent as it is, with a warning. ARG is a number,
+      a string, an object's name (see object), var(VAR) or var(PATH,VAR) (a
+      variable's value when the action runs, see if) or an expression in
+      parentheses, optionally followed by @TRACK, which names the track that
+      receives that parameter's result. The component may ask a parameter as
+      another type: a float as an integer is truncated toward zero, a string
+      as a number is its leading number (0 when there is none), a number as
+      text is its decimal text; asking for a parameter beyond the given ones
+      fails.
+)";
+
+constexpr const char* kLogic = R"(
+LOGIC AND NAMES
+)";
+
+constexpr const char* kWarnings = R"(
+WARNINGS (standard error, the run goes on)
+  pelo-play: FILE:LINE: warning: ...  for a word that is neither a statement
+  nor a command the component knows (with the nearest statement or name), a
+  code the component does not know, fewer parameters than a command takes, a
+  command whose class is not built, an error or debug message of the
+  component while messages are off (the message level below 1), and a cookie
+  file that could not be saved (by SaveCookies or at the close). --strict
+  makes a run that warned end with status 1; --quiet prints none. Standard
+  output is the same either way.
 )";
 
 constexpr const char* kOutput = R"(
@@ -200,7 +260,17 @@ constexpr const char* kOutputEnd = R"(  Values: numbers in decimal (16.16 and 2.
   lies at pan + (h - centre h) x fov / view height and tilt - (v - centre v) x
   the same. The back buffer is the panorama image, top-left at (0, 0).
   In quoted output the bytes 0x20 to 0x7E stand for themselves except " and \;
-  carriage return, line feed and tab are \r, \n and \t; any other byte is \xHH.
+  carriage return, line feed and tab are \r, \n and \t; any other byte is \xHH
+  (with --utf8, UTF-8 stands for itself).
+
+  With --json each line is one JSON object: "kind" (the line's first word),
+  "words" (the words after it up to " = " or the first KEY=VALUE: numbers as
+  numbers, texts as strings, none as null), a member for each KEY=VALUE,
+  "value" (what follows " = ": a number, a string, null for none, an array
+  for a list in [ ] or items joined by commas, an object for { }; as a string
+  when it reads as none of these) and "line" (the line as it would print).
+  Bytes of texts that are not UTF-8 become the characters U+0080 to U+00FF of
+  the same codes.
 
   Print jobs (numbered from 1 in the order their sessions are made; a job
   refused at print-setup prints nothing), rectangles as L,T,R,B in points
@@ -305,8 +375,8 @@ VECTORS
 
 EXIT STATUS
   0 everything ran and every expectation held; 1 an expectation failed or a
-  line could not do what it says (a cookie file that cannot be written); 2 a
-  bad command line or script.
+  line could not do what it says (a cookie file that cannot be written), or
+  with --strict a warning; 2 a bad command line or script.
 )";
 
 }  // namespace
@@ -315,13 +385,85 @@ const char* const kUsage =
     "usage: pelo-play [--stats] [--memory-limit BYTES] [--prefs DIR] [--print-to DIR|FILE.pdf]\n"
     "                 [--transfers wait|live] [--transfer-timeout SECONDS] [--allow-network]\n"
     "                 [--ca-file FILE] [--allow-file-urls] [--trace-transfers] [--interactive]\n"
-    "                 [--allow-open] SCRIPT\n"
-    "       pelo-play --commands\n"
+    "                 [--allow-open] [--strict] [--quiet] [--messages LEVEL] [--utf8] [--json]\n"
+    "                 SCRIPT | - | -e LINE... | -i\n"
+    "       pelo-play --commands | --reference | --man-page | --bash-completion | --version\n"
     "       pelo-play --help\n";
 
 std::string Help() {
   return kAbout + StatementHelp(HelpSection::kMovies) + kMoviesEnd + kActions + StatementHelp(HelpSection::kControl) +
-         kOutput + StatementHelp(HelpSection::kOutput) + kOutputEnd;
+         kLogic + StatementHelp(HelpSection::kLogic) + kOutput + StatementHelp(HelpSection::kOutput) + kWarnings +
+         kOutputEnd;
+}
+
+// The manual page is the help in roff: its sections as sections, the rest as it is.
+std::string ManPage() {
+  std::string page = ".TH PELO-PLAY 1 \"\" \"pelo " PELO_VERSION_STRING "\" \"pelo\"\n"
+                     ".SH NAME\npelo-play \\- run a movie script through the pelo component\n";
+  std::string help = Help();
+  bool open = false;
+  for (size_t start = 0; start < help.size();) {
+    size_t end = help.find('\n', start);
+    if (end == std::string::npos) end = help.size();
+    std::string line = help.substr(start, end - start);
+    start = end + 1;
+    const bool heading = !line.empty() && line[0] >= 'A' && line[0] <= 'Z' && line == [&] {
+      std::string upper = line;
+      for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      return upper;
+    }() && line.find("  ") == std::string::npos;
+    if (heading) {
+      if (open) page += ".fi\n";
+      page += ".SH " + line + "\n.nf\n";
+      open = true;
+      continue;
+    }
+    if (!open) {
+      page += ".SH DESCRIPTION\n.nf\n";
+      open = true;
+    }
+    std::string escaped;
+    for (char c : line) escaped += c == '\\' ? std::string("\\e") : std::string(1, c);
+    if (!escaped.empty() && (escaped[0] == '.' || escaped[0] == '\'')) escaped = "\\&" + escaped;
+    page += escaped + "\n";
+  }
+  if (open) page += ".fi\n";
+  return page;
+}
+
+// Completes options, the values of the options that take a few, and after -e the
+// statement keywords and command names; script files otherwise.
+std::string BashCompletion() {
+  std::string options;
+  for (const char* option : {"-e", "-i", "-h", "--help", "--commands", "--reference", "--man-page",
+                             "--bash-completion", "--version", "--stats", "--memory-limit", "--prefs", "--transfers",
+                             "--transfer-timeout", "--ca-file", "--allow-network", "--allow-file-urls",
+                             "--trace-transfers", "--interactive", "--allow-open", "--print-to", "--strict",
+                             "--quiet", "--messages", "--utf8", "--json"})
+    options += std::string(options.empty() ? "" : " ") + option;
+  std::string words;
+  for (const pelo::player::StatementRule& rule : pelo::player::StatementRules())
+    words += std::string(words.empty() ? "" : " ") + std::string(rule.keyword);
+  for (const std::string& name : pelo::player::CommandNames()) words += " " + name;
+  return "# bash completion of pelo-play, made by pelo-play --bash-completion\n"
+         "_pelo_play() {\n"
+         "  local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD-1]}\n"
+         "  case $previous in\n"
+         "    --transfers) COMPREPLY=($(compgen -W 'wait live' -- \"$current\")); return ;;\n"
+         "    --messages) COMPREPLY=($(compgen -W '-1 0 1 2 3 4' -- \"$current\")); return ;;\n"
+         "    --prefs|--print-to) COMPREPLY=($(compgen -d -- \"$current\")); return ;;\n"
+         "    --ca-file) COMPREPLY=($(compgen -f -- \"$current\")); return ;;\n"
+         "    --memory-limit|--transfer-timeout) return ;;\n"
+         "    -e) COMPREPLY=($(compgen -W '" + words + "' -- \"$current\")); return ;;\n"
+         "  esac\n"
+         "  if [[ $current == -* ]]; then\n"
+         "    COMPREPLY=($(compgen -W '" + options + "' -- \"$current\"))\n"
+         "  else\n"
+         "    COMPREPLY=($(compgen -f -X '!*.pelo' -- \"$current\") $(compgen -d -- \"$current\"))\n"
+         "  fi\n"
+         "}\n"
+         "complete -o filenames -F _pelo_play pelo-play\n";
 }
 
 }  // namespace pelo_play

@@ -1,5 +1,6 @@
 // pelo-play: runs a movie script through the component and prints what the movie shows.
 
+#include <getopt.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -15,8 +16,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "help.h"
+#include "output_lines.h"
+#include "session.h"
+#include "warnings.h"
+#include "pelo/version.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
 #include "player/run/transfers.h"
@@ -29,6 +35,8 @@ using namespace pelo::player;
 
 struct Options {
   const char* scriptName = nullptr;
+  std::vector<std::string> lines;  // of -e, one line each
+  bool session = false;            // -i
   bool statistics = false;
   std::optional<uint64_t> memoryLimit;
   std::optional<std::filesystem::path> preferences;
@@ -36,7 +44,12 @@ struct Options {
   std::optional<std::filesystem::path> printTo;
   bool interactive = false;
   bool allowOpen = false;
+  bool strict = false;
+  bool quiet = false;
+  std::optional<int32_t> messageLevel;
 };
+
+using pelo_play::Warnings;
 
 constexpr uint64_t kMaxTransferTimeout = 86400;
 
@@ -95,42 +108,45 @@ int CannotRead(const char* fileName, int error) {
   return kBadScript;
 }
 
-int RunFile(const char* programPath, const Options& options) {
-  const char* fileName = options.scriptName;
-  File file(std::fopen(fileName, "rb"));
-  if (!file) return CannotRead(fileName, errno);
-  // A regular file is read twice, a piece at a time; anything else is read once, into
-  // memory, and checked and run from there.
-  struct stat status {};
-  std::optional<std::string> text;
-  std::unique_ptr<ScriptSource> source;
-  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode)) {
-    source = std::make_unique<ScriptFile>(file.get(), fileName);
-  } else {
-    text = ReadRest(file.get());
-    if (!text) return CannotRead(fileName, errno);
-    source = std::make_unique<ScriptText>(*text, fileName);
-  }
-
-  Clock::time_point checkStart = Clock::now();
-  ScriptCheck check = CheckScript(*source);
-  double checkSeconds = SecondsSince(checkStart);
-  if (check.readError != 0) return CannotRead(fileName, check.readError);
-  for (const ScriptError& error : check.errors.Reported())
-    std::cerr << "pelo-play: " << FormatScriptError(fileName, error) << '\n';
-  if (uint64_t more = check.errors.Unreported())
-    std::cerr << "pelo-play: " << fileName << ": " << more << " more malformed lines are not shown\n";
-  if (!check.Passed()) return kBadScript;
-
-  Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
+void Configure(Player& player, const Options& options, Warnings& warnings) {
   if (options.memoryLimit) player.Host().SetMemoryBudget(*options.memoryLimit);
   player.Host().Transfers().Configure(options.transfers);
   player.Host().Files().SetAllowOpen(options.allowOpen);
   player.Host().Printing().SetOutput(options.printTo);
   if (options.interactive) player.Host().Dialogs().SetTerminal(&std::cin, &std::cerr);
   player.SetPreferences(options.preferences, DefaultPreferencesFolder([](const char* name) { return std::getenv(name); }));
+  player.SetWarningSink([&warnings](int64_t line, const std::string& message) { warnings.Add(line, message); });
+  player.SetStartMessageLevel(options.messageLevel);
+}
+
+// --strict makes a run that warned fail, as an expectation that failed does.
+int WithWarnings(int status, const Options& options, const Warnings& warnings) {
+  if (status == kRunSucceeded && options.strict && warnings.Count() > 0) return kExpectationFailed;
+  return status;
+}
+
+int RunSource(const char* programPath, const Options& options, ScriptSource& source) {
+  const std::string& fileName = source.FileName();
+  Clock::time_point checkStart = Clock::now();
+  ScriptCheck check = CheckScript(source);
+  double checkSeconds = SecondsSince(checkStart);
+  if (check.readError != 0) return CannotRead(fileName.c_str(), check.readError);
+  for (const ScriptError& error : check.errors.Reported())
+    std::cerr << "pelo-play: " << FormatScriptError(fileName, error) << '\n';
+  if (uint64_t more = check.errors.Unreported())
+    std::cerr << "pelo-play: " << fileName << ": " << more << " more malformed lines are not shown\n";
+  if (!check.Passed()) return kBadScript;
+  Warnings warnings(fileName, options.quiet);
+  for (const ScriptError& warning : check.warnings.Reported()) warnings.Add(warning.line, warning.message);
+  if (uint64_t more = check.warnings.Unreported()) {
+    warnings.CountUnshown(more);
+    if (!options.quiet) std::cerr << "pelo-play: " << fileName << ": " << more << " more warnings are not shown\n";
+  }
+
+  Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
+  Configure(player, options, warnings);
   Clock::time_point runStart = Clock::now();
-  int result = player.Play(*source, check);
+  int result = player.Play(source, check);
   double runSeconds = SecondsSince(runStart);
   std::cout.flush();
 
@@ -142,71 +158,208 @@ int RunFile(const char* programPath, const Options& options) {
               << " actions-per-second=" << static_cast<uint64_t>(perSecond)
               << " peak-memory-bytes=" << PeakMemoryBytes() << '\n';
   }
-  return result;
+  return WithWarnings(result, options, warnings);
+}
+
+int RunFile(const char* programPath, const Options& options) {
+  const char* fileName = options.scriptName;
+  const bool standardInput = std::string_view(fileName) == "-";
+  File opened(standardInput ? nullptr : std::fopen(fileName, "rb"));
+  std::FILE* file = standardInput ? stdin : opened.get();
+  if (!file) return CannotRead(fileName, errno);
+  // A regular file is read twice, a piece at a time; anything else is read once, into
+  // memory, and checked and run from there.
+  struct stat status {};
+  std::optional<std::string> text;
+  std::unique_ptr<ScriptSource> source;
+  if (!standardInput && fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+    source = std::make_unique<ScriptFile>(file, fileName);
+  } else {
+    text = ReadRest(file);
+    if (!text) return CannotRead(fileName, errno);
+    source = std::make_unique<ScriptText>(*text, fileName);
+  }
+  return RunSource(programPath, options, *source);
+}
+
+// Each -e is one line of the script, named "-e" in messages.
+int RunLines(const char* programPath, const Options& options) {
+  std::string text;
+  for (const std::string& line : options.lines) text += line + "\n";
+  ScriptText source(text, "-e");
+  return RunSource(programPath, options, source);
+}
+
+int RunSession(const char* programPath, const Options& options) {
+  Warnings warnings("-i", options.quiet);
+  Player player("-i", MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
+  Configure(player, options, warnings);
+  return WithWarnings(pelo_play::RunInteractiveSession(player, warnings), options, warnings);
+}
+
+}  // namespace
+
+namespace {
+
+enum OptionCode {
+  kHelp = 'h', kLine = 'e', kSession = 'i',
+  kCommands = 256, kReference, kManPage, kCompletion, kVersion, kStats, kMemoryLimit, kPrefs, kTransfers,
+  kTransferTimeout, kCaFile, kAllowNetwork, kAllowFileURLs, kTraceTransfers, kInteractive, kAllowOpen, kPrintTo,
+  kStrict, kQuiet, kMessages, kUTF8, kJSON,
+};
+
+const struct option kLongOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"commands", no_argument, nullptr, kCommands},
+    {"reference", no_argument, nullptr, kReference},
+    {"man-page", no_argument, nullptr, kManPage},
+    {"bash-completion", no_argument, nullptr, kCompletion},
+    {"version", no_argument, nullptr, kVersion},
+    {"stats", no_argument, nullptr, kStats},
+    {"memory-limit", required_argument, nullptr, kMemoryLimit},
+    {"prefs", required_argument, nullptr, kPrefs},
+    {"transfers", required_argument, nullptr, kTransfers},
+    {"transfer-timeout", required_argument, nullptr, kTransferTimeout},
+    {"ca-file", required_argument, nullptr, kCaFile},
+    {"allow-network", no_argument, nullptr, kAllowNetwork},
+    {"allow-file-urls", no_argument, nullptr, kAllowFileURLs},
+    {"trace-transfers", no_argument, nullptr, kTraceTransfers},
+    {"interactive", no_argument, nullptr, kInteractive},
+    {"allow-open", no_argument, nullptr, kAllowOpen},
+    {"print-to", required_argument, nullptr, kPrintTo},
+    {"strict", no_argument, nullptr, kStrict},
+    {"quiet", no_argument, nullptr, kQuiet},
+    {"messages", required_argument, nullptr, kMessages},
+    {"utf8", no_argument, nullptr, kUTF8},
+    {"json", no_argument, nullptr, kJSON},
+    {nullptr, 0, nullptr, 0},
+};
+
+// What a missing argument of an option says.
+std::string MissingArgument(int code) {
+  switch (code) {
+    case kMemoryLimit: return "--memory-limit needs a number of bytes";
+    case kPrefs: return "--prefs needs a folder";
+    case kTransfers: return "--transfers takes wait or live";
+    case kTransferTimeout: return "--transfer-timeout takes whole seconds from 1 to 86400";
+    case kCaFile: return "--ca-file needs a file";
+    case kPrintTo: return "--print-to needs a folder or a file NAME.pdf";
+    case kMessages: return "--messages needs a level from -1 to 4";
+    case kLine: return "-e needs a line";
+    default: return "an option needs an argument";
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  for (int k = 1; k < argc; ++k) {
-    std::string_view argument = argv[k];
-    if (argument == "--help" || argument == "-h" || argument == "--commands") {
-      if (argc != 2) return BadCommandLine(std::string(argument) + " stands alone");
-      if (argument == "--commands") {
-        WriteCommandList(std::cout);
-      } else {
-        std::cout << pelo_play::Help();
+  // The modes that print something about pelo-play itself and run nothing.
+  int mode = 0;
+  bool utf8 = false, json = false;
+  opterr = 0;
+  for (;;) {
+    int index = 0;
+    int code = getopt_long(argc, argv, ":he:i", kLongOptions, &index);
+    if (code == -1) break;
+    const char* value = optarg;
+    switch (code) {
+      case kHelp: case kCommands: case kReference: case kManPage: case kCompletion: case kVersion:
+        if (argc != 2) return BadCommandLine(std::string(argv[1]) + " stands alone");
+        mode = code;
+        break;
+      case kLine: options.lines.emplace_back(value); break;
+      case kSession: options.session = true; break;
+      case kStats: options.statistics = true; break;
+      case kMemoryLimit:
+        options.memoryLimit = ParseByteCount(value);
+        if (!options.memoryLimit) return BadCommandLine("bad memory limit " + std::string(value));
+        break;
+      case kPrefs:
+        if (!*value) return BadCommandLine(MissingArgument(code));
+        options.preferences = std::filesystem::path(value);
+        break;
+      case kTransfers:
+        if (std::string_view(value) != "wait" && std::string_view(value) != "live")
+          return BadCommandLine(MissingArgument(code));
+        options.transfers.wait = std::string_view(value) == "wait";
+        break;
+      case kTransferTimeout: {
+        std::optional<uint64_t> seconds = ParseByteCount(value);
+        if (!seconds || *seconds == 0 || *seconds > kMaxTransferTimeout) return BadCommandLine(MissingArgument(code));
+        options.transfers.timeoutSeconds = static_cast<double>(*seconds);
+        break;
       }
-      return 0;
-    }
-    if (argument == "--stats") {
-      options.statistics = true;
-    } else if (argument == "--memory-limit") {
-      if (k + 1 == argc) return BadCommandLine("--memory-limit needs a number of bytes");
-      std::string_view bytes = argv[++k];
-      options.memoryLimit = ParseByteCount(bytes);
-      if (!options.memoryLimit) return BadCommandLine("bad memory limit " + std::string(bytes));
-    } else if (argument == "--prefs") {
-      if (k + 1 == argc) return BadCommandLine("--prefs needs a folder");
-      std::string_view folder = argv[++k];
-      if (folder.empty()) return BadCommandLine("--prefs needs a folder");
-      options.preferences = std::filesystem::path(folder);
-    } else if (argument == "--transfers") {
-      std::string_view mode = k + 1 < argc ? argv[++k] : "";
-      if (mode != "wait" && mode != "live") return BadCommandLine("--transfers takes wait or live");
-      options.transfers.wait = mode == "wait";
-    } else if (argument == "--transfer-timeout") {
-      std::optional<uint64_t> seconds = k + 1 < argc ? ParseByteCount(argv[++k]) : std::nullopt;
-      if (!seconds || *seconds == 0 || *seconds > kMaxTransferTimeout)
-        return BadCommandLine("--transfer-timeout takes whole seconds from 1 to 86400");
-      options.transfers.timeoutSeconds = static_cast<double>(*seconds);
-    } else if (argument == "--ca-file") {
-      if (k + 1 == argc || !*argv[k + 1]) return BadCommandLine("--ca-file needs a file");
-      options.transfers.caFile = argv[++k];
-    } else if (argument == "--allow-network") {
-      options.transfers.allowNetwork = true;
-    } else if (argument == "--allow-file-urls") {
-      options.transfers.allowFileURLs = true;
-    } else if (argument == "--trace-transfers") {
-      options.transfers.trace = true;
-    } else if (argument == "--interactive") {
-      options.interactive = true;
-    } else if (argument == "--allow-open") {
-      options.allowOpen = true;
-    } else if (argument == "--print-to") {
-      if (k + 1 == argc) return BadCommandLine("--print-to needs a folder or a file NAME.pdf");
-      std::string_view target = argv[++k];
-      if (target.empty()) return BadCommandLine("--print-to needs a folder or a file NAME.pdf");
-      options.printTo = std::filesystem::path(target);
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      return BadCommandLine("unknown option " + std::string(argument));
-    } else if (options.scriptName) {
-      return BadCommandLine("one script at a time");
-    } else {
-      options.scriptName = argv[k];
+      case kCaFile:
+        if (!*value) return BadCommandLine(MissingArgument(code));
+        options.transfers.caFile = value;
+        break;
+      case kAllowNetwork: options.transfers.allowNetwork = true; break;
+      case kAllowFileURLs: options.transfers.allowFileURLs = true; break;
+      case kTraceTransfers: options.transfers.trace = true; break;
+      case kInteractive: options.interactive = true; break;
+      case kAllowOpen: options.allowOpen = true; break;
+      case kPrintTo:
+        if (!*value) return BadCommandLine(MissingArgument(code));
+        options.printTo = std::filesystem::path(value);
+        break;
+      case kStrict: options.strict = true; break;
+      case kQuiet: options.quiet = true; break;
+      case kMessages: {
+        int32_t level = 0;
+        auto [end, error] = std::from_chars(value, value + std::strlen(value), level);
+        if (error != std::errc() || *end || level < -1 || level > 4) return BadCommandLine(MissingArgument(code));
+        options.messageLevel = level;
+        break;
+      }
+      case kUTF8: utf8 = true; break;
+      case kJSON: json = true; break;
+      case ':': {
+        int missing = optopt;
+        if (missing == 0)
+          for (const struct option& known : kLongOptions)
+            if (known.name && std::string_view(argv[optind - 1]).substr(2).starts_with(known.name)) missing = known.val;
+        return BadCommandLine(MissingArgument(missing));
+      }
+      default:
+        return BadCommandLine("unknown option " + std::string(optopt && optopt < 256 ? std::string("-") + char(optopt)
+                                                                                     : std::string(argv[optind - 1])));
     }
   }
-  if (!options.scriptName) return BadCommandLine("no script given");
-  return RunFile(argv[0], options);
+  switch (mode) {
+    case kHelp: std::cout << pelo_play::Help(); return 0;
+    case kCommands: WriteCommandList(std::cout); return 0;
+    case kReference: WriteCommandReference(std::cout); return 0;
+    case kManPage: std::cout << pelo_play::ManPage(); return 0;
+    case kCompletion: std::cout << pelo_play::BashCompletion(); return 0;
+    case kVersion: std::cout << "pelo-play " << PELO_VERSION_STRING << '\n'; return 0;
+    default: break;
+  }
+  for (int k = optind; k < argc; ++k) {
+    if (options.scriptName) return BadCommandLine("one script at a time");
+    options.scriptName = argv[k];
+  }
+  int ways = (options.scriptName ? 1 : 0) + (options.lines.empty() ? 0 : 1) + (options.session ? 1 : 0);
+  if (ways == 0) return BadCommandLine("no script given");
+  if (ways > 1) return BadCommandLine("a script, -e lines and -i go one at a time");
+  if (options.session && options.interactive)
+    return BadCommandLine("--interactive answers dialogs from standard input, which -i reads");
+
+  // --utf8 and --json rewrite each line of standard output as it is printed.
+  std::unique_ptr<pelo_play::LineFilter> filter;
+  std::streambuf* standardOutput = std::cout.rdbuf();
+  if (json) {
+    filter = std::make_unique<pelo_play::LineFilter>(standardOutput, &pelo_play::AsJSON);
+  } else if (utf8) {
+    filter = std::make_unique<pelo_play::LineFilter>(standardOutput, &pelo_play::WithUTF8);
+  }
+  if (filter) std::cout.rdbuf(filter.get());
+  int status = options.session        ? RunSession(argv[0], options)
+               : options.lines.empty() ? RunFile(argv[0], options)
+                                       : RunLines(argv[0], options);
+  std::cout.flush();
+  filter.reset();
+  std::cout.rdbuf(standardOutput);
+  std::cout.flush();
+  return status;
 }

@@ -11,11 +11,15 @@
 #include <variant>
 #include <vector>
 
+#include "classes/inspection.h"
 #include "media/tween_list.h"
+#include "pelo/platform/fourcc.h"
 #include "player/model/conversions.h"
 #include "player/model/properties.h"
 #include "player/model/vr_world.h"
 #include "player/run/cookie_file.h"
+#include "player/run/expressions.h"
+#include "player/run/object_text.h"
 #include "player/run/test_server.h"
 #include "player/run/wired_action.h"
 #include "player/script/line_reader.h"
@@ -23,6 +27,8 @@
 namespace pelo::player {
 
 namespace {
+
+using platform::FourCC;
 
 // The statements that need the movies described whole: everything but the description
 // itself and what may stand anywhere without looking into the movies.
@@ -36,7 +42,8 @@ bool NeedsDescribedMovies(const Statement& statement) {
                  std::is_same_v<T, ImageStatement> || std::is_same_v<T, NodeStatement> ||
                  std::is_same_v<T, HotSpotStatement> || std::is_same_v<T, PrefsStatement> ||
                  std::is_same_v<T, TweenStatement> || std::is_same_v<T, LevelsStatement> ||
-                 std::is_same_v<T, ShowTweensStatement> ||
+                 std::is_same_v<T, ShowTweensStatement> || std::is_same_v<T, ObjectStatement> ||
+                 std::is_same_v<T, ShowObjectStatement> ||
                  std::is_same_v<T, OnStatement> || std::is_same_v<T, ClipboardStatement> ||
                  std::is_same_v<T, TestServerStatement> || std::is_same_v<T, VolumeStatement> ||
                  std::is_same_v<T, AnswerStatement> ||
@@ -199,6 +206,8 @@ void Player::Run(const Statement& statement) {
   line_ = scriptLine_ = statement.line;
   eventLines_ = 0;
   eventLinesSpent_ = false;
+  loopRounds_ = 0;
+  loopsSpent_ = false;
   if (NeedsDescribedMovies(statement)) EndDescription();
   std::visit([this](const auto& what) { Run(what); }, statement.what);
 }
@@ -208,6 +217,42 @@ void Player::RunHeld(const Statement& statement) {
   line_ = statement.line;
   std::visit([this](const auto& what) { Run(what); }, statement.what);
   line_ = outer;
+}
+
+void Player::RunBody(const std::vector<Statement>& body) {
+  for (const Statement& statement : body) {
+    if (loopsSpent_ || eventLinesSpent_) return;
+    if (eventDepth_ > 0) {
+      if (eventLines_ == kMaxEventLinesPerStatement) {
+        out_ << "event blocks stopped: they ran " << kMaxEventLinesPerStatement << " lines for line " << scriptLine_
+             << '\n';
+        eventLinesSpent_ = true;
+        return;
+      }
+      ++eventLines_;
+    }
+    RunHeld(statement);
+  }
+}
+
+bool Player::NextRound(int64_t line, uint64_t rounds) {
+  if (loopsSpent_ || eventLinesSpent_) return false;
+  if (rounds == kMaxLoopRounds) {
+    out_ << "loop stopped: line " << line << " went round " << kMaxLoopRounds << " times\n";
+    return false;
+  }
+  if (loopRounds_ == kMaxLoopRoundsPerStatement) {
+    out_ << "loop stopped: the loops of line " << scriptLine_ << " went round " << kMaxLoopRoundsPerStatement
+         << " times in all\n";
+    loopsSpent_ = true;
+    return false;
+  }
+  ++loopRounds_;
+  return true;
+}
+
+void Player::Warn(const std::string& message) {
+  if (warn_) warn_(line_, message);
 }
 
 int Player::Finish() {
@@ -355,7 +400,15 @@ void Player::Run(const ActionStatement& statement) {
   // An action of an event block goes to the instance whose action set the block off.
   PlayerInstance* instance = executing_ ? executing_ : OpenInstance(currentInstance_);
   if (!instance) return;
-  WiredAction action = BuildWiredAction(statement);
+  bool reads = std::any_of(statement.arguments.begin(), statement.arguments.end(),
+                           [](const Argument& argument) { return argument.expression.has_value(); });
+  std::optional<ActionStatement> evaluated;
+  if (reads) {
+    evaluated = statement;
+    for (Argument& argument : evaluated->arguments)
+      if (argument.expression) argument.value = ToLiteral(Evaluate(*argument.expression, ReadVariable()));
+  }
+  WiredAction action = BuildWiredAction(evaluated ? *evaluated : statement);
   ActionSource source = CurrentSource();
   host::TargetRecord target{source.movie, source.controller, source.track};
   RunAs(instance, [&] { instance->Execute(action.container, action.action, target); });
@@ -390,19 +443,55 @@ void Player::RunEventActions(const host::EventActions& actions, host::Track* tra
   PlayerMovie& movie = source->Movie();
   blockSource_ = ActionSource{&movie, movie.Controller(), source};
   ++eventDepth_;
-  for (const Statement& statement : *block->body) {
-    if (eventLines_ == kMaxEventLinesPerStatement) {
-      if (!eventLinesSpent_) {
-        out_ << "event blocks stopped: they ran " << kMaxEventLinesPerStatement << " lines for line " << scriptLine_ << '\n';
-      }
-      eventLinesSpent_ = true;
-      break;
-    }
-    ++eventLines_;
-    RunHeld(statement);
-  }
+  RunBody(*block->body);
   --eventDepth_;
   blockSource_ = outer;
+}
+
+VariableReader Player::ReadVariable() {
+  return [this](const std::optional<TrackPath>& track, int32_t id) -> std::optional<VariableValue> {
+    if (track) return VariableOf(*track, id);
+    PlayerTrack* calling = CurrentSource().track;
+    SpriteTrackMedia* sprites = calling ? calling->Sprite() : nullptr;
+    return sprites ? sprites->Variable(id) : std::nullopt;
+  };
+}
+
+void Player::Run(const IfStatement& statement) {
+  const StatementBlock& body = IsTrue(Evaluate(statement.condition, ReadVariable())) ? statement.then : statement.otherwise;
+  if (body) RunBody(*body);
+}
+
+void Player::Run(const RepeatStatement& statement) {
+  const int64_t line = line_;
+  const double count = std::trunc(AsNumber(Evaluate(statement.count, ReadVariable())));
+  // One round past the bound is asked for, so that the bound is seen and said.
+  const uint64_t rounds = count >= 1 ? static_cast<uint64_t>(std::min<double>(count, kMaxLoopRounds + 1)) : 0;
+  for (uint64_t round = 0; round < rounds; ++round) {
+    if (!NextRound(line, round)) return;
+    RunBody(*statement.body);
+  }
+}
+
+void Player::Run(const WhileStatement& statement) {
+  const int64_t line = line_;
+  for (uint64_t round = 0; IsTrue(Evaluate(statement.condition, ReadVariable())); ++round) {
+    if (!NextRound(line, round)) return;
+    RunBody(*statement.body);
+  }
+}
+
+void Player::Run(const ObjectStatement&) {}
+
+void Player::Run(const ShowObjectStatement& statement) {
+  PlayerInstance* instance = executing_;
+  if (!instance) {
+    auto found = instances_.find(currentInstance_);
+    if (found != instances_.end()) instance = found->second.get();
+  }
+  std::optional<inspection::ObjectView> view =
+      instance ? inspection::ViewObject(instance->Globals(), statement.id) : std::nullopt;
+  out_ << "object " << statement.name << " = " << (view ? FormatObject(*view) : "none") << '\n';
 }
 
 std::optional<host::Controller::ExternalMovie> Player::FindMovieNamed(std::string_view name) {
@@ -705,7 +794,24 @@ PlayerInstance* Player::OpenInstance(int32_t number) {
     failed_ = true;
     return nullptr;
   }
-  return instances_.emplace(number, std::move(instance)).first->second.get();
+  if (warn_) {
+    inspection::WatchInstance(
+        instance->Globals(),
+        [this](std::string_view message) {
+          Warn("messages are off, so the movie does not see: " + std::string(message) +
+               " (--messages 1, or SetMessageLevel 1, shows errors)");
+        },
+        [this](std::string_view problem) { Warn("the cookie file could not be saved: " + std::string(problem)); });
+  }
+  PlayerInstance* opened = instances_.emplace(number, std::move(instance)).first->second.get();
+  if (startMessageLevel_) {
+    ActionStatement level{FourCC("W006"), {Argument{*startMessageLevel_, std::nullopt, std::nullopt}}};
+    WiredAction action = BuildWiredAction(level);
+    ActionSource source = CurrentSource();
+    host::TargetRecord target{source.movie, source.controller, source.track};
+    RunAs(opened, [&] { opened->Execute(action.container, action.action, target); });
+  }
+  return opened;
 }
 
 void Player::CloseInstance(int32_t number) {

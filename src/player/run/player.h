@@ -16,6 +16,7 @@
 #include "player/run/component_instance.h"
 #include "player/run/controller.h"
 #include "player/run/cookie_file.h"
+#include "player/run/expressions.h"
 #include "player/run/host.h"
 #include "player/run/movie_set.h"
 #include "player/script/script.h"
@@ -36,6 +37,15 @@ constexpr uint64_t kMaxEventLinesPerStatement = 10000;
 // Decides before each statement whether the run goes on (a caller that budgets what a
 // run may do).
 using StatementGate = std::function<bool(const Statement&)>;
+
+// How far loops go: one loop goes round at most kMaxLoopRounds times each time it runs,
+// and the loops that one statement of the script runs, the ones inside them and those of
+// the event blocks it sets off included, kMaxLoopRoundsPerStatement times in all.
+constexpr uint64_t kMaxLoopRounds = 100000;
+constexpr uint64_t kMaxLoopRoundsPerStatement = 1000000;
+
+// Told of each thing a run does that its author may not mean: the line and what it is.
+using WarningSink = std::function<void(int64_t line, const std::string& message)>;
 
 class Player final : public ControllerHost {
  public:
@@ -63,6 +73,11 @@ class Player final : public ControllerHost {
   int Finish();
 
   uint64_t ActionCount() const { return actions_; }
+
+  // Where warnings go; without a sink, nowhere.
+  void SetWarningSink(WarningSink sink) { warn_ = std::move(sink); }
+  // The message level every instance starts with, sent as SetMessageLevel when it opens.
+  void SetStartMessageLevel(std::optional<int32_t> level) { startMessageLevel_ = level; }
 
   // What the movies' controllers ask of the player.
   void RunEventActions(const host::EventActions& actions, host::Track* track, int32_t spriteID) override;
@@ -103,8 +118,18 @@ class Player final : public ControllerHost {
   uint64_t eventLines_ = 0;  // run for the script's statement now running
   bool eventLinesSpent_ = false;
   std::unique_ptr<CookieFileLock> cookieLock_;  // held by `cookie-lock hold`, as another process's save
+  WarningSink warn_;
+  std::optional<int32_t> startMessageLevel_;
+  uint64_t loopRounds_ = 0;  // of the loops the script's statement running now ran
+  bool loopsSpent_ = false;
 
-  void RunHeld(const Statement& statement);  // one of an event block
+  void RunHeld(const Statement& statement);  // one of an event block or a block of logic
+  // The statements of a block, as far as the bounds of event blocks and loops let them.
+  void RunBody(const std::vector<Statement>& body);
+  // Whether a loop of `line` that went round `rounds` times may go round once more; when
+  // not, standard output says why.
+  bool NextRound(int64_t line, uint64_t rounds);
+  void Warn(const std::string& message);
   void EndDescription();
 
   void Run(const MovieStatement& statement);
@@ -121,6 +146,11 @@ class Player final : public ControllerHost {
   void Run(const PrefsStatement& statement);
   void Run(const OnStatement& statement);
   void Run(const ActionStatement& statement);
+  void Run(const IfStatement& statement);
+  void Run(const RepeatStatement& statement);
+  void Run(const WhileStatement& statement);
+  void Run(const ObjectStatement& statement);
+  void Run(const ShowObjectStatement& statement);
   void Run(const FromStatement& statement);
   void Run(const InstanceStatement& statement);
   void Run(const CloseStatement& statement);
@@ -159,6 +189,8 @@ class Player final : public ControllerHost {
   void Run(const ExpectCookieFileStatement& statement);
 
   ActionSource CurrentSource();
+  // How expressions read variables: of the track a path names, or of the calling track.
+  VariableReader ReadVariable();
   PlayerTrack* DescribedTrack(host::TrackID track);
   PlayerInstance* OpenInstance(int32_t number);
   void CloseInstance(int32_t number);

@@ -3,6 +3,7 @@
 // paths and printed values, from left to right. The first error sticks, and every read
 // after it fails, so that a parse function reads on and reports only the first problem.
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -129,6 +130,15 @@ class LineReader {
 
   // Nothing more may follow.
   void End();
+
+  // What is left of the line from the next byte that is not a blank, comments included,
+  // for a reader of its own (an expression's); Skip moves past what that reader took.
+  std::string_view Remaining() {
+    SkipBlanks();
+    return line_.substr(position_);
+  }
+  void Skip(size_t bytes) { position_ += std::min(bytes, line_.size() - position_); }
+  size_t Position() const { return position_; }
 
  private:
   std::string_view line_;

@@ -6,11 +6,14 @@
 // the rest of its line; it returns false, or fails the reader, for a malformed line.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,14 +34,29 @@ struct PendingSample {
   std::optional<int32_t> duration;
 };
 
-// An on block while its lines are read.
+// A block while its lines are read: an on block, or a block of logic (if, repeat,
+// while), which may stand inside another. What its lines count goes to the outermost.
 struct OpenBlock {
+  OpenBlock(int64_t first, StatementWhat opening) : line(first), statement(std::move(opening)) {}
+  // A block whose first line is wrong, or that passes a bound: its lines up to its end
+  // are passed over.
+  static OpenBlock PassedOver(int64_t first) {
+    OpenBlock block(first, OnStatement{});
+    block.failed = block.tooLarge = true;
+    return block;
+  }
+
   int64_t line = 0;
-  OnStatement statement;
-  std::shared_ptr<std::vector<Statement>> body;
+  StatementWhat statement;  // of its first line, which its end completes
+  std::shared_ptr<std::vector<Statement>> body = std::make_shared<std::vector<Statement>>();
+  std::shared_ptr<std::vector<Statement>> otherwise;  // of an if, from its else on
+  size_t statements = 0;  // held, of the outermost block with those of the blocks it holds
   size_t bytes = 0;
   bool failed = false;    // one of its lines is malformed
   bool tooLarge = false;  // reported once
+
+  bool IsOn() const { return std::holds_alternative<OnStatement>(statement); }
+  std::vector<Statement>& Current() { return otherwise ? *otherwise : *body; }
 };
 
 struct ParseContext {
@@ -54,8 +72,13 @@ struct ParseContext {
   bool sawAction = false;  // the description has ended
   bool inBlock = false;    // parsing a line of an on block
   std::optional<PendingSample> pendingSample;  // of the line being read
-  std::optional<OpenBlock> block;
+  std::vector<OpenBlock> blocks;  // the innermost last
   size_t heldBlockBytes = 0;
+  // The names that object lines gave, and the ObjectIDs the script has named or written,
+  // from which an object line without an ID takes the next free one of its class.
+  std::map<std::string, uint32_t, std::less<>> objectNames;
+  std::set<uint32_t> usedObjectIDs;
+  std::vector<std::string> warnings;  // of the line being read
 
   // What looks into the movies ends their description, unless an event block holds it.
   void EndDescription() {
@@ -95,6 +118,15 @@ struct ParseContext {
     }
   }
 };
+
+// An argument of an action: a number, a string, an object's name, or an expression
+// read when the action runs (var(...) or one in parentheses); false, with the reader
+// failed, for anything else.
+bool ReadArgument(ParseContext& context, LineReader& reader, Argument& argument);
+// An ObjectID, or the name an object line gave one, and the word as a line shows it.
+std::optional<uint32_t> ReadObjectReference(ParseContext& context, LineReader& reader, std::string& written);
+// "unknown name ..." with the nearest name when there is one.
+std::string UnknownName(const ParseContext& context, std::string_view word);
 
 // The word of a track kind as scripts write it ("sprite"); "other" for a kind of its
 // own four-character type. And back: the kind of a word, or nothing.

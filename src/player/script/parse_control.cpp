@@ -15,7 +15,7 @@ namespace pelo::player {
 
 using namespace script_limits;
 
-bool ParseOn(ParseContext& context, LineReader& reader, StatementWhat&) {
+bool ParseOn(ParseContext& context, LineReader& reader, StatementWhat& what) {
   OnStatement on;
   DeclaredMovies::Track* track = context.DescribedTrack(reader, TrackKind::kSprite, &on.track);
   std::optional<int64_t> sprite = reader.Integer("sprite ID", 1, kInt32Max);
@@ -40,7 +40,7 @@ bool ParseOn(ParseContext& context, LineReader& reader, StatementWhat&) {
     reader.Fail("the on blocks of a script hold at most " + std::to_string(kMaxHeldBlockBytes) + " bytes of lines");
     return false;
   }
-  context.block = OpenBlock{0, std::move(on), std::make_shared<std::vector<Statement>>(), 0, false, false};
+  what = std::move(on);
   return true;
 }
 

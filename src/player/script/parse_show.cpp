@@ -161,6 +161,14 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     what = ShowTweensStatement{};
     return true;
   }
+  if (reader.Keyword("object")) {
+    ShowObjectStatement show;
+    std::optional<uint32_t> id = ReadObjectReference(context, reader, show.name);
+    if (!id) return false;
+    show.id = *id;
+    what = std::move(show);
+    return true;
+  }
   if (reader.Keyword("samples")) return ShowOfPath<ShowSamplesStatement>(context, reader, what);
   if (reader.Keyword("edits")) return ShowOfPath<ShowEditsStatement>(context, reader, what);
   if (reader.Keyword("calls")) return ShowOfPath<ShowCallsStatement>(context, reader, what);
@@ -172,7 +180,7 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
   }
   reader.Fail(
       "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file, "
-      "cookie-aside, timers, pixel, file, folder or tweens)");
+      "cookie-aside, timers, pixel, file, folder, tweens or object)");
   return false;
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "player/script/command_code.h"
+#include "player/script/command_list.h"
+#include "player/script/command_names.h"
 #include "player/script/parse_context.h"
 #include "player/script/statement_parsers.h"
 #include "player/script/statement_table.h"
@@ -60,21 +62,58 @@ void SetPlacedTimes(StatementWhat& what, SampleTimes times) {
 
 // An action: a command code and its arguments. The statement's argument list is reused
 // from the action before, so that a run of actions does not allocate one per line.
-bool ParseAction(uint32_t code, LineReader& reader, StatementWhat& what) {
+bool ParseAction(ParseContext& context, uint32_t code, LineReader& reader, StatementWhat& what) {
   auto* action = std::get_if<ActionStatement>(&what);
   if (!action) action = &what.emplace<ActionStatement>();
   action->code = code;
   action->arguments.clear();
   while (!reader.Failed() && !reader.AtEnd()) {
-    std::optional<Literal> value = reader.ReadLiteral("argument");
-    if (!value) return false;
-    Argument& argument = action->arguments.emplace_back(Argument{std::move(*value), std::nullopt});
+    Argument& argument = action->arguments.emplace_back();
+    if (!ReadArgument(context, reader, argument)) return false;
     if (reader.Symbol('@')) {
       argument.target = reader.Int32("track ID after @");
       if (!argument.target) return false;
     }
   }
+  const CommandEntry* command = FindCommand(code);
+  if (!command) return true;
+  const size_t wanted = std::string_view(command->signature ? command->signature : "").size();
+  if (action->arguments.size() < wanted) {
+    context.warnings.push_back(QualifiedName(*command) + " (" + FormatCommandCode(code) + ") takes " +
+                               std::to_string(wanted) + (wanted == 1 ? " parameter" : " parameters") + " (" +
+                               ParameterRoles(*command) + "), got " + std::to_string(action->arguments.size()));
+  }
+  if (!command->run)
+    context.warnings.push_back(FormatCommandCode(code) + " belongs to a class that is not built: it does nothing");
   return true;
+}
+
+// The statement keywords, for the nearest word to a mistyped one.
+std::vector<std::string_view> Keywords() {
+  std::vector<std::string_view> keywords;
+  for (const StatementRule& rule : StatementRules()) keywords.push_back(rule.keyword);
+  return keywords;
+}
+
+std::string DidYouMean(std::string_view word) {
+  std::vector<std::string> near = NearestNames(word, Keywords(), 1);
+  return near.empty() ? std::string() : " (did you mean " + near.front() + "?)";
+}
+
+// What a block's end completes: its first line's statement with the lines it holds.
+void CompleteBlock(OpenBlock& block) {
+  std::visit(
+      [&](auto& statement) {
+        using T = std::decay_t<decltype(statement)>;
+        if constexpr (std::is_same_v<T, OnStatement> || std::is_same_v<T, RepeatStatement> ||
+                      std::is_same_v<T, WhileStatement>) {
+          statement.body = std::move(block.body);
+        } else if constexpr (std::is_same_v<T, IfStatement>) {
+          statement.then = std::move(block.body);
+          statement.otherwise = std::move(block.otherwise);
+        }
+      },
+      block.statement);
 }
 
 }  // namespace
@@ -99,10 +138,13 @@ class ScriptParser::Reader {
   explicit Reader(std::optional<int32_t> movieTimeScale) : knownTimeScale_(movieTimeScale) {}
 
   bool ParseLine(int64_t lineNumber, std::string_view line, Statement& statement) {
+    // A byte-order mark before the first line is no part of it.
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     LineReader reader(line);
     if (reader.AtEnd()) return false;
     sampleWaits_ = false;
-    if (context_.block) return ParseBlockLine(lineNumber, line, reader, statement);
+    context_.warnings.clear();
+    if (!context_.blocks.empty()) return ParseBlockLine(lineNumber, line, reader, statement);
     context_.pendingSample.reset();
     std::string_view word = reader.Word();
     const StatementRule* rule = FindStatement(word);
@@ -110,16 +152,17 @@ class ScriptParser::Reader {
     reader.End();
     if (reader.Failed() || !parsed) {
       errors_.Add({lineNumber, reader.Failed() ? reader.Error() : "malformed statement"});
-      // The lines of a block whose on line is wrong are passed over up to its end.
-      context_.block.reset();
-      if (rule && rule->block == BlockRole::kOpens)
-        context_.block = OpenBlock{lineNumber, {}, std::make_shared<std::vector<Statement>>(), 0, true, true};
+      // The lines of a block whose first line is wrong are passed over up to its end.
+      if (rule && Opens(*rule)) {
+        context_.blocks.push_back(OpenBlock::PassedOver(lineNumber));
+      }
       return false;
     }
+    KeepWarnings(lineNumber);
     statement.line = lineNumber;
-    if (context_.block) {
+    if (rule && Opens(*rule)) {
       // The statement comes with the block's end.
-      context_.block->line = lineNumber;
+      OpenBlocks(lineNumber, statement.what);
       return false;
     }
     if (context_.pendingSample) {
@@ -130,9 +173,10 @@ class ScriptParser::Reader {
   }
 
   std::vector<SampleTimes> Finish() {
-    if (context_.block) {
-      errors_.Add({context_.block->line, "the on block has no end"});
-      context_.block.reset();
+    if (!context_.blocks.empty()) {
+      const OpenBlock& open = context_.blocks.front();
+      errors_.Add({open.line, open.IsOn() ? "the on block has no end" : "the block has no end"});
+      context_.blocks.clear();
     }
     std::vector<SampleTimes> times;
     times.reserve(samples_.size());
@@ -147,23 +191,49 @@ class ScriptParser::Reader {
   }
 
   const ScriptErrors& Errors() const { return errors_; }
+  const ScriptErrors& Warnings() const { return warnings_; }
   int32_t MovieTimeScale() const { return context_.timeScale; }
   bool SampleWaits() const { return sampleWaits_; }
+  bool InBlock() const { return !context_.blocks.empty(); }
+  void ForgetReports() {
+    errors_ = ScriptErrors();
+    warnings_ = ScriptErrors();
+  }
 
  private:
   std::optional<int32_t> knownTimeScale_;
   ScriptErrors errors_;
+  ScriptErrors warnings_;
   ParseContext context_;
   SampleLayout layout_;
   std::vector<PendingSample> samples_;  // waiting for the root's time scale
   bool sampleWaits_ = false;
 
+  static bool Opens(const StatementRule& rule) {
+    return rule.block == BlockRole::kOpens || rule.block == BlockRole::kOpensHeld;
+  }
+
+  void KeepWarnings(int64_t lineNumber) {
+    for (std::string& warning : context_.warnings) warnings_.Add({lineNumber, std::move(warning)});
+    context_.warnings.clear();
+  }
+
+  void OpenBlocks(int64_t lineNumber, StatementWhat& what) {
+    if (context_.blocks.size() == kMaxBlockDepth) {
+      errors_.Add({lineNumber, "blocks nest at most " + std::to_string(kMaxBlockDepth) + " deep"});
+      if (!context_.blocks.empty()) context_.blocks.back().failed = true;
+      context_.blocks.push_back(OpenBlock::PassedOver(lineNumber));
+      return;
+    }
+    context_.blocks.emplace_back(lineNumber, std::move(what));
+  }
+
   // The statement of the rest of the line, after its first word; false, or a failed
   // reader, when the line is malformed.
   bool ParseStatement(std::string_view word, const StatementRule* rule, LineReader& reader, StatementWhat& what) {
     if (rule) {
-      if (context_.inBlock && rule->block != BlockRole::kHeld) {
-        reader.Fail("an on block holds only actions, show, expect, answer and close lines");
+      if (context_.inBlock && rule->block != BlockRole::kHeld && rule->block != BlockRole::kOpensHeld) {
+        reader.Fail("an on block holds only actions, logic, show, expect, answer and close lines");
         return false;
       }
       if (rule->place == Place::kDescription && context_.sawAction) {
@@ -174,66 +244,130 @@ class ScriptParser::Reader {
       context_.keyword = rule->keyword;
       return rule->parse(context_, reader, what);
     }
-    if (std::optional<uint32_t> code = ParseCommandCode(word)) {
-      context_.EndDescription();
-      return ParseAction(*code, reader, what);
+    NameLookup named = FindCommandNamed(word);
+    if (!named.error.empty()) {
+      reader.Fail(std::move(named.error));
+      return false;
     }
-    reader.Fail("unknown statement " + QuoteWord(word));
-    return false;
+    std::optional<uint32_t> code = named.command ? std::optional<uint32_t>(named.command->code) : ParseCommandCode(word);
+    if (!code) {
+      reader.Fail("unknown statement " + QuoteWord(word) + DidYouMean(word));
+      return false;
+    }
+    if (!named.command && !FindCommand(*code)) {
+      std::string near = DidYouMean(word);
+      context_.warnings.push_back(near.empty() ? QuoteWord(word) + " is no command the component knows: it does nothing"
+                                               : "unknown statement or command " + QuoteWord(word) + near);
+    }
+    context_.EndDescription();
+    return ParseAction(context_, *code, reader, what);
   }
 
-  // A line between `on` and `end`: held in the block, which is one statement at its end.
+  // A line inside a block: held in the innermost block, which becomes one statement at
+  // its end, held in turn by the block around it or handed on as the line's statement.
   bool ParseBlockLine(int64_t lineNumber, std::string_view line, LineReader& reader, Statement& statement) {
-    OpenBlock& block = *context_.block;
     std::string_view word = reader.Word();
     const StatementRule* rule = FindStatement(word);
     if (rule && rule->block == BlockRole::kCloses) {
       reader.End();
+      OpenBlock block = std::move(context_.blocks.back());
+      context_.blocks.pop_back();
       bool good = !block.failed && !reader.Failed();
       if (reader.Failed()) errors_.Add({lineNumber, reader.Error()});
+      if (!context_.blocks.empty()) {
+        // A block inside another counts toward the outer one, and its failure fails it.
+        OpenBlock& outer = context_.blocks.back();
+        if (!good) {
+          outer.failed = true;
+          return false;
+        }
+        CompleteBlock(block);
+        outer.Current().push_back(Statement{block.line, std::move(block.statement)});
+        return false;
+      }
       if (good) {
-        block.statement.body = std::move(block.body);
+        CompleteBlock(block);
         statement.line = block.line;
         statement.what = std::move(block.statement);
       }
-      context_.block.reset();
       return good;
     }
-    if (!HoldBlockLine(lineNumber, line, block)) return false;
-    Statement& held = block.body->emplace_back();
-    context_.inBlock = true;
-    bool parsed = ParseStatement(word, rule, reader, held.what);
+    if (rule && rule->block == BlockRole::kElse) {
+      reader.End();
+      OpenBlock& block = context_.blocks.back();
+      if (!reader.Failed() && !std::holds_alternative<IfStatement>(block.statement) && !block.tooLarge)
+        reader.Fail("else without if");
+      else if (!reader.Failed() && block.otherwise)
+        reader.Fail("an if has one else at most");
+      if (reader.Failed()) {
+        errors_.Add({lineNumber, reader.Error()});
+        block.failed = true;
+        return false;
+      }
+      block.otherwise = std::make_shared<std::vector<Statement>>();
+      return false;
+    }
+    if (!HoldBlockLine(lineNumber, line)) {
+      if (rule && Opens(*rule)) {  // passed over too, so that its end matches it
+        context_.blocks.push_back(OpenBlock::PassedOver(lineNumber));
+      }
+      return false;
+    }
+    OpenBlock& block = context_.blocks.back();
+    StatementWhat held;
+    bool inOn = std::any_of(context_.blocks.begin(), context_.blocks.end(),
+                            [](const OpenBlock& open) { return open.IsOn(); });
+    context_.inBlock = inOn;
+    bool parsed = ParseStatement(word, rule, reader, held);
     context_.inBlock = false;
     reader.End();
     if (reader.Failed() || !parsed) {
       errors_.Add({lineNumber, reader.Failed() ? reader.Error() : "malformed statement"});
-      block.body->pop_back();
+      block.failed = true;
+      // An on line is never held, so no end belongs to it.
+      if (rule && rule->block == BlockRole::kOpensHeld) context_.blocks.push_back(OpenBlock::PassedOver(lineNumber));
+      return false;
+    }
+    if (context_.pendingSample) {
+      reader.Fail("a sample line stands outside blocks");
+      errors_.Add({lineNumber, reader.Error()});
       block.failed = true;
       return false;
     }
-    held.line = lineNumber;
+    KeepWarnings(lineNumber);
+    if (rule && Opens(*rule)) {
+      OpenBlocks(lineNumber, held);
+      return false;
+    }
+    block.Current().push_back(Statement{lineNumber, std::move(held)});
     return false;
   }
 
-  // Counts the line toward the bounds of blocks; false when the block is past them, or
-  // failed before.
-  bool HoldBlockLine(int64_t lineNumber, std::string_view line, OpenBlock& block) {
-    block.bytes += line.size();
-    context_.heldBlockBytes += line.size();
-    if (!block.tooLarge) {
+  // Counts the line toward the bounds of the outermost block; false when it is past
+  // them, or failed before.
+  bool HoldBlockLine(int64_t lineNumber, std::string_view line) {
+    OpenBlock& outer = context_.blocks.front();
+    const bool on = outer.IsOn();
+    const size_t mostStatements = on ? kMaxBlockStatements : kMaxLogicStatements;
+    const size_t mostBytes = on ? kMaxBlockBytes : kMaxLogicBytes;
+    outer.bytes += line.size();
+    if (on) context_.heldBlockBytes += line.size();
+    if (!outer.tooLarge) {
+      std::string what = on ? "an on block" : "a block";
       std::optional<std::string> problem;
-      if (block.body->size() == kMaxBlockStatements)
-        problem = "an on block holds at most " + std::to_string(kMaxBlockStatements) + " statements";
-      else if (block.bytes > kMaxBlockBytes)
-        problem = "an on block holds at most " + std::to_string(kMaxBlockBytes) + " bytes of lines";
-      else if (context_.heldBlockBytes > kMaxHeldBlockBytes)
+      if (outer.statements == mostStatements)
+        problem = what + " holds at most " + std::to_string(mostStatements) + " statements";
+      else if (outer.bytes > mostBytes)
+        problem = what + " holds at most " + std::to_string(mostBytes) + " bytes of lines";
+      else if (on && context_.heldBlockBytes > kMaxHeldBlockBytes)
         problem = "the on blocks of a script hold at most " + std::to_string(kMaxHeldBlockBytes) + " bytes of lines";
       if (problem) {
         errors_.Add({lineNumber, std::move(*problem)});
-        block.tooLarge = block.failed = true;
+        outer.tooLarge = outer.failed = true;
       }
     }
-    return !block.failed;
+    ++outer.statements;
+    return std::none_of(context_.blocks.begin(), context_.blocks.end(), [](const OpenBlock& open) { return open.failed; });
   }
 
   bool PlaceSample(const PendingSample& pending, StatementWhat& placed) {
@@ -276,6 +410,12 @@ std::vector<SampleTimes> ScriptParser::Finish() { return reader_->Finish(); }
 
 const ScriptErrors& ScriptParser::Errors() const { return reader_->Errors(); }
 
+const ScriptErrors& ScriptParser::Warnings() const { return reader_->Warnings(); }
+
+bool ScriptParser::InBlock() const { return reader_->InBlock(); }
+
+void ScriptParser::ForgetReports() { reader_->ForgetReports(); }
+
 int32_t ScriptParser::MovieTimeScale() const { return reader_->MovieTimeScale(); }
 
 bool ScriptParser::SampleWaits() const { return reader_->SampleWaits(); }
@@ -294,6 +434,7 @@ ScriptCheck CheckScript(ScriptSource& source) {
   if (!read) check.readError = errno != 0 ? errno : EIO;
   parser.Finish();
   check.errors = parser.Errors();
+  check.warnings = parser.Warnings();
   check.movieTimeScale = parser.MovieTimeScale();
   return check;
 }

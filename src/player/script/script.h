@@ -27,6 +27,11 @@ constexpr size_t kMaxBlockStatements = 256;  // of one on block
 constexpr size_t kMaxBlockBytes = 65536;     // of the lines of one on block
 constexpr size_t kMaxHeldBlockBytes = 4 << 20;  // of the lines of all on blocks
 constexpr size_t kBlockRecordBytes = 64;        // what each block counts besides its lines
+// Of a block of logic (if, repeat, while) outside on blocks, with the blocks it holds.
+constexpr size_t kMaxLogicStatements = 10000;
+constexpr size_t kMaxLogicBytes = 1 << 20;
+constexpr size_t kMaxBlockDepth = 64;  // blocks inside one another
+constexpr size_t kMaxObjectNames = 65536;
 }  // namespace script_limits
 
 struct ScriptError {
@@ -87,7 +92,14 @@ class ScriptParser {
   std::vector<SampleTimes> Finish();
 
   const ScriptErrors& Errors() const;
+  // What the lines that parsed may not mean as written: a word that is no command the
+  // component knows, fewer parameters than a command takes, a class not built.
+  const ScriptErrors& Warnings() const;
   int32_t MovieTimeScale() const;  // as stated so far
+  // Whether the lines so far leave a block open: an interactive session reads on.
+  bool InBlock() const;
+  // Forgets the errors and warnings reported so far, as a session does once it showed them.
+  void ForgetReports();
   // Whether the statement of the last line is a sample whose times wait for Finish().
   bool SampleWaits() const;
 
@@ -98,7 +110,8 @@ class ScriptParser {
 
 // Calls `visit(lineNumber, line)` for every line of `text`, numbered from 1 and without
 // its line end ("\n", or "\r\n"), until `visit` returns false. A last line needs no line
-// end; an empty text has no lines.
+// end; an empty text has no lines. (A byte-order mark before the first line is the
+// parser's to pass over.)
 template <class Visit>
 void ForEachLine(std::string_view text, Visit&& visit) {
   int64_t number = 0;
@@ -158,6 +171,7 @@ class ScriptFile : public ScriptSource {
 // What a first reading of a whole script found.
 struct ScriptCheck {
   ScriptErrors errors;  // a script with errors must not run
+  ScriptErrors warnings;
   int32_t movieTimeScale = 600;
   int64_t lineCount = 0;
   int readError = 0;  // the errno of a reading that failed; 0 when the lines were read

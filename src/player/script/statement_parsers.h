@@ -58,6 +58,15 @@ bool ParseDraw(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseLoadState(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParsePicture(ParseContext& context, LineReader& reader, StatementWhat& what);
 
+// Logic and the names of objects (parse_logic.cpp). If, repeat and while open a block
+// that an end line closes, which may stand in an on block and hold others; else divides
+// an if's block.
+bool ParseIf(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseElse(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseRepeat(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseWhile(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseObject(ParseContext& context, LineReader& reader, StatementWhat& what);
+
 // What the movie shows (parse_show.cpp).
 bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseExpect(ParseContext& context, LineReader& reader, StatementWhat& what);

@@ -171,7 +171,7 @@ constexpr StatementRule kStatements[] = {
   %
       The sprite's actions for the QuickTime event type EVENT (a number, or
       four characters in single quotes: 'clik'). The lines between are
-      actions, show, expect, answer and close lines, held whole: at most 256
+      actions, blocks of logic, show, expect, answer and close lines, held whole: at most 256
       statements and
       65536 bytes of lines in one block, 4194304 in all the blocks of the
       script (each block counting 64 bytes besides its lines); the lines of a
@@ -349,6 +349,67 @@ constexpr StatementRule kStatements[] = {
   % "FILE.png" writes the root movie's window as it shows now to a PNG
                    file (see PICTURES)
 )"},
+    {"object", Place::kAnywhere, BlockRole::kNone, &ParseObject, HelpSection::kLogic, R"(
+  % NAME CLASS [ID]
+      Gives NAME to an ObjectID of the class, which the lines after it may
+      write wherever they write an ObjectID (an argument, show object). CLASS
+      is list, dictionary, text, date, point, rectangle, region, vector,
+      matrix, drawing-mode, target, event, tween, equalizer or url; ID lies in
+      the class's range (0x18000000 to 0x18FFFFFF for a list), and without it
+      the name takes the lowest ID of the class that the lines before have
+      neither named nor written (object scores list: 0x18000001 at first). A
+      name is a letter or _, then letters, digits, _ and -, given once; not
+      and, or, not or var. Object lines stand outside blocks; at most 65536
+      names.
+)"},
+    {"if", Place::kControl, BlockRole::kOpensHeld, &ParseIf, HelpSection::kLogic, R"(
+  % EXPR
+  ... lines ...
+)"},
+    {"else", Place::kAnywhere, BlockRole::kElse, &ParseElse, HelpSection::kLogic, R"(
+  %
+  ... lines ...
+  end
+      Runs the lines after if when EXPR is true, else the lines after else
+      (when there is one).
+)"},
+    {"repeat", Place::kControl, BlockRole::kOpensHeld, &ParseRepeat, HelpSection::kLogic, R"(
+  % EXPR
+  ... lines ...
+  end
+      Runs the lines EXPR times (read once, at the start; its whole part, none
+      when it is below 1).
+)"},
+    {"while", Place::kControl, BlockRole::kOpensHeld, &ParseWhile, HelpSection::kLogic, R"(
+  % EXPR
+  ... lines ...
+  end
+      Runs the lines again and again while EXPR is true, read before each
+      round.
+
+      Blocks of logic hold actions and every statement but those of the
+      description, on and object lines; they nest 64 deep, and an on block may
+      hold them (they count toward its bounds). A block outside on blocks
+      holds at most 10000 statements and 1 MiB of lines, with those of the
+      blocks inside it. A loop goes round at most 100000 times each time it
+      runs, and the loops that one line of the script runs (one inside the
+      other, and in the event blocks it sets off) 1000000 times in all; a loop
+      that would go round once more stops, and standard output says so:
+        loop stopped: line N went round 100000 times
+        loop stopped: the loops of line N went round 1000000 times in all
+      (N the loop's line, or the script's line whose loops stopped), and the
+      run goes on after the loop (after that line's statement for the second).
+
+      EXPR is numbers, strings ("..."), var(VAR) (the calling track's
+      variable VAR), var(PATH,VAR) (of the sprite track PATH names) and object
+      names, joined by + - * / %% (on 32-bit floats: 7 / 2 is 3.5; + joins two
+      strings), == != < <= > >= (strings compare byte by byte; a string and a
+      number compare as numbers, the string read as its leading number), and,
+      or and not (and binds tighter than or; not tighter than and, looser than
+      a comparison), and parentheses. A number is true when it is not 0, a
+      string when it is not empty; comparisons and and, or, not give 1 or 0. A
+      variable never written reads 0.
+)"},
     {"show", Place::kAnywhere, BlockRole::kHeld, &ParseShow, HelpSection::kOutput, R"(
   % var PATH ID             prints var PATH ID = VALUE: a number in the
                                shortest form that reads back as the same 32-bit
@@ -404,6 +465,19 @@ constexpr StatementRule kStatements[] = {
                                name of the folder, in byte order, the first
                                10000), folder "PATH" = empty or = none;
                                a relative PATH is taken from host cwd=
+  % object NAME|ID          prints object NAME = VALUE (or object 0xID =
+                               VALUE), the object that the current instance
+                               holds there, or none: numbers in their
+                               shortest form (2.5), a text as its quoted
+                               bytes and selection=START,END, a list as
+                               [ITEM, ...], a dictionary as {"KEY": ITEM, ...},
+                               Rectangle(L,T,R,B), Point(X,Y), a region as
+                               Region(L,T,R,B ...) of its rectangles, a date
+                               as YYYY-MM-DD HH:MM:SS (its local time, or
+                               with UTC after it), other objects as
+                               Type(Field=VALUE, ...) of their stored fields;
+                               items nest 200 deep, and a value stops at
+                               1 MiB, with ... where it is cut
 )"},
     {"expect", Place::kAnywhere, BlockRole::kHeld, &ParseExpect, HelpSection::kOutput, R"(
   % var PATH ID = VALUE|unset
@@ -460,11 +534,14 @@ std::string StatementHelp(HelpSection section) {
     if (rule.section != section) continue;
     std::string_view lines = rule.help;
     if (lines.starts_with('\n')) lines.remove_prefix(1);
-    for (char c : lines) {
-      if (c == '%') {
-        text += rule.keyword;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      if (lines[k] != '%') {
+        text += lines[k];
+      } else if (k + 1 < lines.size() && lines[k + 1] == '%') {
+        text += '%';
+        ++k;
       } else {
-        text += c;
+        text += rule.keyword;
       }
     }
   }

@@ -20,12 +20,13 @@ struct ParseContext;
 // statement ends the description; the others go anywhere.
 enum class Place { kDescription, kControl, kAnywhere };
 
-// What a statement has to do with on blocks: it may be held in one (besides actions),
-// it opens one, it closes one, or none of these.
-enum class BlockRole { kNone, kHeld, kOpens, kCloses };
+// What a statement has to do with blocks: it may be held in an on block (besides
+// actions), it opens an on block, it opens a block of logic (which an on block may hold
+// too), it divides an if's block, it closes a block, or none of these.
+enum class BlockRole { kNone, kHeld, kOpens, kOpensHeld, kElse, kCloses };
 
 // The part of the help that lists a statement.
-enum class HelpSection { kMovies, kControl, kOutput };
+enum class HelpSection { kMovies, kControl, kLogic, kOutput };
 
 using StatementParse = bool (*)(ParseContext& context, LineReader& reader, StatementWhat& what);
 
@@ -36,7 +37,7 @@ struct StatementRule {
   StatementParse parse;
   HelpSection section;
   // Its lines in the help after a first line break (the table's rows show them as they
-  // are printed), where '%' stands for the keyword.
+  // are printed), where '%' stands for the keyword and "%%" for a '%'.
   std::string_view help;
 };
 

@@ -89,11 +89,40 @@ struct OnStatement {
   bool operator==(const OnStatement& other) const;
 };
 
+// ---- expressions ----
+
+// One step of an expression, which is kept in postfix order: a value pushed, or an
+// operator applied to the values on top.
+enum class ExpressionOp : uint8_t {
+  kNumber, kString, kVariable,  // values
+  kNegate, kNot,                // of one value
+  kAdd, kSubtract, kMultiply, kDivide, kRemainder,
+  kEqual, kNotEqual, kLess, kLessOrEqual, kGreater, kGreaterOrEqual,
+  kAnd, kOr,
+};
+
+struct ExpressionStep {
+  ExpressionOp op = ExpressionOp::kNumber;
+  float number = 0;
+  std::string text;
+  std::optional<TrackPath> track;  // of a variable; nothing for the calling track
+  int32_t variable = 0;
+  bool operator==(const ExpressionStep&) const = default;
+};
+
+// Numbers, strings and sprite-track variables joined by operators, read when the
+// statement that holds it runs.
+struct Expression {
+  std::vector<ExpressionStep> steps;
+  bool operator==(const Expression&) const = default;
+};
+
 // ---- actions and control ----
 
 struct Argument {
   Literal value;
   std::optional<host::TrackID> target;  // a 'TARG' atom for this parameter
+  std::optional<Expression> expression = std::nullopt;  // read when the action runs, into `value`
   bool operator==(const Argument&) const = default;
 };
 
@@ -101,6 +130,42 @@ struct ActionStatement {
   uint32_t code = 0;
   std::vector<Argument> arguments;
   bool operator==(const ActionStatement&) const = default;
+};
+
+// Logic: the statements of a block, run when the condition holds, or again and again.
+// Each block is held whole, and shared, not copied, with its statement.
+using StatementBlock = std::shared_ptr<const std::vector<Statement>>;
+bool SameBlock(const StatementBlock& a, const StatementBlock& b);
+
+struct IfStatement {
+  Expression condition;
+  StatementBlock then;
+  StatementBlock otherwise;  // null without else
+  bool operator==(const IfStatement& other) const;
+};
+struct RepeatStatement {
+  Expression count;
+  StatementBlock body;
+  bool operator==(const RepeatStatement& other) const;
+};
+struct WhileStatement {
+  Expression condition;
+  StatementBlock body;
+  bool operator==(const WhileStatement& other) const;
+};
+
+// A name given to an ObjectID: nothing to run, the parser keeps it.
+struct ObjectStatement {
+  std::string name;
+  uint32_t id = 0;
+  bool operator==(const ObjectStatement&) const = default;
+};
+
+// The object that an ObjectID holds in the current instance, as a movie author reads it.
+struct ShowObjectStatement {
+  std::string name;  // as written: the object's name, or its ID
+  uint32_t id = 0;
+  bool operator==(const ShowObjectStatement&) const = default;
 };
 
 struct FromStatement {
@@ -280,7 +345,8 @@ struct Statement {
   int64_t line = 0;
   std::variant<MovieStatement, TrackStatement, VarStatement, HostStatement, SampleStatement, SpriteStatement,
                ImageStatement, NodeStatement, HotSpotStatement, TweenStatement, LevelsStatement, PrefsStatement,
-               OnStatement, ActionStatement, MovieDurationStatement,
+               OnStatement, ActionStatement, MovieDurationStatement, IfStatement, RepeatStatement, WhileStatement,
+               ObjectStatement, ShowObjectStatement,
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
                RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, CookieLockStatement, PaintVRStatement,
                DrawTrackStatement, TestServerStatement, VolumeStatement, AnswerStatement, LoadStateStatement,
@@ -297,10 +363,24 @@ struct Statement {
 // What a statement says, whichever statement it is.
 using StatementWhat = decltype(Statement::what);
 
+inline bool SameBlock(const StatementBlock& a, const StatementBlock& b) {
+  if (!a || !b) return a == b;
+  return *a == *b;
+}
+
 inline bool OnStatement::operator==(const OnStatement& other) const {
   if (track != other.track || sprite != other.sprite || eventType != other.eventType) return false;
-  if (!body || !other.body) return body == other.body;
-  return *body == *other.body;
+  return SameBlock(body, other.body);
+}
+
+inline bool IfStatement::operator==(const IfStatement& other) const {
+  return condition == other.condition && SameBlock(then, other.then) && SameBlock(otherwise, other.otherwise);
+}
+inline bool RepeatStatement::operator==(const RepeatStatement& other) const {
+  return count == other.count && SameBlock(body, other.body);
+}
+inline bool WhileStatement::operator==(const WhileStatement& other) const {
+  return condition == other.condition && SameBlock(body, other.body);
 }
 
 }  // namespace pelo::player

@@ -1,0 +1,12 @@
+# Fails when docs/commands.md is not what pelo-play --reference writes now.
+execute_process(COMMAND ${PLAYER} --reference OUTPUT_VARIABLE written RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "pelo-play --reference failed with status ${status}")
+endif()
+if(NOT EXISTS ${REFERENCE})
+  message(FATAL_ERROR "${REFERENCE} is missing: build the target pelo-commands-reference")
+endif()
+file(READ ${REFERENCE} kept)
+if(NOT written STREQUAL kept)
+  message(FATAL_ERROR "${REFERENCE} is out of date: build the target pelo-commands-reference and commit it")
+endif()
