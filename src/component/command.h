@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <forward_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,10 +39,6 @@ struct Command {
   uint32_t typeCode = 0;  // the class's type code from the command table; 0 for globals
   std::array<int32_t, kMaxParameters> integers{};
   std::array<float, kMaxParameters> floats{};
-  // The string parameters' bytes one after the other, each ended by a NUL, and where
-  // each starts; -1 for none (an empty or missing text).
-  std::string stringBytes;
-  std::array<int32_t, kMaxParameters> stringStarts{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::array<host::Media*, kMaxParameters> media;
   ObjectRef object;  // the command's own object, held until the command ends
 
@@ -51,13 +48,18 @@ struct Command {
   int32_t Integer(int k) const { return integers[k]; }
   uint32_t Unsigned(int k) const { return static_cast<uint32_t>(integers[k]); }
   float Float(int k) const { return floats[k]; }
-  // The string parameter as a C string, or null when it was empty or missing.
-  const char* String(int k) const { return stringStarts[k] < 0 ? nullptr : stringBytes.data() + stringStarts[k]; }
-  void SetString(int k, std::string_view text) {
-    stringStarts[k] = static_cast<int32_t>(stringBytes.size());
-    stringBytes.append(text);
-    stringBytes.push_back('\0');
-  }
+  // The string parameter k: its bytes up to the first NUL, read where the host keeps
+  // them while the command runs (or where the command keeps its copy); empty when it was
+  // empty or missing. Handlers that keep or scan a text read it so, without a copy.
+  std::string_view Text(int k) const { return {texts_[k].bytes, texts_[k].size}; }
+  // The same as a C string, or null when it was empty or missing. The first call for a
+  // text kept in place makes C strings of all such texts of the command at once.
+  const char* String(int k) const;
+  // Parameter k is `text` up to its first NUL, read where it is: its bytes must last as
+  // long as the command.
+  void SetTextInPlace(int k, std::string_view text);
+  // Parameter k is a copy of `text` up to its first NUL, which the command holds.
+  void SetString(int k, std::string_view text);
 
   // Result variables: the variable whose ID is parameter k, in parameter k's sprite media.
   void WriteNumber(int k, float value) const;
@@ -73,6 +75,18 @@ struct Command {
   bool StoreResult(int k, PeloObject* object, bool clone) const;
 
  private:
+  struct TextParameter {
+    const char* bytes = nullptr;
+    size_t size = 0;
+  };
+  mutable std::array<TextParameter, kMaxParameters> texts_{};
+  mutable uint16_t inPlace_ = 0;  // a bit for each text kept in place, without a NUL after it
+  // The copies the command holds: texts given to SetString, and the C strings of texts
+  // kept in place. Each lies in a block of its own, which stays where it is until the
+  // command ends, so no view of a text is lost while the command runs.
+  mutable std::forward_list<std::string> copies_;
+  void TerminateTexts() const;
+
   // Element by element, which compiles to a few wide stores where value-initializing the
   // array first would take a string instruction's start-up on every command.
   static std::array<host::Media*, kMaxParameters> EveryParameter(host::Media* media) {
@@ -119,9 +133,14 @@ template <auto Method>
 void Call(Command&, row_detail::ClassOf<Method>& object) {
   (object.*Method)();
 }
+// A method of a std::string_view reads the text where it is (empty for none); one of a
+// C string gets it as one (null for none).
 template <auto Method>
 void CallWithString(Command& command, row_detail::ClassOf<Method>& object) {
-  (object.*Method)(command.String(1));
+  if constexpr (std::is_invocable_v<decltype(Method), row_detail::ClassOf<Method>&, std::string_view>)
+    (object.*Method)(command.Text(1));
+  else
+    (object.*Method)(command.String(1));
 }
 template <auto Method>
 void CallWithInteger(Command& command, row_detail::ClassOf<Method>& object) {

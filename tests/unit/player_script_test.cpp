@@ -468,10 +468,13 @@ TEST(ScriptErrorsTest, MessagesRepeatOnlyTheStartOfALongWord) {
 
 // ---- reading a file a piece at a time ----
 
-std::vector<std::pair<int64_t, std::string>> LinesOf(ScriptSource& source, bool& read) {
+// With `release`, each line is let go of once it is copied, as a player does once it has
+// read the line's statement.
+std::vector<std::pair<int64_t, std::string>> LinesOf(ScriptSource& source, bool& read, bool release = false) {
   std::vector<std::pair<int64_t, std::string>> lines;
   read = source.ReadLines([&](int64_t number, std::string_view line) {
     lines.emplace_back(number, std::string(line));
+    if (release) source.ReleaseLine();
     return true;
   });
   return lines;
@@ -501,6 +504,30 @@ TEST_P(ScriptFileTest, ReadsTheLinesOfTheTextInEveryPieceSize) {
     }
     std::fclose(file);
   }
+}
+
+// Lines long enough that their pages go back to the system once they are let go of, next
+// to short ones and to each other, a long last line without a line end among them: every
+// line after one let go of reads as it is, in both readings.
+TEST_P(ScriptFileTest, LinesLetGoOfLeaveTheLinesAfterThemWhole) {
+  const size_t longLength = 3 * ScriptFile::kPieceSize + 123;
+  const std::string text = "x\n" + std::string(longLength, 'L') + "\r\ny\n" + std::string(longLength, 'M') + "\n" +
+                           std::string(longLength, 'N') + "\nz\n" + std::string(longLength, 'O');
+  std::vector<std::pair<int64_t, std::string>> expected;
+  ForEachLine(text, [&](int64_t number, std::string_view line) {
+    expected.emplace_back(number, std::string(line));
+    return true;
+  });
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  ScriptFile source(file, "x.pelo", GetParam());
+  for (int reading = 0; reading < 2; ++reading) {
+    bool read = false;
+    EXPECT_TRUE(LinesOf(source, read, true) == expected) << "piece size " << GetParam() << ", reading " << reading;
+    EXPECT_TRUE(read);
+  }
+  std::fclose(file);
 }
 
 INSTANTIATE_TEST_SUITE_P(PieceSizes, ScriptFileTest, testing::Values(1, 2, 3, 7, 64, 4096, ScriptFile::kPieceSize));

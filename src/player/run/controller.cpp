@@ -50,6 +50,17 @@ bool PlayerController::FetchText(const host::ParameterRequest& request, std::str
   return true;
 }
 
+// A text fetched this way is reported as one fetched; a parameter that is no text is
+// left to FetchText, which reports it.
+bool PlayerController::ViewText(const host::ParameterRequest& request, std::string_view& text) {
+  std::optional<ParameterView> parameter = Evaluate(request);
+  const auto* bytes = parameter ? std::get_if<std::string_view>(&*parameter) : nullptr;
+  if (!bytes) return false;
+  if (observer_) observer_->ParameterFetched(request, 's');
+  text = *bytes;
+  return true;
+}
+
 void PlayerController::ShowMessage(std::string_view piece) {
   if (observer_) observer_->MessageShown(piece);
   out_ << "shown " << QuoteText(piece) << '\n';

@@ -149,6 +149,7 @@ int Player::Play(ScriptSource& source, const ScriptCheck& check, const Statement
   bool read = source.ReadLines([&](int64_t number, std::string_view line) {
     lines = number;
     bool parsed = parser.ParseLine(number, line, statement);
+    source.ReleaseLine();
     // The same lines parse the same way; anything else means the file changed.
     if (number > check.lineCount || !parser.Errors().Empty()) {
       changed = true;
@@ -160,7 +161,7 @@ int Player::Play(ScriptSource& source, const ScriptCheck& check, const Statement
       stopped = true;
       return false;
     }
-    Run(statement);
+    RunOnce(statement);
     return true;
   });
   int error = errno;
@@ -177,11 +178,26 @@ int Player::Play(ScriptSource& source, const ScriptCheck& check, const Statement
 }
 
 void Player::Run(const Statement& statement) {
+  Begin(statement);
+  std::visit([this](const auto& what) { Run(what); }, statement.what);
+}
+
+// An action's texts are let go of as soon as its container holds them, so that a long
+// text is held once while the action runs.
+void Player::RunOnce(Statement& statement) {
+  auto* action = std::get_if<ActionStatement>(&statement.what);
+  if (!action) return Run(statement);
+  Begin(statement);
+  WiredAction wired = BuildWiredAction(*action);
+  action->arguments.clear();
+  Run(wired);
+}
+
+void Player::Begin(const Statement& statement) {
   line_ = scriptLine_ = statement.line;
   eventLines_ = 0;
   eventLinesSpent_ = false;
   if (NeedsDescribedMovies(statement)) EndDescription();
-  std::visit([this](const auto& what) { Run(what); }, statement.what);
 }
 
 void Player::RunHeld(const Statement& statement) {
@@ -310,11 +326,12 @@ Player::ActionSource Player::CurrentSource() {
   return {&movies_.Root(), &movies_.RootController(), nullptr};
 }
 
-void Player::Run(const ActionStatement& statement) {
+void Player::Run(const ActionStatement& statement) { Run(BuildWiredAction(statement)); }
+
+void Player::Run(const WiredAction& action) {
   // An action of an event block goes to the instance whose action set the block off.
   PlayerInstance* instance = executing_ ? executing_ : OpenInstance(currentInstance_);
   if (!instance) return;
-  WiredAction action = BuildWiredAction(statement);
   ActionSource source = CurrentSource();
   host::TargetRecord target{source.movie, source.controller, source.track};
   PlayerInstance* outer = executing_;

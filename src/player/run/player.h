@@ -16,6 +16,7 @@
 #include "player/run/cookie_file.h"
 #include "player/run/host.h"
 #include "player/run/movie_set.h"
+#include "player/run/wired_action.h"
 #include "player/script/script.h"
 
 namespace pelo::player {
@@ -101,6 +102,8 @@ class Player final : public ControllerHost {
   std::unique_ptr<CookieFileLock> cookieLock_;  // held by `cookie-lock hold`, as another process's save
 
   void RunHeld(const Statement& statement);  // one of an event block
+  void RunOnce(Statement& statement);        // one of the script, read once
+  void Begin(const Statement& statement);    // what every statement of the script starts with
   void EndDescription();
 
   void Run(const MovieStatement& statement);
@@ -115,6 +118,7 @@ class Player final : public ControllerHost {
   void Run(const PrefsStatement& statement);
   void Run(const OnStatement& statement);
   void Run(const ActionStatement& statement);
+  void Run(const WiredAction& action);
   void Run(const FromStatement& statement);
   void Run(const InstanceStatement& statement);
   void Run(const CloseStatement& statement);
