@@ -19,16 +19,19 @@ std::string_view UpToFirstNul(std::string_view text) {
 void Command::SetTextInPlace(int k, std::string_view text) {
   text = UpToFirstNul(text);
   texts_[k] = {text.data(), text.size()};
+  given_ |= static_cast<uint16_t>(1u << k);
   if (!text.empty()) inPlace_ |= static_cast<uint16_t>(1u << k);
 }
 
 void Command::SetString(int k, std::string_view text) {
   const std::string& copy = copies_.emplace_front(UpToFirstNul(text));
   texts_[k] = {copy.data(), copy.size()};
+  given_ |= static_cast<uint16_t>(1u << k);
   inPlace_ &= static_cast<uint16_t>(~(1u << k));
 }
 
 const char* Command::String(int k) const {
+  if (!(given_ & (1u << k))) return nullptr;
   const TextParameter& text = texts_[k];
   if (text.size == 0) return nullptr;
   if (inPlace_ & (1u << k)) TerminateTexts();

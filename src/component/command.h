@@ -51,7 +51,9 @@ struct Command {
   // The string parameter k: its bytes up to the first NUL, read where the host keeps
   // them while the command runs (or where the command keeps its copy); empty when it was
   // empty or missing. Handlers that keep or scan a text read it so, without a copy.
-  std::string_view Text(int k) const { return {texts_[k].bytes, texts_[k].size}; }
+  std::string_view Text(int k) const {
+    return (given_ & (1u << k)) ? std::string_view(texts_[k].bytes, texts_[k].size) : std::string_view();
+  }
   // The same as a C string, or null when it was empty or missing. The first call for a
   // text kept in place makes C strings of all such texts of the command at once.
   const char* String(int k) const;
@@ -75,12 +77,15 @@ struct Command {
   bool StoreResult(int k, PeloObject* object, bool clone) const;
 
  private:
+  // Only the texts given are set (a bit of given_ each), so that a command of numbers
+  // spends nothing on them.
   struct TextParameter {
-    const char* bytes = nullptr;
-    size_t size = 0;
+    const char* bytes;
+    size_t size;
   };
-  mutable std::array<TextParameter, kMaxParameters> texts_{};
-  mutable uint16_t inPlace_ = 0;  // a bit for each text kept in place, without a NUL after it
+  mutable std::array<TextParameter, kMaxParameters> texts_;
+  uint16_t given_ = 0;
+  mutable uint16_t inPlace_ = 0;  // a bit for each text given in place, without a NUL after it
   // The copies the command holds: texts given to SetString, and the C strings of texts
   // kept in place. Each lies in a block of its own, which stays where it is until the
   // command ends, so no view of a text is lost while the command runs.
