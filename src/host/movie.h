@@ -240,6 +240,13 @@ class Track : public Disposable {
     return false;
   }
   virtual bool ScaleSegment(TimeValue /*start*/, TimeValue /*duration*/, TimeValue /*newDuration*/) { return false; }
+
+  // Adds `text` at the end of the text that the track's text media shows at the current
+  // time of `movie`, the movie the track is in, as TextMedia::AppendTextAt does at that
+  // media time; false without text media. A host that knows its tracks' movies and media
+  // answers in this one call, which is what adding a little text costs (text_output.h
+  // gives the steps it takes otherwise).
+  virtual bool AppendTextNow(Movie& movie, std::string_view text);
 };
 
 class Movie : public Disposable {
@@ -278,5 +285,28 @@ class Movie : public Disposable {
     return nullptr;
   }
 };
+
+// The media time that a movie time falls on, in the runtime's 32-bit signed arithmetic:
+// the product is cut to 32 bits before the division, and a movie without a time scale
+// has media time 0.
+inline int32_t MediaTimeOfMovieTime(int32_t movieTime, int32_t movieScale, int32_t mediaScale) {
+  // Media on its movie's time scale, where the product does not wrap, is at the movie
+  // time itself: the common case, without a division.
+  int32_t same = 0;
+  if (mediaScale == movieScale && movieScale != 0 && !__builtin_mul_overflow(movieTime, mediaScale, &same))
+    return movieTime;
+  const int64_t product = static_cast<int64_t>(movieTime) * mediaScale;
+  const auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(product));
+  // In 64 bits, so that the one quotient past 32 bits (by -1) wraps instead of trapping.
+  return movieScale != 0 ? static_cast<int32_t>(static_cast<int64_t>(wrapped) / movieScale) : 0;
+}
+
+inline bool Track::AppendTextNow(Movie& movie, std::string_view text) {
+  Media* media = GetMedia();
+  TextMedia* textMedia = media ? media->AsText() : nullptr;
+  if (!textMedia) return false;
+  return textMedia->AppendTextAt(MediaTimeOfMovieTime(movie.CurrentTime(), movie.TimeScale(), textMedia->TimeScale()),
+                                 text);
+}
 
 }  // namespace pelo::host
