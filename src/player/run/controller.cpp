@@ -1,5 +1,6 @@
 #include "player/run/controller.h"
 
+#include <bit>
 #include <ostream>
 
 #include "player/model/conversions.h"
@@ -21,19 +22,26 @@ std::optional<ParameterView> PlayerController::Evaluate(const host::ParameterReq
   return parameters_.Find(*request.container, request.action, request.index);
 }
 
+// A number is read from the entry as it was found; only another kind is converted.
 bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32_t& value) {
   if (observer_) observer_->ParameterFetched(request, 'i');
-  std::optional<ParameterView> parameter = Evaluate(request);
-  if (!parameter) return false;
-  value = ParameterAsInteger(*parameter);
+  if (!request.container) return false;
+  const ParameterTable::Entry* entry = parameters_.Lookup(*request.container, request.action, request.index);
+  if (!entry) return false;
+  value = entry->kind == ParameterTable::Kind::kInteger
+              ? static_cast<int32_t>(entry->word)
+              : ParameterAsInteger(ParameterTable::ViewOf(*request.container, *entry));
   return true;
 }
 
 bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& value) {
   if (observer_) observer_->ParameterFetched(request, 'f');
-  std::optional<ParameterView> parameter = Evaluate(request);
-  if (!parameter) return false;
-  value = ParameterAsFloat(*parameter);
+  if (!request.container) return false;
+  const ParameterTable::Entry* entry = parameters_.Lookup(*request.container, request.action, request.index);
+  if (!entry) return false;
+  value = entry->kind == ParameterTable::Kind::kFloat
+              ? std::bit_cast<float>(entry->word)
+              : ParameterAsFloat(ParameterTable::ViewOf(*request.container, *entry));
   return true;
 }
 
