@@ -35,9 +35,6 @@ using platform::TruncateToCoordinate;
 
 constexpr uint32_t kPrintUserData = platform::FourCC("Prnt");
 constexpr uint32_t kPrintableFlag = 0x80;
-// Where an image description keeps the image's width and height (16 bits each).
-constexpr size_t kImageWidthOffset = 32;
-constexpr size_t kImageHeightOffset = 34;
 
 // ---- targets ----
 
@@ -69,25 +66,22 @@ std::optional<ResolvedSprite> ResolveSprite(PeloTarget& target) {
 
 std::optional<ObjectSize> SpriteImageSize(const ResolvedSprite& sprite) {
   std::optional<std::vector<uint8_t>> description = sprite.media->SpriteImageDescription(sprite.id);
-  if (!description || description->size() < kImageHeightOffset + 2) return std::nullopt;
-  return ObjectSize{static_cast<int16_t>(platform::LoadBigEndian16(description->data() + kImageWidthOffset)),
-                    static_cast<int16_t>(platform::LoadBigEndian16(description->data() + kImageHeightOffset))};
+  std::optional<std::pair<int16_t, int16_t>> size =
+      description ? host::ImageSizeOfDescription(*description) : std::nullopt;
+  if (!size) return std::nullopt;
+  return ObjectSize{size->first, size->second};
 }
 
 // The image's rectangle with its registration point at the origin, through the sprite's
 // matrix. An image without a registration point has it at its top-left corner.
 std::optional<Rect> SpriteBounds(const ResolvedSprite& sprite) {
-  std::optional<MatrixRecord> matrix = sprite.media->SpriteMatrix(sprite.id);
-  std::optional<ObjectSize> size = SpriteImageSize(sprite);
-  if (!matrix || !size) return std::nullopt;
-  host::FixedPoint registration;
-  if (std::optional<int16_t> image = sprite.media->SpriteImageIndex(sprite.id))
-    registration = sprite.media->ImageRegistrationPoint(*image).value_or(host::FixedPoint{});
-  const int64_t dx = platform::RoundFixedToWhole(registration.x);
-  const int64_t dy = platform::RoundFixedToWhole(registration.y);
-  Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(size->height - dy),
-            PinToCoordinate(size->width - dx)};
-  platform::TransformRect(*matrix, rect);
+  std::optional<host::SpriteMedia::SpriteLayout> layout = sprite.media->SpriteLayoutOf(sprite.id);
+  if (!layout) return std::nullopt;
+  const int64_t dx = platform::RoundFixedToWhole(layout->registration.x);
+  const int64_t dy = platform::RoundFixedToWhole(layout->registration.y);
+  Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(layout->height - dy),
+            PinToCoordinate(layout->width - dx)};
+  platform::TransformRect(layout->matrix, rect);
   return rect;
 }
 

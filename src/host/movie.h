@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/atoms.h"
+#include "platform/big_endian.h"
 #include "platform/fixed_point.h"
 #include "platform/matrix.h"
 #include "platform/quickdraw.h"
@@ -174,7 +175,44 @@ class SpriteMedia : public Media {
   virtual std::optional<int16_t> SpriteImageIndex(int32_t /*spriteID*/) const { return std::nullopt; }
   virtual bool SetSpriteImageIndex(int32_t /*spriteID*/, int16_t /*imageIndex*/) { return false; }
   virtual std::optional<FixedPoint> ImageRegistrationPoint(int32_t /*imageIndex*/) const { return std::nullopt; }
+
+  // What a sprite's bounds are made of: its matrix, its image's width and height as the
+  // image description gives them, and the registration point of its image (0, 0 when
+  // the image has none).
+  struct SpriteLayout {
+    MatrixRecord matrix;
+    int16_t width = 0;
+    int16_t height = 0;
+    FixedPoint registration;
+  };
+  // Nothing for a sprite the media does not know, or whose matrix or image description
+  // cannot be read. This reads the properties one after the other, the whole image
+  // description among them; a host that keeps its sprites at hand answers at once.
+  virtual std::optional<SpriteLayout> SpriteLayoutOf(int32_t spriteID) const;
 };
+
+// Where an image description keeps the image's width and height: 16 bits each, big-endian.
+constexpr size_t kImageDescriptionWidthOffset = 32;
+constexpr size_t kImageDescriptionHeightOffset = 34;
+
+// The width and height an image description gives; nothing when it is too short to.
+inline std::optional<std::pair<int16_t, int16_t>> ImageSizeOfDescription(std::span<const uint8_t> description) {
+  if (description.size() < kImageDescriptionHeightOffset + 2) return std::nullopt;
+  return std::pair{static_cast<int16_t>(platform::LoadBigEndian16(description.data() + kImageDescriptionWidthOffset)),
+                   static_cast<int16_t>(platform::LoadBigEndian16(description.data() + kImageDescriptionHeightOffset))};
+}
+
+inline std::optional<SpriteMedia::SpriteLayout> SpriteMedia::SpriteLayoutOf(int32_t spriteID) const {
+  std::optional<MatrixRecord> matrix = SpriteMatrix(spriteID);
+  if (!matrix) return std::nullopt;
+  std::optional<std::vector<uint8_t>> description = SpriteImageDescription(spriteID);
+  std::optional<std::pair<int16_t, int16_t>> size = description ? ImageSizeOfDescription(*description) : std::nullopt;
+  if (!size) return std::nullopt;
+  SpriteLayout layout{*matrix, size->first, size->second, {}};
+  if (std::optional<int16_t> image = SpriteImageIndex(spriteID))
+    layout.registration = ImageRegistrationPoint(*image).value_or(FixedPoint{});
+  return layout;
+}
 
 // Text media: the text sample shown at a media time, and the samples themselves.
 class TextMedia : public Media {
