@@ -16,7 +16,8 @@ fuzz_seconds=${PELO_FUZZ_SECONDS:-20}
 
 packages=(cmake ninja-build pkg-config g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libpcre2-dev libmd-dev libpixman-1-dev libicu-dev
-          liblua5.4-dev libexpat1-dev libcurl4-openssl-dev libssl-dev curl)
+          liblua5.4-dev libexpat1-dev libcurl4-openssl-dev libssl-dev curl libcairo2-dev
+          poppler-utils)
 
 install_missing_packages() {
   local missing=()
@@ -58,7 +59,8 @@ case "$mode" in
     # One clang build serves both the sanitized suite and the fuzz targets.
     build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
       -DPELO_FUZZ=ON -DPELO_BENCH=OFF
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    lsan_options=suppressions=$PWD/tools/lsan-suppressions.txt:print_suppressions=0
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=$lsan_options \
       ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
 
     for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do
@@ -70,7 +72,7 @@ case "$mode" in
       seeds=()
       [ -d "tests/fuzz/seeds/$name" ] && seeds+=("tests/fuzz/seeds/$name")
       [ "$name" = fuzz_script ] || [ "$name" = fuzz_play ] && seeds+=(tests/scripts)
-      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LSAN_OPTIONS=$lsan_options \
       "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 "$corpus" "${seeds[@]}" 2>&1 | tail -n 4
     done

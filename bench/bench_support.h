@@ -56,6 +56,7 @@ class BenchStage {
   BenchStage& operator=(const BenchStage&) = delete;
 
   player::PlayerMovie& Movie() { return movie_; }
+  player::PlayerHost& Host() { return host_; }
   void Open(host::Track* callingTrack) {
     target_ = {&movie_, &controller_, callingTrack};
     instance_.Open();
@@ -105,6 +106,8 @@ class BenchMovie {
   const host::TargetRecord& Target() const { return stage_.Target(); }
   player::SpriteTrackMedia& Sprite() const { return *track_->Sprite(); }
   host::Movie* Movie() { return &stage_.Movie(); }
+  player::PlayerTrack& AddTrack(const player::TrackStatement& track) { return stage_.Movie().AddTrack(track); }
+  player::PlayerHost& Host() { return stage_.Host(); }
 
  private:
   BenchStage stage_;

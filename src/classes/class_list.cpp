@@ -22,9 +22,11 @@
 #include "geometry/rectangle.h"
 #include "geometry/region.h"
 #include "geometry/vector.h"
-#include "media/eq_sample_commands.h"
+#include "media/eq_sample.h"
+#include "media/event.h"
 #include "media/event_commands.h"
-#include "media/tween_commands.h"
+#include "media/tween.h"
+#include "media/tween_list.h"
 #include "movie/back_buffer.h"
 #include "movie/movie_editing.h"
 #include "movie/vr_commands.h"
@@ -39,12 +41,12 @@ namespace {
 
 const ClassDescription* const kClasses[] = {
     &PeloRectangle::kDescription,
-    &kEQSampleClass,
+    &PeloEQSample::kDescription,
     &PeloTarget::kDescription,
     &PeloDrawingMode::kDescription,
     &PeloDictionary::kDescription,
     &PeloPoint::kDescription,
-    &kEventClass,
+    &PeloEvent::kDescription,
     &PeloList::kDescription,
     &PeloRegion::kDescription,
     &PeloMatrix::kDescription,
@@ -52,7 +54,7 @@ const ClassDescription* const kClasses[] = {
     &PeloURL::kDescription,
     &PeloText::kDescription,
     &PeloVector::kDescription,
-    &kTweenClass,
+    &PeloTween::kDescription,
     &PeloNumber::kDescription,
 };
 

@@ -19,11 +19,10 @@ namespace {
 using platform::FourCC;
 using KeyedObject = PeloDictionary::KeyedObject;
 
-// The errors dictionaries report.
+// The errors dictionaries report of their own.
 constexpr std::string_view kInvalidKey = "Invalid key";
 constexpr std::string_view kInvalidKeyOrObject = "Invalid key or object";
 constexpr std::string_view kInvalidIndex = "Invalid index";
-constexpr std::string_view kInvalidObject = "Invalid object";
 
 // Keys order by their bytes read as unsigned, as strcmp orders them; keys never hold a
 // zero byte, so the two agree.
@@ -40,56 +39,61 @@ std::string_view KeyParameter(Command& command, int k) {
   return text ? KeyOfBytes(text->Bytes()) : std::string_view();
 }
 
+// The commands that come in two forms: the Copy form files or hands out a clone of the
+// object, the Shared form the object itself.
+
 // 'W612' and 'W61<': the key is the text of any object, and a missing or empty text
 // leaves the dictionary alone, without a message.
-void SetObjectForKeyFrom(Command& command, PeloDictionary& dictionary, bool copy) {
+template <bool kCopy>
+void SetObjectForKey(Command& command, PeloDictionary& dictionary) {
   std::optional<std::string> text = GetObjectText(command.LookUpObject(1));
   if (!text || text->empty()) return;
   ItemReference item = ReadItemReference(command, 2);
   if (item.isNumber) {
     dictionary.SetNumberForKey(KeyOfBytes(*text), item.number);
   } else {
-    dictionary.SetObjectForKey(KeyOfBytes(*text), item.object, copy);
+    dictionary.SetObjectForKey(KeyOfBytes(*text), item.object, kCopy);
   }
 }
 
 // A result variable gets the number filed under the key (0 for anything else), an
 // ObjectID the filed object itself or a clone.
-void GetObjectForKeyInto(Command& command, PeloDictionary& dictionary, bool clone) {
+template <bool kCopy>
+void GetObjectForKey(Command& command, PeloDictionary& dictionary) {
   const std::string_view key = KeyParameter(command, 1);
   if (IsResultVariable(command, 2)) {
     const Item item = dictionary.GetItemForKey(key);
     command.WriteNumber(2, item && item.IsNumber() ? item.Number() : 0.0f);
   } else {
-    command.StoreResult(2, dictionary.GetObjectForKey(key), clone);
+    command.StoreResult(2, dictionary.GetObjectForKey(key), kCopy);
   }
 }
 
-void GetObjectAtIndexInto(Command& command, PeloDictionary& dictionary, bool clone) {
-  command.StoreResult(2, dictionary.GetObjectAtIndex(command.Integer(1)), clone);
+template <bool kCopy>
+void GetObjectAtIndex(Command& command, PeloDictionary& dictionary) {
+  command.StoreResult(2, dictionary.GetObjectAtIndex(command.Integer(1)), kCopy);
 }
 
 // The new list is the result's only holder once it is stored. A list that could not be
 // made within the memory budget leaves the result as it was.
-void StoreNewList(Command& command, int k, ObjectRef list) {
-  if (list) command.StoreResult(k, list.get(), false);
+void StoreNewList(Command& command, ObjectRef list) {
+  if (list) command.StoreResult(1, list.get(), false);
 }
+template <bool kCopy>
+void GetObjectsAsList(Command& command, PeloDictionary& dictionary) {
+  StoreNewList(command, dictionary.GetObjectsAsList(kCopy));
+}
+void GetKeysAsList(Command& command, PeloDictionary& dictionary) { StoreNewList(command, dictionary.GetKeysAsList()); }
 
 void LoadFromMarkup(Command& command, PeloDictionary& dictionary) {
   const PeloText* text = command.GetObject<PeloText>(1);
   dictionary.LoadFromMarkup(text ? text->Bytes() : std::string_view());
 }
-void SetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {
-  SetObjectForKeyFrom(command, dictionary, true);
-}
-void GetObjectForKeyCopy(Command& command, PeloDictionary& dictionary) {
-  GetObjectForKeyInto(command, dictionary, true);
-}
 void RemoveObjectForKey(Command& command, PeloDictionary& dictionary) {
   dictionary.RemoveObjectForKey(KeyParameter(command, 1));
 }
 void DoesKeyExist(Command& command, PeloDictionary& dictionary) {
-  command.WriteNumber(2, dictionary.DoesKeyExist(KeyParameter(command, 1)) ? 1.0f : 0.0f);
+  command.WriteTruth(2, dictionary.DoesKeyExist(KeyParameter(command, 1)));
 }
 void GetKeyForObject(Command& command, PeloDictionary& dictionary) {
   PeloObject* object = command.LookUpObject(1);
@@ -99,49 +103,28 @@ void GetKeyForObject(Command& command, PeloDictionary& dictionary) {
   text->Clear();
   if (key) text->AppendText(*key);
 }
-void GetKeysAsList(Command& command, PeloDictionary& dictionary) {
-  StoreNewList(command, 1, dictionary.GetKeysAsList());
-}
-void GetObjectsAsListCopy(Command& command, PeloDictionary& dictionary) {
-  StoreNewList(command, 1, dictionary.GetObjectsAsList(true));
-}
-void GetObjectAtIndexCopy(Command& command, PeloDictionary& dictionary) {
-  GetObjectAtIndexInto(command, dictionary, true);
-}
-void SetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {
-  SetObjectForKeyFrom(command, dictionary, false);
-}
-void GetObjectForKeyShared(Command& command, PeloDictionary& dictionary) {
-  GetObjectForKeyInto(command, dictionary, false);
-}
-void GetObjectAtIndexShared(Command& command, PeloDictionary& dictionary) {
-  GetObjectAtIndexInto(command, dictionary, false);
-}
 void GetItemType(Command& command, PeloDictionary& dictionary) {
   const Item item = dictionary.GetItemAtIndex(command.Integer(1));
   command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
-void GetObjectsAsListShared(Command& command, PeloDictionary& dictionary) {
-  StoreNewList(command, 1, dictionary.GetObjectsAsList(false));
-}
 
 const ClassCommand<PeloDictionary> kDictionaryCommands[] = {
     {FourCC("W611"), "LoadFromMarkup", "nn", &LoadFromMarkup},
-    {FourCC("W612"), "SetObjectForKeyCopy", "nnn", &SetObjectForKeyCopy},
-    {FourCC("W613"), "GetObjectForKeyCopy", "nnn", &GetObjectForKeyCopy},
+    {FourCC("W612"), "SetObjectForKeyCopy", "nnn", &SetObjectForKey<true>},
+    {FourCC("W613"), "GetObjectForKeyCopy", "nnn", &GetObjectForKey<true>},
     {FourCC("W614"), "RemoveObjectForKey", "nn", &RemoveObjectForKey},
     {FourCC("W615"), "DoesKeyExist", "nnn", &DoesKeyExist},
     {FourCC("W616"), "GetKeyForObject", "nnn", &GetKeyForObject},
     {FourCC("W617"), "GetKeysAsList", "nn", &GetKeysAsList},
-    {FourCC("W618"), "GetObjectsAsListCopy", "nn", &GetObjectsAsListCopy},
+    {FourCC("W618"), "GetObjectsAsListCopy", "nn", &GetObjectsAsList<true>},
     {FourCC("W619"), "GetObjectCount", "nn", &WriteNumberOf<&PeloDictionary::GetObjectCount>},
     {FourCC("W61:"), "ClearObjects", "n", &Call<&PeloDictionary::ClearObjects>},
-    {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", &GetObjectAtIndexCopy},
-    {FourCC("W61<"), "SetObjectForKeyShared", "nnn", &SetObjectForKeyShared},
-    {FourCC("W61="), "GetObjectForKeyShared", "nnn", &GetObjectForKeyShared},
-    {FourCC("W61>"), "GetObjectAtIndexShared", "nnn", &GetObjectAtIndexShared},
+    {FourCC("W61;"), "GetObjectAtIndexCopy", "nnn", &GetObjectAtIndex<true>},
+    {FourCC("W61<"), "SetObjectForKeyShared", "nnn", &SetObjectForKey<false>},
+    {FourCC("W61="), "GetObjectForKeyShared", "nnn", &GetObjectForKey<false>},
+    {FourCC("W61>"), "GetObjectAtIndexShared", "nnn", &GetObjectAtIndex<false>},
     {FourCC("W61?"), "GetItemType", "nnn", &GetItemType},
-    {FourCC("W61@"), "GetObjectsAsListShared", "nn", &GetObjectsAsListShared},
+    {FourCC("W61@"), "GetObjectsAsListShared", "nn", &GetObjectsAsList<false>},
 };
 
 // A deep copy: each key copied, each object cloned. The order is the source's.
@@ -248,18 +231,13 @@ void PeloDictionary::SetFromObject(PeloObject* other) {
   // holds it, keeps its value.
   WorkBudget budget(WorkBudget::For(Context()));
   std::vector<KeyedObject> copies = CopyOfEntries(source->entries_);
-  if (budget.Exceeded()) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(!budget.Exceeded(), kNotEnoughMemory)) return;
   entries_.Assign(std::move(copies));
   Recharge();
 }
 
 void PeloDictionary::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   entries_.Clear();
   Recharge();
   arriving_.clear();
@@ -305,10 +283,7 @@ bool PeloDictionary::HoldsWithin(const PeloObject* object, ObjectSet& seen) cons
 
 bool PeloDictionary::DoesKeyExist(std::string_view key) {
   MethodFrame frame(*this, "DoesKeyExist", MethodFrame::kReads);
-  if (key.empty()) {
-    frame.Error(kInvalidKey);
-    return false;
-  }
+  if (!frame.Require(!key.empty(), kInvalidKey)) return false;
   return !entries_.IsEnd(FindEntry(key));
 }
 
@@ -319,10 +294,7 @@ int32_t PeloDictionary::GetObjectCount() {
 
 Item PeloDictionary::GetItemAtIndex(int32_t index) {
   MethodFrame frame(*this, "GetObjectAtIndex", MethodFrame::kReads);
-  if (index < 1 || static_cast<size_t>(index) > entries_.size()) {
-    frame.Error(kInvalidIndex);
-    return Item();
-  }
+  if (!frame.Require(index >= 1 && static_cast<size_t>(index) <= entries_.size(), kInvalidIndex)) return Item();
   const bool sizesStale = entries_.SizesStale();
   const Item item = entries_.ItemAt(entries_.PlaceOfIndex(static_cast<size_t>(index) - 1));
   if (sizesStale) Recharge();
@@ -337,10 +309,7 @@ PeloObject* PeloDictionary::GetObjectAtIndex(int32_t index) {
 
 std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* object) {
   MethodFrame frame(*this, "GetKeyForObject", MethodFrame::kReads);
-  if (!object) {
-    frame.Error(kInvalidObject);
-    return std::nullopt;
-  }
+  if (!frame.Require(object)) return std::nullopt;
   for (const KeyedItem entry : entries_)
     if (entry.item.Compare(object) == 0) return std::string(entry.key);
   return std::nullopt;
@@ -348,10 +317,7 @@ std::optional<std::string> PeloDictionary::GetKeyForObject(const PeloObject* obj
 
 Item PeloDictionary::GetItemForKey(std::string_view key) {
   MethodFrame frame(*this, "GetObjectForKey", MethodFrame::kReads);
-  if (key.empty()) {
-    frame.Error(kInvalidKey);
-    return Item();
-  }
+  if (!frame.Require(!key.empty(), kInvalidKey)) return Item();
   KeyedEntries::Place found = FindEntry(key);
   if (entries_.IsEnd(found)) return Item();
   return entries_.ItemAt(found);
@@ -365,10 +331,7 @@ PeloObject* PeloDictionary::GetObjectForKey(std::string_view key) {
 
 void PeloDictionary::RemoveObjectForKey(std::string_view key) {
   MethodFrame frame(*this, "RemoveObjectForKey", MethodFrame::kChanges);
-  if (key.empty()) {
-    frame.Error(kInvalidKey);
-    return;
-  }
+  if (!frame.Require(!key.empty(), kInvalidKey)) return;
   entries_.Erase(FindEntry(key));
   Recharge();
 }
@@ -400,10 +363,7 @@ void PeloDictionary::FileForKey(MethodFrame& frame, std::string_view key, Make m
     MethodFrame removal(*this, "RemoveObjectForKey", MethodFrame::kChanges);  // nothing to remove
   }
   ItemRef filed = make();
-  if (!filed || !MemoryFits(KeyedEntries::BytesOf(key))) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(filed && MemoryFits(KeyedEntries::BytesOf(key)), kNotEnoughMemory)) return;
   entries_.Insert(place, key, std::move(filed));
   Recharge();
 }

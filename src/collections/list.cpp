@@ -19,19 +19,17 @@ namespace {
 
 using platform::FourCC;
 
-// The errors lists report.
-constexpr std::string_view kInvalidObject = "Invalid object";
+// The errors lists report of their own.
 constexpr std::string_view kInvalidListIndex = "Invalid list index";
 constexpr std::string_view kNotANumber = "Not a number";
 constexpr std::string_view kItemNotFound = "Item not found";
 constexpr std::string_view kInvalidPositionOrCount = "Invalid position or count";
 constexpr std::string_view kInvalidString = "Invalid string";
 
-
-// Parameter k as an item reference: a number goes in as a new PeloNumber, an object as
+// Parameter 1 as an item reference: a number goes in as a new PeloNumber, an object as
 // itself or as a clone.
-void AddItemAt(Command& command, PeloList& list, int k, int32_t position, bool copy) {
-  ItemReference item = ReadItemReference(command, k);
+void AddItemAt(Command& command, PeloList& list, int32_t position, bool copy) {
+  ItemReference item = ReadItemReference(command, 1);
   if (item.isNumber)
     list.AddNumberAt(position, item.number);
   else
@@ -47,27 +45,31 @@ void GetItemInto(Command& command, PeloList& list, int32_t position, int k, bool
     list.ReportError("GetObjectAt", kNotEnoughMemory);
 }
 
-void ReplaceItemAt(Command& command, PeloList& list, bool copy) {
+// The commands that come in two forms: the Copy form puts in or hands out a clone of the
+// object, the Shared form the object itself.
+template <bool kCopy>
+void AppendItem(Command& command, PeloList& list) {
+  AddItemAt(command, list, PeloList::kLastPosition, kCopy);
+}
+template <bool kCopy>
+void InsertItem(Command& command, PeloList& list) {
+  AddItemAt(command, list, command.Integer(2), kCopy);
+}
+template <bool kCopy>
+void AppendList(Command& command, PeloList& list) {
+  list.AppendList(command.GetObject<PeloList>(1), kCopy);
+}
+template <bool kCopy>
+void GetItem(Command& command, PeloList& list) {
+  GetItemInto(command, list, command.Integer(1), 2, kCopy);
+}
+template <bool kCopy>
+void ReplaceItem(Command& command, PeloList& list) {
   int32_t position = command.Integer(2);
   list.DeleteItemsAt(position, 1);
-  AddItemAt(command, list, 1, position, copy);
+  AddItemAt(command, list, position, kCopy);
 }
 
-// Got or created as a Target: an ID that holds another class gives none.
-PeloTarget* TargetParameter(Command& command, int k) { return command.GetObject<PeloTarget>(k); }
-
-void AppendItemCopy(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, PeloList::kLastPosition, true);
-}
-void InsertItemCopy(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, command.Integer(2), true);
-}
-void AppendListCopy(Command& command, PeloList& list) {
-  list.AppendList(command.GetObject<PeloList>(1), true);
-}
-void GetItemCopy(Command& command, PeloList& list) {
-  GetItemInto(command, list, command.Integer(1), 2, true);
-}
 void GetIndexOfItem(Command& command, PeloList& list) {
   ItemReference item = ReadItemReference(command, 1);
   int32_t index = item.isNumber ? list.GetIndexOfNumber(item.number) : list.GetIndexOfObject(item.object);
@@ -93,73 +95,42 @@ void DeleteItem(Command& command, PeloList& list) {
   else
     list.DeleteObject(item.object);
 }
-void DeleteItemsOfList(Command& command, PeloList& list) {
-  list.DeleteObjects(command.GetObject<PeloList>(1));
-}
-void DeleteItemsAt(Command& command, PeloList& list) {
-  list.DeleteItemsAt(command.Integer(1), command.Integer(2));
-}
-void ReplaceItemCopy(Command& command, PeloList& list) { ReplaceItemAt(command, list, true); }
-void SetFromImagesInTrack(Command& command, PeloList& list) {
-  list.SetFromImagesInTrack(TargetParameter(command, 1));
-}
-void SetFromSpritesInTrack(Command& command, PeloList& list) {
-  list.SetFromSpritesInTrack(TargetParameter(command, 1));
-}
-void SetFromString(Command& command, PeloList& list) {
-  list.SetFromString(command.String(1), command.String(2));
-}
-void SetFromTextTrack(Command& command, PeloList& list) {
-  list.SetFromTextTrack(TargetParameter(command, 1));
-}
-void SetFromMovie(Command& command, PeloList& list) {
-  list.SetFromMovie(TargetParameter(command, 1));
-}
-void AppendItemShared(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, PeloList::kLastPosition, false);
-}
-void InsertItemShared(Command& command, PeloList& list) {
-  AddItemAt(command, list, 1, command.Integer(2), false);
-}
-void AppendListShared(Command& command, PeloList& list) {
-  list.AppendList(command.GetObject<PeloList>(1), false);
-}
-void GetItemShared(Command& command, PeloList& list) {
-  GetItemInto(command, list, command.Integer(1), 2, false);
-}
+// Got or created as a Target: an ID that holds another class gives none.
+void SetFromTextTrack(Command& command, PeloList& list) { list.SetFromTextTrack(command.GetObject<PeloTarget>(1)); }
+// The list's own SetFromString, not the one of storage texts.
+void SetFromString(Command& command, PeloList& list) { list.SetFromString(command.String(1), command.String(2)); }
 void GetItemType(Command& command, PeloList& list) {
   const Item item = list.GetItemAt(command.Integer(1));
   command.WriteString(2, item ? ClassNameOfType(item.TypeCode()) : "");
 }
-void ReplaceItemShared(Command& command, PeloList& list) { ReplaceItemAt(command, list, false); }
 
 const ClassCommand<PeloList> kListCommands[] = {
-    {FourCC("W911"), "AppendItemCopy", "nn", &AppendItemCopy},
-    {FourCC("W912"), "InsertItemCopy", "nnn", &InsertItemCopy},
-    {FourCC("W913"), "AppendListCopy", "nn", &AppendListCopy},
+    {FourCC("W911"), "AppendItemCopy", "nn", &AppendItem<true>},
+    {FourCC("W912"), "InsertItemCopy", "nnn", &InsertItem<true>},
+    {FourCC("W913"), "AppendListCopy", "nn", &AppendList<true>},
     {FourCC("W914"), "ClearList", "n", &Call<&PeloList::ClearList>},
-    {FourCC("W915"), "GetItemCopy", "nnn", &GetItemCopy},
+    {FourCC("W915"), "GetItemCopy", "nnn", &GetItem<true>},
     {FourCC("W916"), "GetCount", "nn", &WriteNumberOf<&PeloList::GetCount>},
     {FourCC("W917"), "GetIndexOfItem", "nnn", &GetIndexOfItem},
     {FourCC("W918"), "GetIndexesOfItem", "nnn", &GetIndexesOfItem},
     {FourCC("W919"), "RemoveLastItem", "nn", &RemoveLastItem},
     {FourCC("W91:"), "DeleteItem", "nn", &DeleteItem},
-    {FourCC("W91;"), "DeleteItemsOfList", "nn", &DeleteItemsOfList},
-    {FourCC("W91<"), "DeleteItemsAt", "nnn", &DeleteItemsAt},
-    {FourCC("W91="), "ReplaceItemCopy", "nnn", &ReplaceItemCopy},
-    {FourCC("W91>"), "SetFromImagesInTrack", "nn", &SetFromImagesInTrack},
-    {FourCC("W91?"), "SetFromSpritesInTrack", "nn", &SetFromSpritesInTrack},
+    {FourCC("W91;"), "DeleteItemsOfList", "nn", &Call<&PeloList::DeleteObjects>},
+    {FourCC("W91<"), "DeleteItemsAt", "nnn", &Call<&PeloList::DeleteItemsAt>},
+    {FourCC("W91="), "ReplaceItemCopy", "nnn", &ReplaceItem<true>},
+    {FourCC("W91>"), "SetFromImagesInTrack", "nn", &Call<&PeloList::SetFromImagesInTrack>},
+    {FourCC("W91?"), "SetFromSpritesInTrack", "nn", &Call<&PeloList::SetFromSpritesInTrack>},
     {FourCC("W91@"), "SetFromString", "nss", &SetFromString},
     {FourCC("W91A"), "SetFromTextTrack", "nn", &SetFromTextTrack},
-    {FourCC("W91B"), "SetFromMovie", "nn", &SetFromMovie},
+    {FourCC("W91B"), "SetFromMovie", "nn", &Call<&PeloList::SetFromMovie>},
     {FourCC("W91C"), "SortAscending", "n", &Call<&PeloList::SortAscending>},
     {FourCC("W91D"), "SortDescending", "n", &Call<&PeloList::SortDescending>},
-    {FourCC("W91E"), "AppendItemShared", "nn", &AppendItemShared},
-    {FourCC("W91F"), "InsertItemShared", "nnn", &InsertItemShared},
-    {FourCC("W91G"), "AppendListShared", "nn", &AppendListShared},
-    {FourCC("W91H"), "GetItemShared", "nnn", &GetItemShared},
+    {FourCC("W91E"), "AppendItemShared", "nn", &AppendItem<false>},
+    {FourCC("W91F"), "InsertItemShared", "nnn", &InsertItem<false>},
+    {FourCC("W91G"), "AppendListShared", "nn", &AppendList<false>},
+    {FourCC("W91H"), "GetItemShared", "nnn", &GetItem<false>},
     {FourCC("W91I"), "GetItemType", "nnn", &GetItemType},
-    {FourCC("W91J"), "ReplaceItemShared", "nnn", &ReplaceItemShared},
+    {FourCC("W91J"), "ReplaceItemShared", "nnn", &ReplaceItem<false>},
 };
 
 // Classes sort in the order of their type codes read as big-endian numbers.
@@ -294,16 +265,10 @@ void PeloList::SetFromObject(PeloObject* other) {
   const PeloList* source = As<PeloList>(other);
   if (!source) return;
   // Cloned before the items go: the source may be this list, or a list holding it.
-  if (!Fits(source->items_.size())) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(source->items_.size()), kNotEnoughMemory)) return;
   WorkBudget budget(WorkBudget::For(Context()));
   ObjectSequence copies = CopyOfItems(source->items_.View());
-  if (budget.Exceeded()) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(!budget.Exceeded(), kNotEnoughMemory)) return;
   items_ = std::move(copies);
   Recharge();
 }
@@ -347,25 +312,16 @@ int32_t PeloList::GetCount() {
 
 void PeloList::AddNumberAt(int32_t position, float value) {
   MethodFrame frame(*this, "AddNumberAt", MethodFrame::kChanges);
-  if (!Fits(1)) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(1), kNotEnoughMemory)) return;
   items_.Insert(IndexForInsertion(position), ItemRef::Number(value));
   Recharge();
 }
 
 void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) {
   MethodFrame frame(*this, "AddPeloObjectAt", MethodFrame::kChanges);
-  if (!object || (!copy && WouldHoldItself(object))) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(object && (copy || !WouldHoldItself(object)))) return;
   ObjectRef item = copy ? BoundedClone(*object) : ObjectRef(object);
-  if (!item || !Fits(1)) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(item && Fits(1), kNotEnoughMemory)) return;
   items_.Insert(IndexForInsertion(position), std::move(item));
   Recharge();
 }
@@ -373,25 +329,16 @@ void PeloList::AddPeloObjectAt(int32_t position, PeloObject* object, bool copy) 
 float PeloList::GetNumberAt(int32_t position) {
   MethodFrame frame(*this, "GetNumberAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
-  if (!index) {
-    frame.Error(kInvalidListIndex);
-    return 0;
-  }
+  if (!frame.Require(index, kInvalidListIndex)) return 0;
   const Item item = items_[*index];
-  if (!item.IsNumber()) {
-    frame.Error(kNotANumber);
-    return 0;
-  }
+  if (!frame.Require(item.IsNumber(), kNotANumber)) return 0;
   return item.Number();
 }
 
 Item PeloList::GetItemAt(int32_t position) {
   MethodFrame frame(*this, "GetObjectAt", MethodFrame::kReads);
   std::optional<size_t> index = IndexOfItem(position);
-  if (!index) {
-    frame.Error(kInvalidListIndex);
-    return Item();
-  }
+  if (!frame.Require(index, kInvalidListIndex)) return Item();
   return items_[*index];
 }
 
@@ -417,9 +364,7 @@ int32_t PeloList::GetIndexOfNumber(float value) {
 
 int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
   MethodFrame frame(*this, "GetIndexOfObject", MethodFrame::kReads);
-  if (!object) {
-    frame.Error(kInvalidObject);
-  } else {
+  if (frame.Require(object)) {
     for (size_t i = 0; i < items_.size(); ++i)
       if (items_[i].Compare(object) == 0) return static_cast<int32_t>(i + 1);
   }
@@ -429,10 +374,7 @@ int32_t PeloList::GetIndexOfObject(const PeloObject* object) {
 
 void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
   MethodFrame frame(*this, "GetIndexesOfNumber", MethodFrame::kReads);
-  if (!result) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(result)) return;
   // Cleared first, as the other search does: the result may be this list.
   result->items_.Clear();
   for (size_t i = 0; i < items_.size(); ++i)
@@ -441,10 +383,7 @@ void PeloList::GetIndexesOfNumber(float value, PeloList* result) {
 
 void PeloList::GetIndexesOfObjects(const PeloObject* object, PeloList* result) {
   MethodFrame frame(*this, "GetIndexesOfObjects", MethodFrame::kReads);
-  if (!object || !result) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(object && result)) return;
   // Cleared first: the result may be this list or the argument.
   result->items_.Clear();
   auto appendMatchesOf = [&](Item wanted) {
@@ -467,20 +406,14 @@ void PeloList::DeleteNum(float value) {
 
 void PeloList::DeleteObject(const PeloObject* object) {
   MethodFrame frame(*this, "DeleteObject", MethodFrame::kChanges);
-  if (!object) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(object)) return;
   auto found = std::find_if(items_.begin(), items_.end(), [object](Item item) { return item.Compare(object) == 0; });
   if (found != items_.end()) items_.Erase(static_cast<size_t>(found - items_.begin()), 1);
 }
 
 void PeloList::DeleteObjects(const PeloList* other) {
   MethodFrame frame(*this, "DeleteObjects", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   // All is decided on the lists as they are (the other list may be this one), then the
   // items taken go in one pass.
   std::vector<bool> taken = FindFirstEqualItems(items_.View(), other->items_.View());
@@ -491,10 +424,7 @@ void PeloList::DeleteObjects(const PeloList* other) {
 void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
   MethodFrame frame(*this, "DeleteItemsAt", MethodFrame::kChanges);
   std::optional<size_t> first = IndexOfItem(position);
-  if (count < 1 || !first) {
-    frame.Error(kInvalidPositionOrCount);
-    return;
-  }
+  if (!frame.Require(count >= 1 && first, kInvalidPositionOrCount)) return;
   items_.Erase(*first, static_cast<size_t>(count));
 }
 
@@ -502,33 +432,21 @@ void PeloList::DeleteItemsAt(int32_t position, int32_t count) {
 // objects there first, so that both lists hold the same ones.
 void PeloList::AppendList(PeloList* other, bool copy) {
   MethodFrame frame(*this, "AppendList", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   if (!copy) {
     for (const Item item : other->items_) {
-      if (WouldHoldItself(item.Object())) {
-        frame.Error(kInvalidObject);
-        return;
-      }
+      if (!frame.Require(!WouldHoldItself(item.Object()))) return;
     }
   }
   // Only the items present now: appending a list to itself doubles it once. Everything
   // is made before anything is appended, so a list over budget stays as it was.
   const size_t count = other->items_.size();
-  if (!Fits(count) || (!copy && !other->MakeNumbersObjects(0, count))) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(count) && (copy || other->MakeNumbersObjects(0, count)), kNotEnoughMemory)) return;
   ObjectSequence appended;
   if (copy) {
     WorkBudget budget(WorkBudget::For(Context()));
     appended = CopyOfItems(other->items_.View());
-    if (budget.Exceeded()) {
-      frame.Error(kNotEnoughMemory);
-      return;
-    }
+    if (!frame.Require(!budget.Exceeded(), kNotEnoughMemory)) return;
   } else {
     appended.Reserve(count);
     for (const Item item : other->items_) appended.PushBack(ObjectRef(item.Object()));
@@ -561,10 +479,7 @@ void PeloList::PutBack(ObjectSequence items) {
 void PeloList::SetFromString(const char* text, const char* delimiters) {
   MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
   items_.Clear();
-  if (!text || !delimiters) {
-    frame.Error(kInvalidString);
-    return;
-  }
+  if (!frame.Require(text && delimiters, kInvalidString)) return;
   std::array<bool, 256> isDelimiter{};
   for (const char* d = delimiters; *d; ++d) isDelimiter[static_cast<unsigned char>(*d)] = true;
   std::string_view rest = text;
@@ -573,15 +488,7 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
     while (start < rest.size() && isDelimiter[static_cast<unsigned char>(rest[start])]) ++start;
     size_t end = start;
     while (end < rest.size() && !isDelimiter[static_cast<unsigned char>(rest[end])]) ++end;
-    if (end > start) {
-      if (!Fits(1, TextCost(end - start))) {
-        items_.Clear();
-        Recharge();
-        frame.Error(kNotEnoughMemory);
-        return;
-      }
-      items_.PushBack(MakeText(Context(), Movie(), rest.substr(start, end - start)));
-    }
+    if (end > start && !AppendNewText(frame, rest.substr(start, end - start))) return;
     rest.remove_prefix(end);
   }
   Recharge();
@@ -590,25 +497,14 @@ void PeloList::SetFromString(const char* text, const char* delimiters) {
 void PeloList::SetFromTextTrack(PeloObject* target) {
   MethodFrame frame(*this, "SetFromTextTrack", MethodFrame::kChanges);
   items_.Clear();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
-  TrackRef track = target->ResolveTrackTarget();
-  host::Media* media = track ? track.track->GetMedia() : nullptr;
+  if (!frame.Require(target)) return;
+  host::Media* media = host::MediaOf(target->ResolveTrackTarget().track);
   host::TextMedia* samples = media && media->Type() == FourCC("text") ? media->AsText() : nullptr;
   if (!samples) return;
   const int32_t sampleCount = samples->SampleCount();
   for (int32_t sample = 1; sample <= sampleCount; ++sample) {
     std::optional<std::string> bytes = samples->SampleText(sample);
-    if (!bytes) continue;
-    if (!Fits(1, TextCost(bytes->size()))) {
-      items_.Clear();
-      Recharge();
-      frame.Error(kNotEnoughMemory);
-      return;
-    }
-    items_.PushBack(MakeText(Context(), Movie(), *bytes));
+    if (bytes && !AppendNewText(frame, *bytes)) return;
   }
   Recharge();
 }
@@ -618,13 +514,8 @@ void PeloList::SetFromSpritesInTrack(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromSpritesInTrack", MethodFrame::kChanges);
   items_.Clear();
   Recharge();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
-  host::Track* track = target->ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  if (!frame.Require(target)) return;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(target->ResolveTrack());
   const int32_t count = sprites ? sprites->SpriteCount().value_or(0) : 0;
   AppendTargetCopies(frame, *target, count, [sprites](PeloTarget& copy, int32_t index) {
     copy.SetSpriteOfID(sprites->SpriteIDOfIndex(static_cast<int16_t>(index)));
@@ -637,10 +528,7 @@ void PeloList::SetFromMovie(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromMovie", MethodFrame::kChanges);
   items_.Clear();
   Recharge();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(target)) return;
   host::Movie* movie = target->ResolveMovieTarget();
   const int32_t count = movie ? movie->TrackCount() : 0;
   AppendTargetCopies(frame, *target, count, [movie](PeloTarget& copy, int32_t index) {
@@ -654,10 +542,7 @@ void PeloList::AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, 
                                   const std::function<bool(PeloTarget& copy, int32_t index)>& aim) {
   if (count <= 0) return;
   const auto items = static_cast<size_t>(count);
-  if (!Fits(items, items * target.BytesInCopy())) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(Fits(items, items * target.BytesInCopy()), kNotEnoughMemory)) return;
   for (int32_t index = 1; index <= count; ++index) {
     ObjectRef copy = target.Clone();
     copy->SetMovie(Movie());
@@ -671,25 +556,25 @@ void PeloList::SetFromImagesInTrack(PeloTarget* target) {
   MethodFrame frame(*this, "SetFromImagesInTrack", MethodFrame::kChanges);
   items_.Clear();
   Recharge();
-  if (!target) {
-    frame.Error(kInvalidObject);
-    return;
-  }
-  host::Track* track = target->ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  if (!frame.Require(target)) return;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(target->ResolveTrack());
   const int32_t count = sprites ? sprites->ImageCount().value_or(0) : 0;
   for (int32_t index = 1; index <= count; ++index) {
-    std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);
-    if (!Fits(1, TextCost(name.size()))) {
-      items_.Clear();
-      Recharge();
-      frame.Error(kNotEnoughMemory);
-      return;
-    }
-    items_.PushBack(MakeText(Context(), Movie(), name));
+    const std::string name = sprites->ImageName(index).value_or(std::string()).substr(0, 255);
+    if (!AppendNewText(frame, name)) return;
   }
   Recharge();
+}
+
+bool PeloList::AppendNewText(MethodFrame& frame, std::string_view bytes) {
+  if (!Fits(1, TextCost(bytes.size()))) {
+    items_.Clear();
+    Recharge();
+    frame.Error(kNotEnoughMemory);
+    return false;
+  }
+  items_.PushBack(MakeText(Context(), Movie(), bytes));
+  return true;
 }
 
 void PeloList::SortAscending() {

@@ -88,6 +88,10 @@ class PeloList final : public PeloObject {
   // that index names; a clone that `aim` cannot aim is left out.
   void AppendTargetCopies(MethodFrame& frame, const PeloTarget& target, int32_t count,
                           const std::function<bool(PeloTarget& copy, int32_t index)>& aim);
+  // The items of the fills from texts: a new text of these bytes at the end. Past the
+  // memory budget the list is left empty and the error reported; false then, and the
+  // fill stops.
+  bool AppendNewText(MethodFrame& frame, std::string_view bytes);
 };
 
 }  // namespace pelo

@@ -21,59 +21,40 @@ using platform::FourCC;
 // The bytes before the first zero byte, as a C string holds them.
 std::string_view AsCString(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
-float TruthValue(bool value) { return value ? 1.0f : 0.0f; }
-
 void WriteSelection(Command& command, PeloText::Selection selection, int startParameter) {
   command.WriteNumber(startParameter, static_cast<float>(selection.start));
   command.WriteNumber(startParameter + 1, static_cast<float>(selection.end));
 }
 
-void WriteCount(Command& command, int k, int32_t count) { command.WriteNumber(k, static_cast<float>(count)); }
-
-// The new list is the result's only holder once it is stored.
-void StoreNewList(Command& command, ObjectRef list) { command.StoreResult(1, list.get(), false); }
-
 void AppendText(Command& command, PeloText& text) { text.AppendText(command.LookUpObject(1)); }
-void GetStringCopy(Command& command, PeloText& text) { command.WriteString(1, text.GetStringCopy()); }
-void Encrypt(Command& command, PeloText& text) { text.Encrypt(command.Integer(1), command.String(2)); }
-void Decrypt(Command& command, PeloText& text) { text.Decrypt(command.Integer(1), command.String(2)); }
 void GetInsertionPoint(Command& command, PeloText& text) { WriteSelection(command, text.GetInsertionPoint(), 1); }
-void GetSelection(Command& command, PeloText& text) {
-  if (std::optional<std::string> selected = text.GetSelection()) command.WriteString(1, *selected);
-}
-// A list that could not be made leaves the result ID as it was.
-void GetWordsAsList(Command& command, PeloText& text) {
-  if (ObjectRef list = text.GetWordsAsList()) StoreNewList(command, std::move(list));
-}
-void GetLinesAsList(Command& command, PeloText& text) {
-  if (ObjectRef list = text.GetLinesAsList()) StoreNewList(command, std::move(list));
+// The new list is the result's only holder once it is stored; a list that could not be
+// made leaves the result ID as it was.
+template <auto Method>
+void StoreNewListOf(Command& command, PeloText& text) {
+  if (ObjectRef list = (text.*Method)()) command.StoreResult(1, list.get(), false);
 }
 void RegexGetSubstring(Command& command, PeloText& text) {
   WriteSelection(command, text.RegexGetSubstring(command.Integer(1)), 2);
 }
-void IsEqualTo(Command& command, PeloText& text) {
-  command.WriteNumber(2, TruthValue(text.IsEqualTo(command.LookUpObject(1))));
-}
-void GetByte(Command& command, PeloText& text) { WriteCount(command, 2, text.GetByte(command.Integer(1))); }
-void SetByte(Command& command, PeloText& text) { text.SetByte(command.Integer(1), command.Integer(2)); }
 
 const ClassCommand<PeloText> kTextCommands[] = {
-    {FourCC("WE11"), "SetFromAString", "ns", &CallWithString<&PeloText::SetFromAString>},
+    {FourCC("WE11"), "SetFromAString", "ns", &Call<&PeloText::SetFromAString>},
     {FourCC("WE12"), "AppendText", "nn", &AppendText},
     {FourCC("WE13"), "ClipboardHoldsText", "nn", &WriteNumberOf<&PeloText::ClipboardHoldsText>},
     {FourCC("WE14"), "SetFromClipboard", "n", &Call<&PeloText::SetFromClipboard>},
-    {FourCC("WE15"), "GetStringCopy", "nn", &GetStringCopy},
+    {FourCC("WE15"), "GetStringCopy", "nn", &WriteStringOf<&PeloText::GetStringCopy>},
     {FourCC("WE16"), "Print", "n", &Call<&PeloText::Print>},
     {FourCC("WE18"), "PasteToClipboard", "n", &Call<&PeloText::PasteToClipboard>},
-    {FourCC("WE19"), "Encrypt", "nns", &Encrypt},
-    {FourCC("WE1:"), "Decrypt", "nns", &Decrypt},
-    {FourCC("WE1;"), "Search", "ns", &CallWithString<&PeloText::Search>},
-    {FourCC("WE1<"), "SetInsertionPoint", "nn", &CallWithInteger<&PeloText::SetInsertionPoint>},
-    {FourCC("WE1="), "Replace", "ns", &CallWithString<&PeloText::Replace>},
+    {FourCC("WE19"), "Encrypt", "nns", &Call<&PeloText::Encrypt>},
+    {FourCC("WE1:"), "Decrypt", "nns", &Call<&PeloText::Decrypt>},
+    {FourCC("WE1;"), "Search", "ns", &Call<&PeloText::Search>},
+    {FourCC("WE1<"), "SetInsertionPoint", "nn", &Call<&PeloText::SetInsertionPoint>},
+    {FourCC("WE1="), "Replace", "ns", &Call<&PeloText::Replace>},
     {FourCC("WE1>"), "GetInsertionPoint", "nnn", &GetInsertionPoint},
-    {FourCC("WE1?"), "GetSelection", "nn", &GetSelection},
-    {FourCC("WE1@"), "SetWordDelimiters", "ns", &CallWithString<&PeloText::SetWordDelimiters>},
-    {FourCC("WE1A"), "SetLineDelimiters", "ns", &CallWithString<&PeloText::SetLineDelimiters>},
+    {FourCC("WE1?"), "GetSelection", "nn", &WriteStringOf<&PeloText::GetSelection>},
+    {FourCC("WE1@"), "SetWordDelimiters", "ns", &Call<&PeloText::SetWordDelimiters>},
+    {FourCC("WE1A"), "SetLineDelimiters", "ns", &Call<&PeloText::SetLineDelimiters>},
     {FourCC("WE1B"), "CountWords", "nn", &WriteNumberOf<&PeloText::CountWords>},
     {FourCC("WE1C"), "CountLines", "nn", &WriteNumberOf<&PeloText::CountLines>},
     {FourCC("WE1D"), "GetCurrentLine", "nn", &WriteNumberOf<&PeloText::GetCurrentLine>},
@@ -83,16 +64,16 @@ const ClassCommand<PeloText> kTextCommands[] = {
     {FourCC("WE1H"), "SelectPreviousWord", "n", &Call<&PeloText::SelectPreviousWord>},
     {FourCC("WE1I"), "SelectNextWordDelimiter", "n", &Call<&PeloText::SelectNextWordDelimiter>},
     {FourCC("WE1J"), "SelectPreviousWordDelimiter", "n", &Call<&PeloText::SelectPreviousWordDelimiter>},
-    {FourCC("WE1K"), "GetWordsAsList", "nn", &GetWordsAsList},
-    {FourCC("WE1L"), "GetLinesAsList", "nn", &GetLinesAsList},
+    {FourCC("WE1K"), "GetWordsAsList", "nn", &StoreNewListOf<&PeloText::GetWordsAsList>},
+    {FourCC("WE1L"), "GetLinesAsList", "nn", &StoreNewListOf<&PeloText::GetLinesAsList>},
     {FourCC("WE1M"), "Clear", "n", &Call<&PeloText::Clear>},
     {FourCC("WE1N"), "SearchAgain", "n", &Call<&PeloText::SearchAgain>},
-    {FourCC("WE1O"), "RegexSearch", "ns", &CallWithString<&PeloText::RegexSearch>},
+    {FourCC("WE1O"), "RegexSearch", "ns", &Call<&PeloText::RegexSearch>},
     {FourCC("WE1P"), "RegexSearchAgain", "n", &Call<&PeloText::RegexSearchAgain>},
     {FourCC("WE1Q"), "RegexGetSubstring", "nnnn", &RegexGetSubstring},
-    {FourCC("WE1R"), "IsEqualTo", "nnn", &IsEqualTo},
-    {FourCC("WE1S"), "GetByte", "nnn", &GetByte},
-    {FourCC("WE1T"), "SetByte", "nnn", &SetByte},
+    {FourCC("WE1R"), "IsEqualTo", "nnn", &WriteNumberOf<&PeloText::IsEqualTo>},
+    {FourCC("WE1S"), "GetByte", "nnn", &WriteNumberOf<&PeloText::GetByte>},
+    {FourCC("WE1T"), "SetByte", "nnn", &Call<&PeloText::SetByte>},
     {FourCC("WE1U"), "URLEncode", "nn", &WriteNumberOf<&PeloText::URLEncode>},
     {FourCC("WE1V"), "URLDecode", "nn", &WriteNumberOf<&PeloText::URLDecode>},
     {FourCC("WE1W"), "GetLength", "nn", &WriteNumberOf<&PeloText::Length>},
@@ -222,9 +203,7 @@ void PeloText::SetFromObject(PeloObject* other) {
 }
 
 void PeloText::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   Clear();
   ParseStorageText(text);
 }
@@ -471,32 +450,24 @@ int32_t PeloText::GetCurrentLine() {
   return static_cast<int32_t>(cache.lineCheckpoints->RunsBefore(Bytes(), lines, static_cast<size_t>(position)));
 }
 
-void PeloText::SelectNextLine() {
-  MethodFrame frame(*this, "SelectNextLine", MethodFrame::kReads);
-  const ByteSet& lines = LineSet();
-  selectionStart_ = NextBoundary(Bytes(), lines, selectionEnd_);
-  selectionEnd_ = NextBoundary(Bytes(), lines, selectionStart_);
+void PeloText::SelectNextLine() { SelectRunAfter("SelectNextLine", &PeloText::LineSet); }
+void PeloText::SelectPreviousLine() { SelectRunBefore("SelectPreviousLine", &PeloText::LineSet); }
+void PeloText::SelectNextWord() { SelectRunAfter("SelectNextWord", &PeloText::WordSet); }
+void PeloText::SelectPreviousWord() { SelectRunBefore("SelectPreviousWord", &PeloText::WordSet); }
+
+// The run of non-delimiters after the selection, or before it.
+void PeloText::SelectRunAfter(const char* method, const ByteSet& (PeloText::*delimiters)()) {
+  MethodFrame frame(*this, method, MethodFrame::kReads);
+  const ByteSet& set = (this->*delimiters)();
+  selectionStart_ = NextBoundary(Bytes(), set, selectionEnd_);
+  selectionEnd_ = NextBoundary(Bytes(), set, selectionStart_);
 }
 
-void PeloText::SelectPreviousLine() {
-  MethodFrame frame(*this, "SelectPreviousLine", MethodFrame::kReads);
-  const ByteSet& lines = LineSet();
-  selectionEnd_ = PreviousBoundary(Bytes(), lines, selectionStart_);
-  selectionStart_ = PreviousBoundary(Bytes(), lines, selectionEnd_);
-}
-
-void PeloText::SelectNextWord() {
-  MethodFrame frame(*this, "SelectNextWord", MethodFrame::kReads);
-  const ByteSet& words = WordSet();
-  selectionStart_ = NextBoundary(Bytes(), words, selectionEnd_);
-  selectionEnd_ = NextBoundary(Bytes(), words, selectionStart_);
-}
-
-void PeloText::SelectPreviousWord() {
-  MethodFrame frame(*this, "SelectPreviousWord", MethodFrame::kReads);
-  const ByteSet& words = WordSet();
-  selectionEnd_ = PreviousBoundary(Bytes(), words, selectionStart_);
-  selectionStart_ = PreviousBoundary(Bytes(), words, selectionEnd_);
+void PeloText::SelectRunBefore(const char* method, const ByteSet& (PeloText::*delimiters)()) {
+  MethodFrame frame(*this, method, MethodFrame::kReads);
+  const ByteSet& set = (this->*delimiters)();
+  selectionEnd_ = PreviousBoundary(Bytes(), set, selectionStart_);
+  selectionStart_ = PreviousBoundary(Bytes(), set, selectionEnd_);
 }
 
 void PeloText::SelectNextWordDelimiter() {
@@ -523,10 +494,7 @@ ObjectRef PeloText::RunsAsList(const ByteSet& set, MethodFrame& frame) {
     const auto runs = static_cast<uint64_t>(tally.runs);
     const uint64_t needed = ObjectCost<PeloList>() + runs * (TextCost(0) + sizeof(PeloObject*)) +
                             static_cast<uint64_t>(tally.bytesInRuns) + runs * platform::HeapBlockBytes(1);
-    if (!context->Fits(needed)) {
-      frame.Error(kNotEnoughMemory);
-      return nullptr;
-    }
+    if (!frame.Require(context->Fits(needed), kNotEnoughMemory)) return nullptr;
   }
   auto* list = new PeloList(Context());
   ObjectRef held(list);

@@ -137,6 +137,8 @@ class PeloText final : public PeloObject {
   ScanCache& Cache();
   const ByteSet& WordSet();
   const ByteSet& LineSet();
+  void SelectRunAfter(const char* method, const ByteSet& (PeloText::*delimiters)());
+  void SelectRunBefore(const char* method, const ByteSet& (PeloText::*delimiters)());
 
   // Makes room for `needed` bytes after the first `keptLength` bytes (the length the text
   // will have before they are added), by the growth rule; false when it cannot, and then

@@ -524,10 +524,7 @@ void PeloText::RegexSearch(const char* pattern) {
   }
   compiled->matchData = pcre2_match_data_create_from_pattern(compiled->code, nullptr);
   compiled->matchContext = pcre2_match_context_create(nullptr);
-  if (!compiled->matchData || !compiled->matchContext) {
-    frame.Error(kRegexError);
-    return;
-  }
+  if (!frame.Require(compiled->matchData && compiled->matchContext, kRegexError)) return;
   pcre2_set_match_limit(compiled->matchContext, kMatchLimit);
   pcre2_set_depth_limit(compiled->matchContext, kDepthLimit);
   pcre2_set_heap_limit(compiled->matchContext, kHeapLimitKiB);

@@ -1,6 +1,5 @@
 // The global commands that ask the movie's host and controller. None reports an error of
-// its own; one that cannot act changes nothing or writes its fallback value. A null
-// handler belongs to printing, which is not built yet.
+// its own; one that cannot act changes nothing or writes its fallback value.
 
 #include "commands/host_commands.h"
 
@@ -60,24 +59,19 @@ void Ignore(Command&) {}
 void TriggerEvent(Command& command) {
   auto* target = As<PeloTarget>(command.LookUpObject(0));
   host::Track* track = target ? target->ResolveTrack() : nullptr;
-  host::Media* media = track ? track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(track);
   if (!media || !command.target.controller) return;
   const int32_t sprite = target->ResolveSpriteTarget();
-  host::SpriteMedia* sprites = media->AsSprite();
-  std::optional<host::EventActions> actions =
-      sprites ? sprites->ActionsForEvent(sprite, target->ResolveEventID()) : std::nullopt;
-  if (actions) command.target.controller->ExecuteEventActions(*actions, track, sprite);
+  RunSpriteEventActions(*command.target.controller, *track, sprite, target->ResolveEventID());
 }
 
 const GlobalCommand kRows[] = {
     {FourCC("W001"), "Beep", "", &Beep},
-    {FourCC("W008"), "PrintTrack", "nnnnn", nullptr},
     {FourCC("W00B"), "GetProcessorSpeed", "n", &GetProcessorSpeed},
     {FourCC("W00D"), "ReturnZero", "n", &ReturnZero},
     {FourCC("W00E"), "GetFreeDiskSpace", "n", &GetFreeDiskSpace},
     {FourCC("W00G"), "GetHostName", "n", &GetHostName},
     {FourCC("W00I"), "GetVersion", "n", &GetVersion},
-    {FourCC("W00M"), "PrintMovie", "nnnn", nullptr},
     {FourCC("W00P"), "TriggerEvent", "n", &TriggerEvent},
     {FourCC("W00{"), "GetSystemLanguage", "n", &GetSystemLanguage},
     {FourCC("W00\x8c"), "Ignore", "sn", &Ignore},

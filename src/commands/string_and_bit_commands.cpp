@@ -64,8 +64,7 @@ void ClearBit16(Command& command) {
 }
 
 void TestBit16(Command& command) {
-  bool set = (Low16(command.Integer(0)) >> BitCount(command.Integer(1))) & 1;
-  command.WriteNumber(2, set ? 1.0f : 0.0f);
+  command.WriteTruth(2, ((Low16(command.Integer(0)) >> BitCount(command.Integer(1))) & 1) != 0);
 }
 
 void GetCharCode(Command& command) {

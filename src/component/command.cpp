@@ -58,18 +58,18 @@ void Command::TerminateTexts() const {
 }
 
 void Command::WriteNumber(int k, float value) const {
-  if (host::SpriteMedia* sprite = media[k] ? media[k]->AsSprite() : nullptr)
+  if (host::SpriteMedia* sprite = host::SpriteMediaOf(media[k]))
     sprite->SetActionVariable(integers[k], value);
 }
 
 // A string variable holds a C string, so a text result ends at its first NUL.
 void Command::WriteString(int k, std::string_view text) const {
-  if (host::SpriteMedia* sprite = media[k] ? media[k]->AsSprite() : nullptr)
+  if (host::SpriteMedia* sprite = host::SpriteMediaOf(media[k]))
     sprite->SetActionVariableToString(integers[k], text.substr(0, text.find('\0')));
 }
 
 std::optional<float> Command::ReadVariable(int k) const {
-  if (host::SpriteMedia* sprite = media[k] ? media[k]->AsSprite() : nullptr)
+  if (host::SpriteMedia* sprite = host::SpriteMediaOf(media[k]))
     return sprite->GetActionVariable(integers[k]);
   return std::nullopt;
 }

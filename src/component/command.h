@@ -9,7 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "component/instance_globals.h"
 #include "host/controller.h"
@@ -65,6 +67,8 @@ struct Command {
 
   // Result variables: the variable whose ID is parameter k, in parameter k's sprite media.
   void WriteNumber(int k, float value) const;
+  // A truth value, as movies read one: 1 or 0.
+  void WriteTruth(int k, bool value) const { WriteNumber(k, value ? 1.0f : 0.0f); }
   void WriteString(int k, std::string_view text) const;
   std::optional<float> ReadVariable(int k) const;
 
@@ -116,44 +120,96 @@ T* Command::GetObject(int k) const {
   return pelo::GetObject<T>(globals, Unsigned(k), Movie());
 }
 
-// Rows whose work is one call of the object's method name the method itself: with no
-// parameter, with the string or the integer of parameter 1, or writing the method's
-// number (a truth value as 1 or 0) into the result variable of parameter 1.
+// Rows whose work is one call of the object's method name the method itself. Call hands
+// the method parameters 1, 2 ... as its arguments, read from left to right, each as the
+// argument's type asks: an integer, an unsigned number, a float, a string (a C string,
+// null for none, or a std::string_view of the text where it is, empty for none), an
+// object of any class looked up (never made), or an object of one class got or created
+// as that class, as the command's own object is. WriteNumberOf does the same and writes the
+// method's number (a truth as 1 or 0) into the result variable of the parameter after
+// those, WriteStringOf the method's text (nothing when the method has none).
 namespace row_detail {
 template <class Method>
-struct MethodClass;
+struct MethodTraits;
 template <class T, class R, class... Arguments>
-struct MethodClass<R (T::*)(Arguments...)> {
+struct MethodTraits<R (T::*)(Arguments...)> {
   using Type = T;
+  using ArgumentTuple = std::tuple<Arguments...>;
 };
 template <class T, class R, class... Arguments>
-struct MethodClass<R (T::*)(Arguments...) const> {
+struct MethodTraits<R (T::*)(Arguments...) const> {
   using Type = const T;
+  using ArgumentTuple = std::tuple<Arguments...>;
 };
 template <auto Method>
-using ClassOf = std::remove_const_t<typename MethodClass<decltype(Method)>::Type>;
+using ClassOf = std::remove_const_t<typename MethodTraits<decltype(Method)>::Type>;
+template <auto Method>
+using ArgumentsOf = typename MethodTraits<decltype(Method)>::ArgumentTuple;
+template <class T>
+constexpr bool kIsOptional = false;
+template <class T>
+constexpr bool kIsOptional<std::optional<T>> = true;
+// The parameter after the method's arguments, where its result goes.
+template <auto Method>
+constexpr int kResultParameter = static_cast<int>(std::tuple_size_v<ArgumentsOf<Method>>) + 1;
+
+template <class Argument>
+Argument Parameter(const Command& command, int k) {
+  if constexpr (std::is_same_v<Argument, int32_t>) {
+    return command.Integer(k);
+  } else if constexpr (std::is_same_v<Argument, uint32_t>) {
+    return command.Unsigned(k);
+  } else if constexpr (std::is_same_v<Argument, float>) {
+    return command.Float(k);
+  } else if constexpr (std::is_same_v<Argument, const char*>) {
+    return command.String(k);
+  } else if constexpr (std::is_same_v<Argument, std::string_view>) {
+    return command.Text(k);
+  } else {
+    static_assert(std::is_pointer_v<Argument>, "a row reads integers, unsigned numbers, floats, strings and objects");
+    using Class = std::remove_cv_t<std::remove_pointer_t<Argument>>;
+    if constexpr (std::is_same_v<Class, PeloObject>)
+      return command.LookUpObject(k);
+    else
+      return command.GetObject<Class>(k);
+  }
+}
+
+// The parameters are read left to right, as a braced list evaluates.
+template <auto Method, class... Arguments, size_t... Index>
+decltype(auto) Invoke(Command& command, ClassOf<Method>& object, std::tuple<Arguments...>*,
+                      std::index_sequence<Index...>) {
+  std::tuple<Arguments...> arguments{Parameter<Arguments>(command, static_cast<int>(Index) + 1)...};
+  return (object.*Method)(std::get<Index>(arguments)...);
+}
+template <auto Method>
+decltype(auto) Invoke(Command& command, ClassOf<Method>& object) {
+  using Arguments = ArgumentsOf<Method>;
+  return Invoke<Method>(command, object, static_cast<Arguments*>(nullptr),
+                        std::make_index_sequence<std::tuple_size_v<Arguments>>());
+}
 }  // namespace row_detail
 
 template <auto Method>
-void Call(Command&, row_detail::ClassOf<Method>& object) {
-  (object.*Method)();
-}
-// A method of a std::string_view reads the text where it is (empty for none); one of a
-// C string gets it as one (null for none).
-template <auto Method>
-void CallWithString(Command& command, row_detail::ClassOf<Method>& object) {
-  if constexpr (std::is_invocable_v<decltype(Method), row_detail::ClassOf<Method>&, std::string_view>)
-    (object.*Method)(command.Text(1));
-  else
-    (object.*Method)(command.String(1));
-}
-template <auto Method>
-void CallWithInteger(Command& command, row_detail::ClassOf<Method>& object) {
-  (object.*Method)(command.Integer(1));
+void Call(Command& command, row_detail::ClassOf<Method>& object) {
+  row_detail::Invoke<Method>(command, object);
 }
 template <auto Method>
 void WriteNumberOf(Command& command, row_detail::ClassOf<Method>& object) {
-  command.WriteNumber(1, static_cast<float>((object.*Method)()));
+  const auto value = row_detail::Invoke<Method>(command, object);
+  if constexpr (std::is_same_v<std::remove_const_t<decltype(value)>, bool>)
+    command.WriteTruth(row_detail::kResultParameter<Method>, value);
+  else
+    command.WriteNumber(row_detail::kResultParameter<Method>, static_cast<float>(value));
+}
+template <auto Method>
+void WriteStringOf(Command& command, row_detail::ClassOf<Method>& object) {
+  const auto text = row_detail::Invoke<Method>(command, object);
+  if constexpr (row_detail::kIsOptional<std::remove_const_t<decltype(text)>>) {
+    if (text) command.WriteString(row_detail::kResultParameter<Method>, *text);
+  } else {
+    command.WriteString(row_detail::kResultParameter<Method>, text);
+  }
 }
 
 // The frame of a class's command: the object named by parameter 0, got or created as

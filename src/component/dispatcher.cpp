@@ -29,14 +29,12 @@ uint32_t ReadBigEndianWord(std::span<const uint8_t> data) {
   return value;
 }
 
-host::Media* MediaOfTrack(host::Track* track) { return track ? track->GetMedia() : nullptr; }
-
 // Results go to the calling sprite track, else to a track named "Movie Variables".
 host::Media* FindDefaultMedia(const host::TargetRecord& target) {
-  host::Media* calling = MediaOfTrack(target.defaultTrack);
+  host::Media* calling = host::MediaOf(target.defaultTrack);
   if (calling && calling->Type() == kSpriteMedia) return calling;
   if (!target.movie) return calling;
-  if (host::Track* track = target.movie->TrackNamed(kMovieVariables)) return MediaOfTrack(track);
+  if (host::Track* track = target.movie->TrackNamed(kMovieVariables)) return host::MediaOf(track);
   return calling;
 }
 
@@ -96,7 +94,7 @@ void EvaluateParametersOf(Command& command, const char* signature, const platfor
   host::Controller* controller = command.target.controller;
   auto placeResult = [&](int k, int32_t index) {
     if (atoms.targetOfIndex[index] == 0 || !target.movie) return;
-    if (host::Track* track = target.movie->TrackByID(atoms.targetOfIndex[index])) command.media[k] = MediaOfTrack(track);
+    if (host::Track* track = target.movie->TrackByID(atoms.targetOfIndex[index])) command.media[k] = host::MediaOf(track);
   };
   int32_t index = 1;
   for (int k = 0; signature[k] && k < kMaxParameters; ++k) {

@@ -33,13 +33,7 @@ ComponentResult Open(host::ComponentInstance* instance) {
   }
 }
 
-// The timer's periodic work: the transfer's time slice and the running events that are
-// due. Events are started only by commands of the Event class, so until it exists a
-// firing steps the transfer alone.
-void RunEventTimer(PeloGlobals& globals) { StepTransfer(globals); }
-
-ComponentResult Close(PeloGlobals* globals) {
-  if (!globals) return result::kNoError;
+void ReleaseInstance(PeloGlobals* globals) {
   // A transfer still running is cancelled, and what it wrote is deleted.
   globals->transfer.reset();
   globals->objects.ReleaseAll();
@@ -51,9 +45,69 @@ ComponentResult Close(PeloGlobals* globals) {
   // The timer goes before the running events, so no firing sees a half-closed instance.
   if (globals->eventTimer.timer) globals->host->GetEventLoop().RemoveTimer(*globals->eventTimer.timer);
   globals->eventTimer.timer.reset();
-  globals->eventTimer.runningEvents.clear();
+  globals->eventTimer.runningEvents.Clear();
   delete globals;
+}
+
+// A close asked for while a command or a firing of the instance is under way (by what
+// it set off) waits for the outermost of them to end: the objects, the running events
+// and the storage they walk stay until then.
+ComponentResult Close(PeloGlobals* globals) {
+  if (!globals) return result::kNoError;
+  if (globals->activeCalls > 0) {
+    globals->closeRequested = true;
+    return result::kNoError;
+  }
+  ReleaseInstance(globals);
   return result::kNoError;
+}
+
+void EnterCall(PeloGlobals& globals) { ++globals.activeCalls; }
+
+// Nothing unwinds into the host from here either.
+void LeaveCall(PeloGlobals* globals) {
+  if (--globals->activeCalls > 0 || !globals->closeRequested) return;
+  try {
+    ReleaseInstance(globals);
+  } catch (...) {
+  }
+}
+
+// Fires a due event: the call-back sprite's actions for its event type, run through the
+// controller recorded with the timer. While the movie that installed the timer is gone,
+// its controller is too, and events fire nothing.
+void Fire(PeloGlobals& globals, RunningEvent& event) {
+  EventTimer& timer = globals.eventTimer;
+  if (!timer.movie || !timer.controller) return;
+  std::optional<RunningEvent::CallBack> callBack = event.ResolveCallBack();
+  if (callBack && callBack->track)
+    RunSpriteEventActions(*timer.controller, *callBack->track, callBack->spriteID, callBack->eventType);
+}
+
+// The timer's periodic work: the transfer's time slice, then every event that ran when
+// the firing began, in start order; a due one fires, and one that fired and is finished
+// leaves the list. A close asked for meanwhile ends the walk.
+void RunEventTimer(PeloGlobals& globals) {
+  StepTransfer(globals);
+  const EventCheck check{globals, globals.host->GetClock().Ticks()};
+  globals.eventTimer.runningEvents.Walk(check.ticks, [&](RunningEvent& event) {
+    if (globals.closeRequested) return RunningEventList::Visited::kStop;
+    if (!event.CheckDue(check)) return RunningEventList::Visited::kNotFired;
+    Fire(globals, event);
+    return RunningEventList::Visited::kFired;
+  });
+}
+
+// The timer's task as the event loop runs it: one call into the instance, which no
+// failure leaves.
+void RunEventTimerTask(PeloGlobals* globals) {
+  EnterCall(*globals);
+  try {
+    RunEventTimer(*globals);
+  } catch (...) {
+    globals->context->messages.Clear();
+  }
+  LeaveCall(globals);
 }
 
 bool CanDo(intptr_t selector) {
@@ -86,7 +140,13 @@ void InstallEventTimer(PeloGlobals& globals, const host::TargetRecord& target) {
   timer.controller = target.controller;
   PeloGlobals* owner = &globals;
   timer.timer = globals.host->GetEventLoop().InstallTimer(kTimerInterval, kTimerInterval,
-                                                          [owner] { RunEventTimer(*owner); });
+                                                          [owner] { RunEventTimerTask(owner); });
+}
+
+void RunSpriteEventActions(host::Controller& controller, host::Track& track, int32_t spriteID, int32_t eventType) {
+  host::SpriteMedia* sprites = host::SpriteMediaOf(&track);
+  std::optional<host::EventActions> actions = sprites ? sprites->ActionsForEvent(spriteID, eventType) : std::nullopt;
+  if (actions) controller.ExecuteEventActions(*actions, &track, spriteID);
 }
 
 namespace {
@@ -121,15 +181,21 @@ ComponentResult Dispatch(ComponentParameters& params, PeloGlobals* globals) {
 }  // namespace
 
 ComponentResult PeloComponent(ComponentParameters& params, void* instanceGlobals) {
+  auto* globals = static_cast<PeloGlobals*>(instanceGlobals);
+  // A command is one call into the instance: a close that it sets off waits for its end.
+  const bool command = globals && params.what == selector::kExecuteWiredAction;
+  if (command) EnterCall(*globals);
+  ComponentResult answer;
   // Nothing may unwind into the host: a failure that throws (memory running out, most
   // of all) ends the call as quietly as every other failure of the component.
   try {
-    return Dispatch(params, static_cast<PeloGlobals*>(instanceGlobals));
+    answer = Dispatch(params, globals);
   } catch (...) {
-    if (auto* globals = static_cast<PeloGlobals*>(instanceGlobals); globals && globals->context)
-      globals->context->messages.Clear();
-    return params.what == selector::kOpen ? result::kMemoryFull : result::kNoError;
+    if (globals && globals->context) globals->context->messages.Clear();
+    answer = params.what == selector::kOpen ? result::kMemoryFull : result::kNoError;
   }
+  if (command) LeaveCall(globals);
+  return answer;
 }
 
 

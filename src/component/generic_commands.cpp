@@ -13,43 +13,17 @@ namespace {
 
 using platform::FourCC;
 
-void SetFromObject(Command& command, PeloObject& object) { object.SetFromObject(command.LookUpObject(1)); }
-
-void SetFromCookie(Command& command, PeloObject& object) {
-  object.SetFromCookie(command.String(1), command.String(2));
-}
-
-void StoreInCookie(Command& command, PeloObject& object) {
-  object.StoreInCookie(command.String(1), command.String(2));
-}
-
-void DebugString(Command&, PeloObject& object) { object.DebugString(); }
-
-void GetStorage(Command& command, PeloObject& object) {
-  command.WriteNumber(1, static_cast<float>(object.GetStorage()));
-}
-
-void GetAsString(Command& command, PeloObject& object) {
-  if (std::optional<std::string> text = object.GetAsString()) command.WriteString(1, *text);
-}
-
-void SetTraceLevel(Command& command, PeloObject& object) { object.SetTraceLevel(command.Integer(1)); }
-
-void SetTraceTarget(Command& command, PeloObject& object) { object.SetTraceTarget(command.LookUpObject(1)); }
-
-void SetWatchTarget(Command& command, PeloObject& object) { object.SetWatchTarget(command.LookUpObject(1)); }
-
 // '?' stands for the class letter.
 const ClassCommand<PeloObject> kGenericCommands[] = {
-    {FourCC("W?01"), "SetFromObject", "nn", &SetFromObject},
-    {FourCC("W?02"), "SetFromCookie", "nss", &SetFromCookie},
-    {FourCC("W?03"), "StoreInCookie", "nss", &StoreInCookie},
-    {FourCC("W?04"), "DebugString", "n", &DebugString},
-    {FourCC("W?05"), "GetStorage", "nn", &GetStorage},
-    {FourCC("W?06"), "GetAsString", "nn", &GetAsString},
-    {FourCC("W?07"), "SetTraceLevel", "nn", &SetTraceLevel},
-    {FourCC("W?08"), "SetTraceTarget", "nn", &SetTraceTarget},
-    {FourCC("W?09"), "SetWatchTarget", "nn", &SetWatchTarget},
+    {FourCC("W?01"), "SetFromObject", "nn", &Call<&PeloObject::SetFromObject>},
+    {FourCC("W?02"), "SetFromCookie", "nss", &Call<&PeloObject::SetFromCookie>},
+    {FourCC("W?03"), "StoreInCookie", "nss", &Call<&PeloObject::StoreInCookie>},
+    {FourCC("W?04"), "DebugString", "n", &Call<&PeloObject::DebugString>},
+    {FourCC("W?05"), "GetStorage", "nn", &WriteNumberOf<&PeloObject::GetStorage>},
+    {FourCC("W?06"), "GetAsString", "nn", &WriteStringOf<&PeloObject::GetAsString>},
+    {FourCC("W?07"), "SetTraceLevel", "nn", &Call<&PeloObject::SetTraceLevel>},
+    {FourCC("W?08"), "SetTraceTarget", "nn", &Call<&PeloObject::SetTraceTarget>},
+    {FourCC("W?09"), "SetWatchTarget", "nn", &Call<&PeloObject::SetWatchTarget>},
 };
 
 }  // namespace

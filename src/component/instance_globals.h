@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "component/object_table.h"
+#include "component/running_events.h"
 #include "host/controller.h"
 #include "host/system.h"
 #include "objects/cookie_store.h"
@@ -19,12 +20,14 @@
 
 namespace pelo {
 
-// The instance's one-second timer and the events it fires.
+// The instance's one-second timer and the events it fires. The movie and controller are
+// recorded from the command that installed it; the controller is used only while that
+// movie lives, since a host disposes of a movie's controller with it.
 struct EventTimer {
   std::optional<host::EventLoop::TimerID> timer;
-  host::Movie* movie = nullptr;               // recorded from the command that installed it
+  host::HostRef<host::Movie> movie;
   host::Controller* controller = nullptr;
-  std::vector<ObjectRef> runningEvents;       // in start order; each holds one reference
+  RunningEventList runningEvents;
 };
 
 // What classes above the spine keep per instance (the back-buffer images); the instance
@@ -56,6 +59,10 @@ struct PeloGlobals {
   EventTimer eventTimer;
   std::unique_ptr<InstanceTransfer> transfer;  // made by the first download
   uint32_t lastStatisticsResetTick = 0;
+  // Commands and timer firings under way, one inside the other: a close asked for by
+  // what one of them sets off is carried out when the outermost ends.
+  int activeCalls = 0;
+  bool closeRequested = false;
 };
 
 // The transfer's time slice, which the timer gives at every firing; nothing without one.
@@ -66,5 +73,9 @@ bool TransferFinished(const PeloGlobals& globals);
 // Makes sure the instance's event timer runs; the first call fixes the movie and
 // controller that the timer's work uses for as long as the instance lives.
 void InstallEventTimer(PeloGlobals& globals, const host::TargetRecord& target);
+
+// Runs a sprite's actions for a QuickTime event type now, through the controller (the
+// runtime's controller action 63); nothing when the track's media finds none.
+void RunSpriteEventActions(host::Controller& controller, host::Track& track, int32_t spriteID, int32_t eventType);
 
 }  // namespace pelo

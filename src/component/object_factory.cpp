@@ -22,6 +22,7 @@ ObjectRef CreateObjectFromString(std::string_view text, ObjectContext* context) 
   NestingLevel level;
   if (level.TooDeep()) return nullptr;
   ObjectRef object(description->construct(context));
+  if (!object) return nullptr;  // a class may make none (tweens past their bound)
   object->SetFromString(text);
   return object;
 }

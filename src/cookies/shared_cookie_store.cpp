@@ -84,7 +84,7 @@ FileContent ReadCookieFile(const std::filesystem::path& path, const struct stat&
 SharedCookieStore::SharedCookieStore(host::Clock& clock, std::filesystem::path folder)
     : clock_(clock), folder_(std::move(folder)), filePath_(folder_ / kFileName) {}
 
-SharedCookieStore::~SharedCookieStore() { Save(); }
+SharedCookieStore::~SharedCookieStore() { SaveWithin(kLastSavePatience); }
 
 std::filesystem::path SharedCookieStore::SetAsidePath(const std::filesystem::path& folder, int number) {
   return folder / (std::string(kSetAsideFileName) + "." + std::to_string(number));
@@ -287,13 +287,13 @@ void SharedCookieStore::ForgetWhatWasDoneSinceSave() {
 
 // Whatever stops a save keeps everything it was to write, flags included, so that the
 // next save, or the one at close, writes it.
-CookieError SharedCookieStore::Save() {
+CookieError SharedCookieStore::SaveWithin(std::chrono::milliseconds patience) {
   if (!changed_ && !read_) return CookieError::kNone;
   try {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
     if (error) return CookieError::kFileUnwritable;
-    const CookieFileLock lock(folder_ / kLockFileName, kLockPatience);
+    const CookieFileLock lock(folder_ / kLockFileName, patience);
     if (!lock.Opened()) return CookieError::kFileUnwritable;
     if (!lock.Held()) return CookieError::kFileBusy;
     const FileLook look = ReloadFile(&lock);

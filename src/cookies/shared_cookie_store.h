@@ -60,6 +60,9 @@ class SharedCookieStore final : public CookieStore {
   // How long a save waits for another process's save to end; then it keeps its cookies
   // for the next save.
   static constexpr std::chrono::milliseconds kLockPatience{200};
+  // The last save of a store (as it is freed, after the instance's close) has no next
+  // one: it waits longer, while other processes' saves hold the lock one after another.
+  static constexpr std::chrono::milliseconds kLastSavePatience{2000};
 
   // folder is the preferences folder; it is created at the first save that needs it.
   SharedCookieStore(host::Clock& clock, std::filesystem::path folder);
@@ -71,7 +74,7 @@ class SharedCookieStore final : public CookieStore {
   bool Reload() override;
   // Reload, when the file has not been read yet or the last look is over 600 ticks old.
   void ReloadIfStale();
-  CookieError Save() override;
+  CookieError Save() override { return SaveWithin(kLockPatience); }
   CookieError StoreCookie(const char* applicationID, const char* dataID, std::string text) override;
   std::optional<std::string> ReadCookie(const char* applicationID, const char* dataID) override;
   uint32_t GetCookieWriteTime(const char* applicationID, const char* dataID) override;
@@ -149,6 +152,8 @@ class SharedCookieStore final : public CookieStore {
   bool fileDamaged_ = false;                  // that version is no cookie document
   bool loaded_ = false;
   bool changed_ = false;  // stored or trimmed since the last save
+
+  CookieError SaveWithin(std::chrono::milliseconds patience);
   bool read_ = false;     // read since the last save
   uint64_t heldSize_ = kCookieDocumentFrameSize;
 

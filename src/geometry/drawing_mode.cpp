@@ -15,36 +15,23 @@ namespace {
 
 using platform::FourCC;
 
-// The errors drawing modes report.
-constexpr std::string_view kInvalidObject = "Invalid object";
-
-void Set(Command& command, PeloDrawingMode& mode) {
-  mode.Set(command.Integer(1), command.Integer(2), command.Integer(3), command.Integer(4));
-}
-void Add(Command& command, PeloDrawingMode& mode) { mode.Add(command.LookUpObject(1)); }
-void Subtract(Command& command, PeloDrawingMode& mode) { mode.Subtract(command.LookUpObject(1)); }
 
 const ClassCommand<PeloDrawingMode> kDrawingModeCommands[] = {
-    {FourCC("W511"), "Set", "nnnnn", &Set},
-    {FourCC("W512"), "Add", "nn", &Add},
-    {FourCC("W513"), "Subtract", "nn", &Subtract},
-    {FourCC("W514"), "AddToRed", "nn", &CallWithInteger<&PeloDrawingMode::AddToRed>},
-    {FourCC("W515"), "AddToGreen", "nn", &CallWithInteger<&PeloDrawingMode::AddToGreen>},
-    {FourCC("W516"), "AddToBlue", "nn", &CallWithInteger<&PeloDrawingMode::AddToBlue>},
+    {FourCC("W511"), "Set", "nnnnn", &Call<&PeloDrawingMode::Set>},
+    {FourCC("W512"), "Add", "nn", &Call<&PeloDrawingMode::Add>},
+    {FourCC("W513"), "Subtract", "nn", &Call<&PeloDrawingMode::Subtract>},
+    {FourCC("W514"), "AddToRed", "nn", &Call<&PeloDrawingMode::AddToRed>},
+    {FourCC("W515"), "AddToGreen", "nn", &Call<&PeloDrawingMode::AddToGreen>},
+    {FourCC("W516"), "AddToBlue", "nn", &Call<&PeloDrawingMode::AddToBlue>},
     {FourCC("W517"), "GetRed", "nn", &WriteNumberOf<&PeloDrawingMode::GetRed>},
     {FourCC("W518"), "GetGreen", "nn", &WriteNumberOf<&PeloDrawingMode::GetGreen>},
     {FourCC("W519"), "GetBlue", "nn", &WriteNumberOf<&PeloDrawingMode::GetBlue>},
     {FourCC("W51:"), "GetMode", "nn", &WriteNumberOf<&PeloDrawingMode::GetMode>},
-    {FourCC("W51;"), "SetRed", "nn", &CallWithInteger<&PeloDrawingMode::SetRed>},
-    {FourCC("W51<"), "SetGreen", "nn", &CallWithInteger<&PeloDrawingMode::SetGreen>},
-    {FourCC("W51="), "SetBlue", "nn", &CallWithInteger<&PeloDrawingMode::SetBlue>},
-    {FourCC("W51>"), "SetMode", "nn", &CallWithInteger<&PeloDrawingMode::SetMode>},
+    {FourCC("W51;"), "SetRed", "nn", &Call<&PeloDrawingMode::SetRed>},
+    {FourCC("W51<"), "SetGreen", "nn", &Call<&PeloDrawingMode::SetGreen>},
+    {FourCC("W51="), "SetBlue", "nn", &Call<&PeloDrawingMode::SetBlue>},
+    {FourCC("W51>"), "SetMode", "nn", &Call<&PeloDrawingMode::SetMode>},
 };
-
-// A 64-bit difference as an order that keeps its sign.
-int32_t OrderOf(int64_t difference) {
-  return static_cast<int32_t>(std::clamp<int64_t>(difference, INT32_MIN, INT32_MAX));
-}
 
 constexpr ColourBoundTraces kRed{"Max red exceeded", "Min red exceeded"};
 constexpr ColourBoundTraces kGreen{"Max green exceeded", "Min green exceeded"};
@@ -77,10 +64,7 @@ int32_t PeloDrawingMode::Compare(const PeloObject* other) const {
   return 0;
 }
 
-int32_t PeloDrawingMode::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 16;
-}
+int32_t PeloDrawingMode::GetStorage() { return ReadTraced("GetStorage", int32_t{16}); }
 
 std::string PeloDrawingMode::GetStorageText() const {
   return StorageTextWriter(GetTypeName())
@@ -94,10 +78,7 @@ std::string PeloDrawingMode::GetStorageText() const {
 void PeloDrawingMode::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(other);
-  if (!mode) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(mode)) return;
   mode_ = mode->mode;
   red_ = mode->red;
   green_ = mode->green;
@@ -105,22 +86,13 @@ void PeloDrawingMode::SetFromObject(PeloObject* other) {
 }
 
 void PeloDrawingMode::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   mode_ = red_ = green_ = blue_ = 0;
   ParseStorageText(text);
 }
 
 void PeloDrawingMode::ReadChildTag(const LXMLTag& tag) {
-  const std::string_view name = tag.Name();
-  int32_t* field = name == "Mode"    ? &mode_
-                   : name == "Red"   ? &red_
-                   : name == "Green" ? &green_
-                   : name == "Blue"  ? &blue_
-                                     : nullptr;
-  if (!field) return;
-  if (std::optional<int32_t> value = ReadInt32(tag.Content())) *field = *value;
+  ReadNamedField<int32_t>(tag, {{"Mode", &mode_}, {"Red", &red_}, {"Green", &green_}, {"Blue", &blue_}});
 }
 
 // Methods.
@@ -138,10 +110,7 @@ void PeloDrawingMode::Set(int32_t mode, int32_t red, int32_t green, int32_t blue
 void PeloDrawingMode::CombineColour(const char* method, PeloObject* other, bool adding) {
   MethodFrame frame(*this, method, MethodFrame::kChanges);
   std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(other);
-  if (!mode) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(mode)) return;
   const std::pair<int32_t*, int32_t> parts[] = {{&red_, mode->red}, {&green_, mode->green}, {&blue_, mode->blue}};
   const ColourBoundTraces* traces[] = {&kRed, &kGreen, &kBlue};
   for (size_t i = 0; i < std::size(parts); ++i) {
@@ -178,24 +147,9 @@ void PeloDrawingMode::AddToRed(int32_t delta) { AddToComponent("AddToRed", red_,
 void PeloDrawingMode::AddToGreen(int32_t delta) { AddToComponent("AddToGreen", green_, kGreen, delta); }
 void PeloDrawingMode::AddToBlue(int32_t delta) { AddToComponent("AddToBlue", blue_, kBlue, delta); }
 
-int32_t PeloDrawingMode::GetMode() {
-  MethodFrame frame(*this, "GetMode", MethodFrame::kReads);
-  return mode_;
-}
-
-int32_t PeloDrawingMode::GetRed() {
-  MethodFrame frame(*this, "GetRed", MethodFrame::kReads);
-  return red_;
-}
-
-int32_t PeloDrawingMode::GetGreen() {
-  MethodFrame frame(*this, "GetGreen", MethodFrame::kReads);
-  return green_;
-}
-
-int32_t PeloDrawingMode::GetBlue() {
-  MethodFrame frame(*this, "GetBlue", MethodFrame::kReads);
-  return blue_;
-}
+int32_t PeloDrawingMode::GetMode() { return ReadTraced("GetMode", mode_); }
+int32_t PeloDrawingMode::GetRed() { return ReadTraced("GetRed", red_); }
+int32_t PeloDrawingMode::GetGreen() { return ReadTraced("GetGreen", green_); }
+int32_t PeloDrawingMode::GetBlue() { return ReadTraced("GetBlue", blue_); }
 
 }  // namespace pelo

@@ -34,7 +34,7 @@ void CopyGraphicsMode(Command& command) {
 void CopyMatrix(Command& command) { CopyObjectMatrix(command.LookUpObject(0), command.LookUpObject(1)); }
 // Whether the objects are apart: 0 when either is missing.
 void AreDisjoint(Command& command) {
-  command.WriteNumber(2, ObjectsDisjoint(command.LookUpObject(0), command.LookUpObject(1)) ? 1.0f : 0.0f);
+  command.WriteTruth(2, ObjectsDisjoint(command.LookUpObject(0), command.LookUpObject(1)));
 }
 
 const GlobalCommand kRows[] = {

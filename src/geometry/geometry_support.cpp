@@ -1,6 +1,5 @@
 #include "geometry/geometry_support.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "objects/storage_text.h"
@@ -18,12 +17,6 @@ std::string FloatText(float value) {
   char text[64];
   std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
   return text;
-}
-
-std::optional<int16_t> ReadInt16(std::string_view text) {
-  std::optional<int32_t> value = ReadInt32(text);
-  if (!value) return std::nullopt;
-  return static_cast<int16_t>(std::clamp<int32_t>(*value, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace pelo

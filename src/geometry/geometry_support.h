@@ -30,8 +30,4 @@ void TraceDeltas(PeloObject& object, int32_t dx, int32_t dy);
 // "%f": six decimals.
 std::string FloatText(float value);
 
-// A 16-bit field of a storage text, read as "%hd" reads it but saturating at the
-// type's limits.
-std::optional<int16_t> ReadInt16(std::string_view text);
-
 }  // namespace pelo

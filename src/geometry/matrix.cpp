@@ -19,10 +19,6 @@ using platform::FloatToFixed;
 using platform::FourCC;
 using platform::WholeToFixed;
 
-// The errors matrices report.
-constexpr std::string_view kInvalidObject = "Invalid object";
-constexpr std::string_view kInvalidObjects = "Invalid objects";
-
 // The elements' names in the storage text, in element order.
 constexpr const char* kElementNames[PeloMatrix::kElementCount] = {"aa", "ab", "ac", "ba", "bb",
                                                                   "bc", "ca", "cb", "cc"};
@@ -56,20 +52,6 @@ void Set(Command& command, PeloMatrix& matrix) {
   for (int i = 0; i < PeloMatrix::kElementCount; ++i) elements[i] = ValueOfBoth(command, i + 1);
   matrix.Set(elements);
 }
-void SetFromObjects(Command& command, PeloMatrix& matrix) {
-  matrix.SetFromObjects(command.LookUpObject(1), command.LookUpObject(2));
-}
-void Offset(Command& command, PeloMatrix& matrix) { matrix.Offset(command.Integer(1), command.Integer(2)); }
-void Concat(Command& command, PeloMatrix& matrix) { matrix.Concat(command.LookUpObject(1)); }
-void Skew(Command& command, PeloMatrix& matrix) {
-  matrix.Skew(command.Float(1), command.Float(2), command.Integer(3), command.Integer(4));
-}
-void Rotate(Command& command, PeloMatrix& matrix) {
-  matrix.Rotate(command.Float(1), command.Integer(2), command.Integer(3));
-}
-void Scale(Command& command, PeloMatrix& matrix) {
-  matrix.Scale(command.Float(1), command.Float(2), command.Integer(3), command.Integer(4));
-}
 void GetElement(Command& command, PeloMatrix& matrix) {
   command.WriteNumber(2, FixedToFloat(matrix.GetElement(command.Integer(1))));
 }
@@ -77,22 +59,21 @@ void GetTranslation(Command& command, PeloMatrix& matrix) {
   command.WriteNumber(1, FixedToFloat(matrix.GetElement(7)));
   command.WriteNumber(2, FixedToFloat(matrix.GetElement(8)));
 }
-void SetElement(Command& command, PeloMatrix& matrix) { matrix.SetElement(command.Integer(1), command.Float(2)); }
 
 const ClassCommand<PeloMatrix> kMatrixCommands[] = {
     {FourCC("WB11"), "Set", "nxxxxxxxxx", &Set},
-    {FourCC("WB12"), "SetFromObjects", "nnn", &SetFromObjects},
-    {FourCC("WB13"), "Offset", "nnn", &Offset},
-    {FourCC("WB14"), "Concat", "nn", &Concat},
+    {FourCC("WB12"), "SetFromObjects", "nnn", &Call<&PeloMatrix::SetFromObjects>},
+    {FourCC("WB13"), "Offset", "nnn", &Call<&PeloMatrix::Offset>},
+    {FourCC("WB14"), "Concat", "nn", &Call<&PeloMatrix::Concat>},
     {FourCC("WB15"), "GetType", "nn", &WriteNumberOf<&PeloMatrix::GetType>},
     {FourCC("WB16"), "SetIdentity", "n", &Call<&PeloMatrix::SetIdentity>},
-    {FourCC("WB17"), "Skew", "nffnn", &Skew},
-    {FourCC("WB18"), "Rotate", "nfnn", &Rotate},
-    {FourCC("WB19"), "Scale", "nffnn", &Scale},
+    {FourCC("WB17"), "Skew", "nffnn", &Call<&PeloMatrix::Skew>},
+    {FourCC("WB18"), "Rotate", "nfnn", &Call<&PeloMatrix::Rotate>},
+    {FourCC("WB19"), "Scale", "nffnn", &Call<&PeloMatrix::Scale>},
     {FourCC("WB1:"), "Inverse", "n", &Call<&PeloMatrix::Inverse>},
     {FourCC("WB1;"), "GetElement", "nnn", &GetElement},
     {FourCC("WB1<"), "GetTranslation", "nnn", &GetTranslation},
-    {FourCC("WB1="), "SetElement", "nnf", &SetElement},
+    {FourCC("WB1="), "SetElement", "nnf", &Call<&PeloMatrix::SetElement>},
 };
 
 bool IsElementIndex(int32_t index) { return index >= 1 && index <= PeloMatrix::kElementCount; }
@@ -124,10 +105,7 @@ int32_t PeloMatrix::Compare(const PeloObject* other) const {
   return matrix && matrix->matrix_ == matrix_ ? 0 : 1;
 }
 
-int32_t PeloMatrix::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 36;
-}
+int32_t PeloMatrix::GetStorage() { return ReadTraced("GetStorage", int32_t{36}); }
 
 std::string PeloMatrix::GetStorageText() const {
   StorageTextWriter text(GetTypeName());
@@ -142,9 +120,7 @@ void PeloMatrix::SetFromObject(PeloObject* other) {
 }
 
 void PeloMatrix::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   platform::SetIdentityMatrix(matrix_);
   ParseStorageText(text);
 }
@@ -168,10 +144,7 @@ void PeloMatrix::SetFromObjects(PeloObject* first, PeloObject* second) {
   MethodFrame frame(*this, "SetFromObjects", MethodFrame::kChanges);
   std::optional<platform::Rect> from = GetObjectBounds(first);
   std::optional<platform::Rect> to = from ? GetObjectBounds(second) : std::nullopt;
-  if (!from || !to) {
-    frame.Error(kInvalidObjects);
-    return;
-  }
+  if (!frame.Require(from && to, kInvalidObjects)) return;
   platform::RectMatrix(matrix_, WithExtent(*from), WithExtent(*to));
 }
 
@@ -184,10 +157,7 @@ void PeloMatrix::Offset(int32_t dx, int32_t dy) {
 void PeloMatrix::Concat(PeloObject* other) {
   MethodFrame frame(*this, "Concat", MethodFrame::kChanges);
   const ObjectMatrix theirs = GetObjectMatrix(other);
-  if (!theirs.found) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(theirs.found)) return;
   platform::ConcatMatrix(theirs.matrix, matrix_);
 }
 

@@ -55,9 +55,7 @@ struct ResolvedSprite {
 
 // The track first: without one no sprite property is read.
 std::optional<ResolvedSprite> ResolveSprite(PeloTarget& target) {
-  TrackRef track = target.ResolveTrackTarget();
-  host::Media* media = track ? track.track->GetMedia() : nullptr;
-  host::SpriteMedia* sprites = media ? media->AsSprite() : nullptr;
+  host::SpriteMedia* sprites = host::SpriteMediaOf(target.ResolveTrack());
   if (!sprites) return std::nullopt;
   const int32_t id = target.ResolveSpriteTarget();
   if (id == 0) return std::nullopt;
@@ -610,8 +608,7 @@ std::optional<host::GraphicsMode> GetObjectGraphicsMode(PeloObject* object) {
     return resolved ? resolved->media->SpriteGraphicsMode(resolved->id) : std::nullopt;
   }
   if (PeloTarget* track = TrackTargetOf(object)) {
-    TrackRef resolved = track->ResolveTrackTarget();
-    host::Media* media = resolved ? resolved.track->GetMedia() : nullptr;
+    host::Media* media = host::MediaOf(track->ResolveTrack());
     return media ? media->GetGraphicsMode() : std::nullopt;
   }
   return std::nullopt;
@@ -624,8 +621,7 @@ void SetObjectGraphicsMode(PeloObject* object, const host::GraphicsMode& mode) {
     if (std::optional<ResolvedSprite> resolved = ResolveSprite(*sprite))
       resolved->media->SetSpriteGraphicsMode(resolved->id, mode);
   } else if (PeloTarget* track = TrackTargetOf(object)) {
-    TrackRef resolved = track->ResolveTrackTarget();
-    if (host::Media* media = resolved ? resolved.track->GetMedia() : nullptr) media->SetGraphicsMode(mode);
+    if (host::Media* media = host::MediaOf(track->ResolveTrack())) media->SetGraphicsMode(mode);
   }
 }
 

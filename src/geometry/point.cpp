@@ -17,34 +17,23 @@ namespace {
 using platform::FourCC;
 using platform::WideInt;
 
-// The errors points report.
-constexpr std::string_view kInvalidObject = "Invalid object";
+// The error points report of their own.
 constexpr std::string_view kNoIntersection = "Lines do not intersect";
 
-void Set(Command& command, PeloPoint& point) { point.Set(command.Integer(1), command.Integer(2)); }
-void SetFromPointAlongLine(Command& command, PeloPoint& point) {
-  point.SetFromPointAlongLine(command.GetObject<PeloPoint>(1), command.GetObject<PeloPoint>(2), command.Integer(3));
-}
-void SetFromIntersectingPoint(Command& command, PeloPoint& point) {
-  point.SetFromIntersectingPoint(command.GetObject<PeloPoint>(1), command.GetObject<PeloPoint>(2),
-                                 command.GetObject<PeloPoint>(3), command.GetObject<PeloPoint>(4));
-}
 void IsEqualTo(Command& command, PeloPoint& point) {
-  const bool equal = point.IsEqualTo(ObjectOfClassOrMismatch<PeloPoint>(command, 1));
-  command.WriteNumber(2, equal ? 1.0f : 0.0f);
+  command.WriteTruth(2, point.IsEqualTo(ObjectOfClassOrMismatch<PeloPoint>(command, 1)));
 }
-void Offset(Command& command, PeloPoint& point) { point.Offset(command.Integer(1), command.Integer(2)); }
 
 const ClassCommand<PeloPoint> kPointCommands[] = {
-    {FourCC("W711"), "Set", "nnn", &Set},
-    {FourCC("W712"), "SetFromPointAlongLine", "nnnn", &SetFromPointAlongLine},
-    {FourCC("W713"), "SetFromIntersectingPoint", "nnnnn", &SetFromIntersectingPoint},
+    {FourCC("W711"), "Set", "nnn", &Call<&PeloPoint::Set>},
+    {FourCC("W712"), "SetFromPointAlongLine", "nnnn", &Call<&PeloPoint::SetFromPointAlongLine>},
+    {FourCC("W713"), "SetFromIntersectingPoint", "nnnnn", &Call<&PeloPoint::SetFromIntersectingPoint>},
     {FourCC("W714"), "IsEqualTo", "nnn", &IsEqualTo},
-    {FourCC("W715"), "Offset", "nnn", &Offset},
+    {FourCC("W715"), "Offset", "nnn", &Call<&PeloPoint::Offset>},
     {FourCC("W716"), "GetLeft", "nn", &WriteNumberOf<&PeloPoint::Left>},
     {FourCC("W717"), "GetTop", "nn", &WriteNumberOf<&PeloPoint::Top>},
-    {FourCC("W718"), "SetLeft", "nn", &CallWithInteger<&PeloPoint::SetLeft>},
-    {FourCC("W719"), "SetTop", "nn", &CallWithInteger<&PeloPoint::SetTop>},
+    {FourCC("W718"), "SetLeft", "nn", &Call<&PeloPoint::SetLeft>},
+    {FourCC("W719"), "SetTop", "nn", &Call<&PeloPoint::SetTop>},
 };
 
 int32_t CompareCoordinates(int32_t a, int32_t b) { return a < b ? -1 : a > b ? 1 : 0; }
@@ -71,10 +60,7 @@ int32_t PeloPoint::Compare(const PeloObject* other) const {
   return CompareCoordinates(top_, point->top_);
 }
 
-int32_t PeloPoint::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 8;
-}
+int32_t PeloPoint::GetStorage() { return ReadTraced("GetStorage", int32_t{8}); }
 
 std::string PeloPoint::GetStorageText() const {
   return StorageTextWriter(GetTypeName()).Field("Left", left_).Field("Top", top_).Finish();
@@ -88,18 +74,12 @@ void PeloPoint::SetFromObject(PeloObject* other) {
 }
 
 void PeloPoint::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   left_ = top_ = 0;
   ParseStorageText(text);
 }
 
-void PeloPoint::ReadChildTag(const LXMLTag& tag) {
-  int32_t* field = tag.Name() == "Left" ? &left_ : tag.Name() == "Top" ? &top_ : nullptr;
-  if (!field) return;
-  if (std::optional<int32_t> value = ReadInt32(tag.Content())) *field = *value;
-}
+void PeloPoint::ReadChildTag(const LXMLTag& tag) { ReadNamedField<int32_t>(tag, {{"Left", &left_}, {"Top", &top_}}); }
 
 // Methods.
 
@@ -121,10 +101,7 @@ void PeloPoint::Offset(int32_t dx, int32_t dy) {
 // the 32-bit plane stops at its edge.
 void PeloPoint::SetFromPointAlongLine(const PeloPoint* start, const PeloPoint* end, int32_t distance) {
   MethodFrame frame(*this, "SetFromPointAlongLine", MethodFrame::kChanges);
-  if (!start || !end) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(start && end)) return;
   const int64_t dx = int64_t{end->left_} - start->left_;
   const int64_t dy = int64_t{end->top_} - start->top_;
   const auto length =
@@ -148,17 +125,11 @@ void PeloPoint::SetFromPointAlongLine(const PeloPoint* start, const PeloPoint* e
 void PeloPoint::SetFromIntersectingPoint(const PeloPoint* p1, const PeloPoint* p2, const PeloPoint* p3,
                                          const PeloPoint* p4) {
   MethodFrame frame(*this, "SetFromIntersectingPoint", MethodFrame::kChanges);
-  if (!p1 || !p2 || !p3 || !p4) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(p1 && p2 && p3 && p4)) return;
   const WideInt x1 = p1->left_, y1 = p1->top_, x2 = p2->left_, y2 = p2->top_;
   const WideInt x3 = p3->left_, y3 = p3->top_, x4 = p4->left_, y4 = p4->top_;
   const WideInt denominator = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
-  if (denominator == 0) {
-    frame.Error(kNoIntersection);
-    return;
-  }
+  if (!frame.Require(denominator != 0, kNoIntersection)) return;
   // The crossing lies at x1 + t (x2 - x1), y1 + t (y2 - y1) with t = along / denominator.
   const WideInt along = (x1 - x3) * (y3 - y4) - (y1 - y3) * (x3 - x4);
   left_ = platform::SaturateTo32(x1 + platform::RoundedQuotient((x2 - x1) * along, denominator));

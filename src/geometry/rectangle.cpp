@@ -20,46 +20,31 @@ using platform::FourCC;
 using platform::Rect;
 using platform::TruncateToCoordinate;
 
-// The errors rectangles report.
-constexpr std::string_view kInvalidObject = "Invalid object";
-constexpr std::string_view kInvalidObjects = "Invalid objects";
+// The errors rectangles report of their own.
 constexpr std::string_view kMonitorSizeUnavailable = "Monitor Size unavailable";
 constexpr std::string_view kNoWindow = "No window";
 constexpr std::string_view kBadMovie = "Bad movie";
 
-void Set(Command& command, PeloRectangle& rectangle) {
-  rectangle.Set(command.Integer(1), command.Integer(2), command.Integer(3), command.Integer(4));
-}
-void SetFromObjects(Command& command, PeloRectangle& rectangle) {
-  rectangle.SetFromObjects(command.LookUpObject(1), command.LookUpObject(2));
-}
-void Offset(Command& command, PeloRectangle& rectangle) { rectangle.Offset(command.Integer(1), command.Integer(2)); }
-void Inset(Command& command, PeloRectangle& rectangle) { rectangle.Inset(command.Integer(1), command.Integer(2)); }
-void InterSect(Command& command, PeloRectangle& rectangle) { rectangle.InterSect(command.LookUpObject(1)); }
-void Union(Command& command, PeloRectangle& rectangle) { rectangle.Union(command.LookUpObject(1)); }
-void IsEqualTo(Command& command, PeloRectangle& rectangle) {
-  command.WriteNumber(2, rectangle.IsEqualTo(command.LookUpObject(1)) ? 1.0f : 0.0f);
-}
 
 const ClassCommand<PeloRectangle> kRectangleCommands[] = {
-    {FourCC("W111"), "Set", "nnnnn", &Set},
-    {FourCC("W112"), "SetFromObjects", "nnn", &SetFromObjects},
+    {FourCC("W111"), "Set", "nnnnn", &Call<&PeloRectangle::Set>},
+    {FourCC("W112"), "SetFromObjects", "nnn", &Call<&PeloRectangle::SetFromObjects>},
     {FourCC("W113"), "SetFromMainMonitorSize", "n", &Call<&PeloRectangle::SetFromMainMonitorSize>},
     {FourCC("W114"), "SetFromWindowSize", "n", &Call<&PeloRectangle::SetFromWindowSize>},
-    {FourCC("W115"), "Offset", "nnn", &Offset},
-    {FourCC("W116"), "Inset", "nnn", &Inset},
-    {FourCC("W117"), "InterSect", "nn", &InterSect},
-    {FourCC("W118"), "Union", "nn", &Union},
-    {FourCC("W119"), "IsEqualTo", "nnn", &IsEqualTo},
+    {FourCC("W115"), "Offset", "nnn", &Call<&PeloRectangle::Offset>},
+    {FourCC("W116"), "Inset", "nnn", &Call<&PeloRectangle::Inset>},
+    {FourCC("W117"), "InterSect", "nn", &Call<&PeloRectangle::InterSect>},
+    {FourCC("W118"), "Union", "nn", &Call<&PeloRectangle::Union>},
+    {FourCC("W119"), "IsEqualTo", "nnn", &WriteNumberOf<&PeloRectangle::IsEqualTo>},
     {FourCC("W11:"), "IsEmpty", "nn", &WriteNumberOf<&PeloRectangle::IsEmpty>},
     {FourCC("W11;"), "GetLeft", "nn", &WriteNumberOf<&PeloRectangle::Left>},
     {FourCC("W11<"), "GetTop", "nn", &WriteNumberOf<&PeloRectangle::Top>},
     {FourCC("W11="), "GetRight", "nn", &WriteNumberOf<&PeloRectangle::Right>},
     {FourCC("W11>"), "GetBottom", "nn", &WriteNumberOf<&PeloRectangle::Bottom>},
-    {FourCC("W11?"), "SetLeft", "nn", &CallWithInteger<&PeloRectangle::SetLeft>},
-    {FourCC("W11@"), "SetTop", "nn", &CallWithInteger<&PeloRectangle::SetTop>},
-    {FourCC("W11A"), "SetRight", "nn", &CallWithInteger<&PeloRectangle::SetRight>},
-    {FourCC("W11B"), "SetBottom", "nn", &CallWithInteger<&PeloRectangle::SetBottom>},
+    {FourCC("W11?"), "SetLeft", "nn", &Call<&PeloRectangle::SetLeft>},
+    {FourCC("W11@"), "SetTop", "nn", &Call<&PeloRectangle::SetTop>},
+    {FourCC("W11A"), "SetRight", "nn", &Call<&PeloRectangle::SetRight>},
+    {FourCC("W11B"), "SetBottom", "nn", &Call<&PeloRectangle::SetBottom>},
 };
 
 int32_t CompareCoordinates(int16_t a, int16_t b) { return a < b ? -1 : a > b ? 1 : 0; }
@@ -108,22 +93,14 @@ void PeloRectangle::SetFromObject(PeloObject* other) {
 }
 
 void PeloRectangle::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   rect_ = Rect{};
   ParseStorageText(text);
 }
 
 void PeloRectangle::ReadChildTag(const LXMLTag& tag) {
-  const std::string_view name = tag.Name();
-  int16_t* field = name == "Left"     ? &rect_.left
-                   : name == "Top"    ? &rect_.top
-                   : name == "Right"  ? &rect_.right
-                   : name == "Bottom" ? &rect_.bottom
-                                      : nullptr;
-  if (!field) return;
-  if (std::optional<int16_t> value = ReadInt16(tag.Content())) *field = *value;
+  ReadNamedField<int16_t>(
+      tag, {{"Left", &rect_.left}, {"Top", &rect_.top}, {"Right", &rect_.right}, {"Bottom", &rect_.bottom}});
 }
 
 // Methods.
@@ -141,10 +118,7 @@ void PeloRectangle::SetFromObjects(PeloObject* first, PeloObject* second) {
   MethodFrame frame(*this, "SetFromObjects", MethodFrame::kChanges);
   std::optional<Rect> a = GetObjectBounds(first);
   std::optional<Rect> b = a ? GetObjectBounds(second) : std::nullopt;
-  if (!a || !b) {
-    frame.Error(kInvalidObjects);
-    return;
-  }
+  if (!frame.Require(a && b, kInvalidObjects)) return;
   platform::UnionRect(*a, *b, rect_);
 }
 
@@ -194,20 +168,14 @@ void PeloRectangle::Inset(int32_t dx, int32_t dy) {
 void PeloRectangle::InterSect(PeloObject* other) {
   MethodFrame frame(*this, "InterSect", MethodFrame::kChanges);
   std::optional<Rect> bounds = GetObjectBounds(other);
-  if (!bounds) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(bounds)) return;
   platform::SectRect(rect_, *bounds, rect_);
 }
 
 void PeloRectangle::Union(PeloObject* other) {
   MethodFrame frame(*this, "Union", MethodFrame::kChanges);
   std::optional<Rect> bounds = GetObjectBounds(other);
-  if (!bounds) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(bounds)) return;
   platform::UnionRect(rect_, *bounds, rect_);
 }
 

@@ -50,26 +50,17 @@ bool IsHexadecimal(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-void Offset(Command& command, PeloRegion& region) { region.Offset(command.Integer(1), command.Integer(2)); }
-void Inset(Command& command, PeloRegion& region) { region.Inset(command.Integer(1), command.Integer(2)); }
-void InterSect(Command& command, PeloRegion& region) { region.InterSect(command.LookUpObject(1)); }
-void Union(Command& command, PeloRegion& region) { region.Union(command.LookUpObject(1)); }
-void IsEqualTo(Command& command, PeloRegion& region) {
-  command.WriteNumber(2, region.IsEqualTo(command.LookUpObject(1)) ? 1.0f : 0.0f);
-}
-void Difference(Command& command, PeloRegion& region) { region.Difference(command.LookUpObject(1)); }
-void XOR(Command& command, PeloRegion& region) { region.XOR(command.LookUpObject(1)); }
 
 const ClassCommand<PeloRegion> kRegionCommands[] = {
-    {FourCC("WA11"), "Offset", "nnn", &Offset},
-    {FourCC("WA12"), "Inset", "nnn", &Inset},
-    {FourCC("WA13"), "InterSect", "nn", &InterSect},
-    {FourCC("WA14"), "Union", "nn", &Union},
-    {FourCC("WA15"), "IsEqualTo", "nnn", &IsEqualTo},
+    {FourCC("WA11"), "Offset", "nnn", &Call<&PeloRegion::Offset>},
+    {FourCC("WA12"), "Inset", "nnn", &Call<&PeloRegion::Inset>},
+    {FourCC("WA13"), "InterSect", "nn", &Call<&PeloRegion::InterSect>},
+    {FourCC("WA14"), "Union", "nn", &Call<&PeloRegion::Union>},
+    {FourCC("WA15"), "IsEqualTo", "nnn", &WriteNumberOf<&PeloRegion::IsEqualTo>},
     {FourCC("WA16"), "IsEmpty", "nn", &WriteNumberOf<&PeloRegion::IsEmpty>},
-    {FourCC("WA17"), "Difference", "nn", &Difference},
+    {FourCC("WA17"), "Difference", "nn", &Call<&PeloRegion::Difference>},
     {FourCC("WA18"), "Clear", "n", &Call<&PeloRegion::Clear>},
-    {FourCC("WA19"), "XOR", "nn", &XOR},
+    {FourCC("WA19"), "XOR", "nn", &Call<&PeloRegion::XOR>},
 };
 
 }  // namespace
@@ -118,9 +109,7 @@ void PeloRegion::SetFromObject(PeloObject* other) {
 }
 
 void PeloRegion::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   SetShape(Region());
   ParseStorageText(text);
 }

@@ -18,31 +18,22 @@ namespace {
 
 using platform::FourCC;
 
-// The errors vectors report.
-constexpr std::string_view kInvalidObjects = "Invalid objects";
-
 constexpr double kDegreesPerRadian = 180.0 / std::numbers::pi;
 
-void Set(Command& command, PeloVector& vector) { vector.Set(command.Float(1), command.Float(2)); }
-void SetFromObjects(Command& command, PeloVector& vector) {
-  vector.SetFromObjects(command.LookUpObject(1), command.LookUpObject(2));
-}
 void Add(Command& command, PeloVector& vector) { vector.Add(ObjectOfClassOrMismatch<PeloVector>(command, 1)); }
 void Subtract(Command& command, PeloVector& vector) {
   vector.Subtract(ObjectOfClassOrMismatch<PeloVector>(command, 1));
 }
-void SetDirection(Command& command, PeloVector& vector) { vector.SetDirection(command.Float(1)); }
-void SetMagnitude(Command& command, PeloVector& vector) { vector.SetMagnitude(command.Float(1)); }
 
 const ClassCommand<PeloVector> kVectorCommands[] = {
-    {FourCC("WF11"), "Set", "nff", &Set},
-    {FourCC("WF12"), "SetFromObjects", "nnn", &SetFromObjects},
+    {FourCC("WF11"), "Set", "nff", &Call<&PeloVector::Set>},
+    {FourCC("WF12"), "SetFromObjects", "nnn", &Call<&PeloVector::SetFromObjects>},
     {FourCC("WF13"), "Add", "nn", &Add},
     {FourCC("WF14"), "Subtract", "nn", &Subtract},
     {FourCC("WF15"), "GetDirection", "nn", &WriteNumberOf<&PeloVector::Direction>},
     {FourCC("WF16"), "GetMagnitude", "nn", &WriteNumberOf<&PeloVector::Magnitude>},
-    {FourCC("WF17"), "SetDirection", "nf", &SetDirection},
-    {FourCC("WF18"), "SetMagnitude", "nf", &SetMagnitude},
+    {FourCC("WF17"), "SetDirection", "nf", &Call<&PeloVector::SetDirection>},
+    {FourCC("WF18"), "SetMagnitude", "nf", &Call<&PeloVector::SetMagnitude>},
 };
 
 // A component as the conversion takes it: a number, within the range of floats.
@@ -78,10 +69,7 @@ int32_t PeloVector::Compare(const PeloObject* other) const {
   return 1;
 }
 
-int32_t PeloVector::GetStorage() {
-  MethodFrame frame(*this, "GetStorage", MethodFrame::kReads);
-  return 8;
-}
+int32_t PeloVector::GetStorage() { return ReadTraced("GetStorage", int32_t{8}); }
 
 std::string PeloVector::GetStorageText() const {
   return StorageTextWriter(GetTypeName())
@@ -99,17 +87,13 @@ void PeloVector::SetFromObject(PeloObject* other) {
 }
 
 void PeloVector::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   direction_ = magnitude_ = 0;
   ParseStorageText(text);
 }
 
 void PeloVector::ReadChildTag(const LXMLTag& tag) {
-  float* field = tag.Name() == "Direction" ? &direction_ : tag.Name() == "Magnitude" ? &magnitude_ : nullptr;
-  if (!field) return;
-  if (std::optional<float> value = ReadFloat(tag.Content())) *field = *value;
+  ReadNamedField<float>(tag, {{"Direction", &direction_}, {"Magnitude", &magnitude_}});
 }
 
 // Methods.
@@ -126,10 +110,7 @@ void PeloVector::SetFromObjects(PeloObject* first, PeloObject* second) {
   MethodFrame frame(*this, "SetFromObjects", MethodFrame::kChanges);
   std::optional<platform::Rect> from = GetObjectBounds(first);
   std::optional<platform::Rect> to = from ? GetObjectBounds(second) : std::nullopt;
-  if (!from || !to) {
-    frame.Error(kInvalidObjects);
-    return;
-  }
+  if (!frame.Require(from && to, kInvalidObjects)) return;
   SetFromComponents(static_cast<double>(to->right) - from->right, static_cast<double>(to->top) - from->top);
 }
 

@@ -43,6 +43,7 @@ class SpriteMedia;
 class TextMedia;
 class MovieMedia;
 class VideoMedia;
+class Sound;
 
 // Gives whoever remembers the object a token that expires with it.
 class Disposable {
@@ -122,6 +123,9 @@ class Media {
 
   virtual std::optional<GraphicsMode> GetGraphicsMode() const { return std::nullopt; }
   virtual bool SetGraphicsMode(const GraphicsMode& /*mode*/) { return false; }
+  // What the media's handler offers of sound (sound.h): a sound media's own, and for a
+  // movie track the sound of the movie it plays; null for a media without sound.
+  virtual Sound* GetSound() { return nullptr; }
 };
 
 // Sprite media: the action variables and the sprites of a sprite track. Sprites are found
@@ -240,6 +244,9 @@ class MovieMedia : public Media {
  public:
   virtual Movie* ChildMovie() { return nullptr; }
   virtual Controller* ChildController() { return nullptr; }
+  // How long the movie it plays now lasts, in that movie's time units; nothing when it
+  // cannot be read.
+  virtual std::optional<TimeValue> CurrentMovieDuration() const { return std::nullopt; }
   MovieMedia* AsMovie() override { return this; }
 };
 
@@ -267,6 +274,11 @@ class Track : public Disposable {
   virtual std::optional<std::pair<Fixed, Fixed>> Dimensions() const { return std::nullopt; }
   virtual std::optional<MatrixRecord> Matrix() const { return std::nullopt; }
   virtual bool SetMatrix(const MatrixRecord& /*matrix*/) { return false; }
+  // Its volume in 8.8 (256 is full) and its layer (lower layers are drawn in front).
+  virtual std::optional<int16_t> Volume() const { return std::nullopt; }
+  virtual bool SetVolume(int16_t /*volume*/) { return false; }
+  virtual std::optional<int16_t> Layer() const { return std::nullopt; }
+  virtual bool SetLayer(int16_t /*layer*/) { return false; }
   // The first byte of the first user data item of that type, when there is one.
   virtual std::optional<uint8_t> FirstUserDataByte(uint32_t /*type*/) const { return std::nullopt; }
 
@@ -285,7 +297,21 @@ class Track : public Disposable {
   // answers in this one call, which is what adding a little text costs (text_output.h
   // gives the steps it takes otherwise).
   virtual bool AppendTextNow(Movie& movie, std::string_view text);
+
+  // The track time of its next media sample after `time`, at rate 1; nothing after the
+  // last one.
+  virtual std::optional<TimeValue> NextSampleTime(TimeValue /*time*/) const { return std::nullopt; }
 };
+
+// How far a movie has loaded (the runtime's movie load states).
+namespace load_state {
+constexpr int32_t kError = -1;
+constexpr int32_t kLoading = 1000;
+constexpr int32_t kLoaded = 2000;
+constexpr int32_t kPlayable = 10000;
+constexpr int32_t kPlaythroughOK = 20000;
+constexpr int32_t kComplete = 100000;
+}  // namespace load_state
 
 class Movie : public Disposable {
  public:
@@ -308,6 +334,7 @@ class Movie : public Disposable {
   }
 
   virtual TimeValue Duration() const { return 0; }
+  virtual int32_t LoadState() const { return load_state::kComplete; }
   // The movie's first QuickTime VR track, or null.
   virtual Track* FirstVRTrack() { return nullptr; }
 
@@ -346,5 +373,11 @@ inline bool Track::AppendTextNow(Movie& movie, std::string_view text) {
   return textMedia->AppendTextAt(MediaTimeOfMovieTime(movie.CurrentTime(), movie.TimeScale(), textMedia->TimeScale()),
                                  text);
 }
+
+// A track's media, and its sprite media: null for no track, a track without media, or
+// media of another kind.
+inline Media* MediaOf(Track* track) { return track ? track->GetMedia() : nullptr; }
+inline SpriteMedia* SpriteMediaOf(Media* media) { return media ? media->AsSprite() : nullptr; }
+inline SpriteMedia* SpriteMediaOf(Track* track) { return SpriteMediaOf(MediaOf(track)); }
 
 }  // namespace pelo::host

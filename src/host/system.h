@@ -11,6 +11,7 @@
 
 #include "host/files.h"
 #include "host/imaging.h"
+#include "host/printing.h"
 #include "host/transfer.h"
 #include "platform/dates.h"
 #include "platform/quickdraw.h"
@@ -84,6 +85,11 @@ class Host {
   }
   virtual FileServices& GetFileServices() {
     static FileServices none;
+    return none;
+  }
+  // Print sessions; a host that cannot print answers every request with nothing.
+  virtual Printing& GetPrinting() {
+    static Printing none;
     return none;
   }
   virtual Clock& GetClock() = 0;

@@ -68,6 +68,10 @@ class VRInstance {
   virtual bool SetPanAngle(float /*degrees*/) { return false; }
   virtual bool SetTiltAngle(float /*degrees*/) { return false; }
   virtual bool SetFieldOfView(float /*degrees*/) { return false; }
+  // The view as it is now.
+  virtual std::optional<float> PanAngle() const { return std::nullopt; }
+  virtual std::optional<float> TiltAngle() const { return std::nullopt; }
+  virtual std::optional<float> FieldOfView() const { return std::nullopt; }
 
   virtual bool EnableHotSpot(uint32_t /*selector*/, uint32_t /*value*/, bool /*enable*/) { return false; }
   virtual bool TriggerHotSpot(int32_t /*hotSpotID*/) { return false; }

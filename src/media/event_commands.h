@@ -4,8 +4,7 @@
 
 namespace pelo {
 
-extern const ClassDescription kEventClass;
-// Starting and stopping events, and the running ones.
+// Starting and stopping events, the running ones, and print jobs.
 extern const GlobalCommandTable kEventGlobalCommands;
 
 }  // namespace pelo

@@ -63,29 +63,47 @@ int32_t BackBufferImages::InUseCount() const {
   return count;
 }
 
-// The checks and the start every set operation shares: the VR instance to paint, or null
-// when nothing is to happen.
-host::VRInstance* BackBufferImages::Prepare(int32_t slot, host::Track* vrTrack) {
-  if (slot < 0 || slot >= kSlotCount) return nullptr;
+// What both set operations do around what is their own (`fill`): the checks, the slot
+// emptied and set to paint the track at the destination in the mode, then the imaging
+// procedure installed again with the slot in use.
+template <class Fill>
+void BackBufferImages::SetSlot(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
+                               const platform::Rect& destination, const host::GraphicsMode& mode,
+                               uint32_t plainAreaFlags, Fill fill) {
+  if (slot < 0 || slot >= kSlotCount) return;
   host::VRInstance* vr = VRInstanceOfTrack(vrTrack);
-  if (!vr) return nullptr;
+  if (!vr) return;
   initialised_ = true;  // the slots start empty, and ReleaseAll leaves them so
   Remove(slot, vrTrack);
-  return vr;
-}
-
-void BackBufferImages::SetTrack(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
-                                const platform::Rect& destination, const host::GraphicsMode& mode, uint32_t flags) {
-  host::VRInstance* vr = Prepare(slot, vrTrack);
-  if (!vr) return;
   Slot& entry = slots_[static_cast<size_t>(slot)];
   entry = Slot{};
   entry.track = &track;
   entry.movie = &movie;
-  entry.showTrack = (flags & 1) != 0;
   entry.mode = mode;
   entry.destination = destination;
-  entry.areaFlags = AreaFlags(mode.mode, kTrackAreaFlags);
+  entry.areaFlags = AreaFlags(mode.mode, plainAreaFlags);
+  fill(entry);
+  entry.inUse = true;
+  InstallImaging(*vrTrack, *vr);
+}
+
+void BackBufferImages::SetTrack(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
+                                const platform::Rect& destination, const host::GraphicsMode& mode, uint32_t flags) {
+  SetSlot(slot, vrTrack, movie, track, destination, mode, kTrackAreaFlags,
+          [&](Slot& entry) { DrawTrackOffscreen(entry, movie, track, flags); });
+}
+
+void BackBufferImages::SetPicture(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
+                                  const platform::Rect& destination, const host::GraphicsMode& mode,
+                                  int32_t pictureTime) {
+  SetSlot(slot, vrTrack, movie, track, destination, mode, kPictureAreaFlags, [&](Slot& entry) {
+    entry.dirty = true;
+    entry.pictureTime = pictureTime;
+  });
+}
+
+void BackBufferImages::DrawTrackOffscreen(Slot& entry, host::Movie& movie, host::Track& track, uint32_t flags) {
+  entry.showTrack = (flags & 1) != 0;
   std::optional<platform::Rect> bounds = TrackWindowRect(movie, track);
   entry.trackBounds = bounds.value_or(platform::Rect{});
   // A track draws into one offscreen, which every slot of that track shares. Picture slots
@@ -105,26 +123,6 @@ void BackBufferImages::SetTrack(int32_t slot, host::Track* vrTrack, host::Movie&
     std::unique_ptr<host::Offscreen> offscreen = imaging.NewOffscreen(*bounds, DepthOf(track));
     if (offscreen && imaging.DrawTrackInto(track, *offscreen, this)) entry.trackOffscreen = std::move(offscreen);
   }
-  entry.inUse = true;
-  InstallImaging(*vrTrack, *vr);
-}
-
-void BackBufferImages::SetPicture(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
-                                  const platform::Rect& destination, const host::GraphicsMode& mode,
-                                  int32_t pictureTime) {
-  host::VRInstance* vr = Prepare(slot, vrTrack);
-  if (!vr) return;
-  Slot& entry = slots_[static_cast<size_t>(slot)];
-  entry = Slot{};
-  entry.track = &track;
-  entry.movie = &movie;
-  entry.dirty = true;
-  entry.mode = mode;
-  entry.destination = destination;
-  entry.areaFlags = AreaFlags(mode.mode, kPictureAreaFlags);
-  entry.pictureTime = pictureTime;
-  entry.inUse = true;
-  InstallImaging(*vrTrack, *vr);
 }
 
 void BackBufferImages::RemoveSlot(int32_t slot) {
@@ -295,8 +293,10 @@ BackBufferImages* Table(Command& command, bool make) {
   return static_cast<BackBufferImages*>(globals.backBufferImages.get());
 }
 
-// What both set operations need: all four objects, and the track that will be painted.
+// What both set operations need: all four objects, the track that will be painted, and
+// the table, made once all the rest is there.
 struct SetOperands {
+  BackBufferImages* table = nullptr;
   host::Track* vrTrack = nullptr;
   TrackRef painted;
   platform::Rect destination;
@@ -313,23 +313,22 @@ std::optional<SetOperands> ReadSetOperands(Command& command) {
   if (!painted) return std::nullopt;
   std::optional<host::GraphicsMode> mode = GetObjectGraphicsMode(drawingMode);
   if (!mode) return std::nullopt;
-  return SetOperands{vrTarget->ResolveTrack(), painted, rectangle->Bounds(), *mode};
+  host::Track* vrTrack = vrTarget->ResolveTrack();
+  BackBufferImages* table = Table(command, true);
+  if (!table) return std::nullopt;
+  return SetOperands{table, vrTrack, painted, rectangle->Bounds(), *mode};
 }
 
 void SetBackBufferPicture(Command& command) {
-  std::optional<SetOperands> operands = ReadSetOperands(command);
-  if (!operands) return;
-  if (BackBufferImages* table = Table(command, true))
-    table->SetPicture(command.Integer(0), operands->vrTrack, *operands->painted.movie, *operands->painted.track,
-                      operands->destination, operands->mode, command.Integer(5));
+  if (std::optional<SetOperands> set = ReadSetOperands(command))
+    set->table->SetPicture(command.Integer(0), set->vrTrack, *set->painted.movie, *set->painted.track, set->destination,
+                           set->mode, command.Integer(5));
 }
 
 void SetBackBufferTrack(Command& command) {
-  std::optional<SetOperands> operands = ReadSetOperands(command);
-  if (!operands) return;
-  if (BackBufferImages* table = Table(command, true))
-    table->SetTrack(command.Integer(0), operands->vrTrack, *operands->painted.movie, *operands->painted.track,
-                    operands->destination, operands->mode, command.Unsigned(5));
+  if (std::optional<SetOperands> set = ReadSetOperands(command))
+    set->table->SetTrack(command.Integer(0), set->vrTrack, *set->painted.movie, *set->painted.track, set->destination,
+                         set->mode, command.Unsigned(5));
 }
 
 void RemoveBackBufferImage(Command& command) {

@@ -88,7 +88,12 @@ class BackBufferImages final : public InstanceState, public host::BackBufferPain
   std::optional<host::BackBufferArea> installedArea_;
   host::HostRef<host::Track> installedOn_;  // the movie track of the VR movie that has the procedure
 
-  host::VRInstance* Prepare(int32_t slot, host::Track* vrTrack);
+  template <class Fill>
+  void SetSlot(int32_t slot, host::Track* vrTrack, host::Movie& movie, host::Track& track,
+               const platform::Rect& destination, const host::GraphicsMode& mode, uint32_t plainAreaFlags, Fill fill);
+  // A track slot's own part: the offscreen the track draws into, shared by every slot of
+  // the track.
+  void DrawTrackOffscreen(Slot& entry, host::Movie& movie, host::Track& track, uint32_t flags);
   void RemoveSlot(int32_t slot);
   void InstallImaging(host::Track& vrTrack, host::VRInstance& vr);
   void TakeImagingOff(host::VRInstance* unless);

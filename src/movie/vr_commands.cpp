@@ -17,7 +17,6 @@ namespace {
 
 using platform::FourCC;
 
-constexpr uint32_t kMovieMedia = FourCC("moov");
 constexpr uint32_t kSwingTransition = 1;
 constexpr uint32_t kTransitionSpeed = 1;
 constexpr uint32_t kTransitionDirection = 2;
@@ -69,9 +68,11 @@ void GetInteraction(Command& command, const InteractionProperty& property) {
     if (property.kind == ValueKind::kFloat) {
       value = vr->GetInteractionFloat(property.number).value_or(property.fallback);
     } else if (std::optional<int32_t> number = vr->GetInteractionInteger(property.number)) {
-      value = property.kind == ValueKind::kShort     ? static_cast<int16_t>(*number)
-              : property.kind == ValueKind::kBoolean ? (*number != 0 ? 1.0f : 0.0f)
-                                                     : static_cast<float>(*number);
+      if (property.kind == ValueKind::kBoolean) {
+        command.WriteTruth(1, *number != 0);
+        return;
+      }
+      value = property.kind == ValueKind::kShort ? static_cast<int16_t>(*number) : static_cast<float>(*number);
     }
   }
   command.WriteNumber(1, value);
@@ -94,25 +95,6 @@ std::optional<platform::AtomContainer> NodeOf(Command& command, int32_t nodeID) 
   host::VRInstance* vr = VROf(command);
   return vr ? vr->NodeInformation(nodeID) : std::nullopt;
 }
-
-}  // namespace
-
-host::VRInstance* VRInstanceOfTrack(host::Track* track) {
-  host::Media* media = track ? track->GetMedia() : nullptr;
-  host::MovieMedia* movieMedia = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
-  if (!movieMedia) return nullptr;
-  host::Movie* child = movieMedia->ChildMovie();
-  host::Controller* controller = movieMedia->ChildController();
-  if (!child || !controller) return nullptr;
-  host::Track* vrTrack = child->FirstVRTrack();
-  return vrTrack ? controller->VRInstanceOf(vrTrack) : nullptr;
-}
-
-host::VRInstance* VRInstanceOfTarget(PeloTarget* target) {
-  return VRInstanceOfTrack(target ? target->ResolveTrack() : nullptr);
-}
-
-namespace {
 
 void SetMouseClickHysteresis(Command& command) { SetInteraction(command, kMouseClickHysteresis); }
 void GetMouseClickHysteresis(Command& command) { GetInteraction(command, kMouseClickHysteresis); }

@@ -4,6 +4,7 @@
 #include "component/instance_globals.h"
 #include "net/file_paths.h"
 #include "net/transfer.h"
+#include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/storage_text.h"
 #include "platform/fourcc.h"
@@ -17,21 +18,10 @@ using platform::FourCC;
 using Part = std::optional<std::string> url_text::Parts::*;
 
 // The errors URLs report.
-constexpr std::string_view kInvalidObject = "Invalid object";
 constexpr std::string_view kNotDownloading = "Not currently downloading";
 constexpr std::string_view kSchemeNotSet = "Scheme not set";
 constexpr std::string_view kBadDownload = "Bad download";
 
-float TruthValue(bool value) { return value ? 1.0f : 0.0f; }
-
-template <std::string (PeloURL::*Getter)()>
-void WriteText(Command& command, PeloURL& url) {
-  command.WriteString(1, (url.*Getter)());
-}
-template <bool (PeloURL::*Query)()>
-void WriteTruth(Command& command, PeloURL& url) {
-  command.WriteNumber(1, TruthValue((url.*Query)()));
-}
 
 void GetStatus(Command& command, PeloURL& url) {
   command.WriteNumber(1, static_cast<float>(url.GetStatus(command.globals)));
@@ -53,18 +43,18 @@ void Download(Command& command, PeloURL& url) {
   command.WriteNumber(2, static_cast<float>(result));
 }
 void ChooseFile(Command& command, PeloURL& url) {
-  command.WriteNumber(3, TruthValue(url.ChooseFile(command.String(1), command.Integer(2) != 0)));
+  command.WriteTruth(3, url.ChooseFile(command.String(1), command.Integer(2) != 0));
 }
 void CancelDownload(Command& command, PeloURL& url) {
-  command.WriteNumber(1, TruthValue(url.CancelDownload(command.globals)));
+  command.WriteTruth(1, url.CancelDownload(command.globals));
 }
 void SetPathTo(Command& command, PeloURL& url) {
-  command.WriteNumber(2, TruthValue(url.SetPathTo(command.Integer(1))));
+  command.WriteTruth(2, url.SetPathTo(command.Integer(1)));
 }
 void GetFileOfIndex(Command& command, PeloURL& url) {
   std::optional<std::string> name = url.GetFileOfIndex(command.Integer(1));
   if (name) command.WriteString(2, *name);
-  command.WriteNumber(3, TruthValue(name.has_value()));
+  command.WriteTruth(3, name.has_value());
 }
 void DownloadToMemory(Command& command, PeloURL& url) {
   command.WriteNumber(1, static_cast<float>(url.DownloadToMemory(command.globals, command.target)));
@@ -74,29 +64,29 @@ void GetDownloadedText(Command& command, PeloURL& url) {
 }
 
 const ClassCommand<PeloURL> kURLCommands[] = {
-    {FourCC("WD11"), "SetFromAString", "ns", &CallWithString<&PeloURL::SetFromAString>},
+    {FourCC("WD11"), "SetFromAString", "ns", &Call<&PeloURL::SetFromAString>},
     {FourCC("WD12"), "GetStatus", "nn", &GetStatus},
     {FourCC("WD13"), "Download", "nnn", &Download},
     {FourCC("WD15"), "Open", "n", &Call<&PeloURL::Open>},
     {FourCC("WD16"), "ChooseFile", "nsnn", &ChooseFile},
-    {FourCC("WD17"), "GetURL", "nn", &WriteText<&PeloURL::GetURL>},
-    {FourCC("WD18"), "SetPath", "ns", &CallWithString<&PeloURL::SetPath>},
-    {FourCC("WD19"), "SetScheme", "ns", &CallWithString<&PeloURL::SetScheme>},
-    {FourCC("WD1:"), "SetFileName", "ns", &CallWithString<&PeloURL::SetFileName>},
-    {FourCC("WD1;"), "SetAuthority", "ns", &CallWithString<&PeloURL::SetAuthority>},
-    {FourCC("WD1<"), "SetQuery", "ns", &CallWithString<&PeloURL::SetQuery>},
-    {FourCC("WD1="), "GetFileName", "nn", &WriteText<&PeloURL::GetFileName>},
-    {FourCC("WD1>"), "GetScheme", "nn", &WriteText<&PeloURL::GetScheme>},
-    {FourCC("WD1?"), "GetPath", "nn", &WriteText<&PeloURL::GetPath>},
-    {FourCC("WD1@"), "GetAuthority", "nn", &WriteText<&PeloURL::GetAuthority>},
-    {FourCC("WD1A"), "GetQuery", "nn", &WriteText<&PeloURL::GetQuery>},
-    {FourCC("WD1B"), "IsAbsolute", "nn", &WriteTruth<&PeloURL::IsAbsolute>},
-    {FourCC("WD1C"), "IsRelative", "nn", &WriteTruth<&PeloURL::IsRelative>},
+    {FourCC("WD17"), "GetURL", "nn", &WriteStringOf<&PeloURL::GetURL>},
+    {FourCC("WD18"), "SetPath", "ns", &Call<&PeloURL::SetPath>},
+    {FourCC("WD19"), "SetScheme", "ns", &Call<&PeloURL::SetScheme>},
+    {FourCC("WD1:"), "SetFileName", "ns", &Call<&PeloURL::SetFileName>},
+    {FourCC("WD1;"), "SetAuthority", "ns", &Call<&PeloURL::SetAuthority>},
+    {FourCC("WD1<"), "SetQuery", "ns", &Call<&PeloURL::SetQuery>},
+    {FourCC("WD1="), "GetFileName", "nn", &WriteStringOf<&PeloURL::GetFileName>},
+    {FourCC("WD1>"), "GetScheme", "nn", &WriteStringOf<&PeloURL::GetScheme>},
+    {FourCC("WD1?"), "GetPath", "nn", &WriteStringOf<&PeloURL::GetPath>},
+    {FourCC("WD1@"), "GetAuthority", "nn", &WriteStringOf<&PeloURL::GetAuthority>},
+    {FourCC("WD1A"), "GetQuery", "nn", &WriteStringOf<&PeloURL::GetQuery>},
+    {FourCC("WD1B"), "IsAbsolute", "nn", &WriteNumberOf<&PeloURL::IsAbsolute>},
+    {FourCC("WD1C"), "IsRelative", "nn", &WriteNumberOf<&PeloURL::IsRelative>},
     {FourCC("WD1D"), "CancelDownload", "nn", &CancelDownload},
     {FourCC("WD1E"), "SetPathTo", "nnn", &SetPathTo},
-    {FourCC("WD1F"), "IsLocalURL", "nn", &WriteTruth<&PeloURL::IsLocalURL>},
+    {FourCC("WD1F"), "IsLocalURL", "nn", &WriteNumberOf<&PeloURL::IsLocalURL>},
     {FourCC("WD1G"), "GetFileOfIndex", "nnnn", &GetFileOfIndex},
-    {FourCC("WD1H"), "FileExists", "nn", &WriteTruth<&PeloURL::FileExists>},
+    {FourCC("WD1H"), "FileExists", "nn", &WriteNumberOf<&PeloURL::FileExists>},
     {FourCC("WD1I"), "DownloadToMemory", "nn", &DownloadToMemory},
     {FourCC("WD1J"), "GetDownloadedText", "nn", &GetDownloadedText},
 };
@@ -175,10 +165,7 @@ std::string PeloURL::GetStorageText() const {
 void PeloURL::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   const PeloURL* url = As<PeloURL>(other);
-  if (!url) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(url)) return;
   if (url == this) return;
   if (url->downloaded_ && !MemoryFits(url->downloaded_->size())) {
     frame.Error(kNotEnoughMemory);
@@ -259,10 +246,7 @@ bool PeloURL::IsRelative() {
 
 bool PeloURL::IsLocalURL() {
   MethodFrame frame(*this, "IsLocalURL", MethodFrame::kReads);
-  if (!parts_.scheme) {
-    frame.Error(kSchemeNotSet);
-    return false;
-  }
+  if (!frame.Require(parts_.scheme, kSchemeNotSet)) return false;
   return url_text::IsFileScheme(*parts_.scheme);
 }
 

@@ -14,9 +14,9 @@ constexpr ClassDescription PeloNumber::kDescription =
     DescribeClass<PeloNumber>({0, PeloNumber::kTypeCode, 0, nullptr, "Number", "NUMBER::", 1});
 
 ObjectRef PeloNumber::Clone() const {
-  auto* copy = new PeloNumber(Context(), value_);
-  CopyObjectBase(*copy);
-  return ObjectRef(copy);
+  ObjectRef held;
+  NewCopy<PeloNumber>(held, value_);
+  return held;
 }
 
 // Numbers less than 1 apart compare equal: the difference is truncated toward zero.

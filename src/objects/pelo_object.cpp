@@ -248,10 +248,7 @@ void PeloObject::ReportError(const char* method, std::string_view message) {
 std::optional<std::string> PeloObject::GetAsString() {
   MethodFrame frame(*this, "GetAsString", MethodFrame::kReads);
   std::optional<std::string> text = BoundedStorageText(*this, WorkBudget::For(context_));
-  if (!text) {
-    frame.Error(kNotEnoughMemory);
-    return std::nullopt;
-  }
+  if (!frame.Require(text, kNotEnoughMemory)) return std::nullopt;
   AppendMessage(message_level::kState, *text);
   AppendMessage(message_level::kState, "\r");
   return text;
@@ -265,15 +262,9 @@ void PeloObject::DebugString() {
 
 void PeloObject::StoreInCookie(const char* applicationID, const char* dataID) {
   MethodFrame frame(*this, "StoreInCookie", MethodFrame::kReads);
-  if (!context_ || !context_->cookieStore) {
-    frame.Error(CookieErrorText(CookieError::kBadCookies));
-    return;
-  }
+  if (!frame.Require(context_ && context_->cookieStore, CookieErrorText(CookieError::kBadCookies))) return;
   std::optional<std::string> text = BoundedStorageText(*this, WorkBudget::For(context_));
-  if (!text) {
-    frame.Error(kNotEnoughMemory);
-    return;
-  }
+  if (!frame.Require(text, kNotEnoughMemory)) return;
   // An ID that is no element name, or a store already at its budget, refuses the cookie.
   const CookieError error = context_->cookieStore->StoreCookie(applicationID, dataID, std::move(*text));
   if (error != CookieError::kNone) frame.Error(CookieErrorText(error));
@@ -281,15 +272,9 @@ void PeloObject::StoreInCookie(const char* applicationID, const char* dataID) {
 
 void PeloObject::SetFromCookie(const char* applicationID, const char* dataID) {
   MethodFrame frame(*this, "SetFromCookie", MethodFrame::kChanges);
-  if (!context_ || !context_->cookieStore) {
-    frame.Error(CookieErrorText(CookieError::kBadCookies));
-    return;
-  }
+  if (!frame.Require(context_ && context_->cookieStore, CookieErrorText(CookieError::kBadCookies))) return;
   std::optional<std::string> text = context_->cookieStore->ReadCookie(applicationID, dataID);
-  if (!text) {
-    frame.Error(kNoCookie);
-    return;
-  }
+  if (!frame.Require(text, kNoCookie)) return;
   SetFromString(*text);
 }
 

@@ -2,6 +2,7 @@
 // The base class of every script object: reference counting, the storage text frame,
 // the method trace at four message levels, and trace and watch targets.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "host/movie.h"
 #include "objects/class_description.h"
+#include "objects/errors.h"
 #include "objects/object_context.h"
 #include "objects/object_ref.h"
 #include "platform/fourcc.h"
@@ -21,10 +23,6 @@ namespace pelo {
 
 struct ObjectContext;
 class LXMLTag;
-
-// The error every class reports when a command would take its instance past its memory
-// budget: the command makes nothing more and leaves the object as it was.
-constexpr std::string_view kNotEnoughMemory = "Not enough memory";
 
 namespace message_level {
 constexpr int32_t kError = 1;
@@ -156,18 +154,22 @@ class PeloObject {
   // Parses a storage text and hands each child of a root named after this class to
   // ReadChildTag. A text for another class reads nothing.
   void ParseStorageText(std::string_view text);
-  // The start of every Clone: a new object of class T in this one's context, held by
-  // `held` before anything else can fail, with what every clone shares with its original
-  // (trace level, movie, own copies of the trace and watch targets). The class copies
-  // its own fields into it.
-  template <typename T>
-  T* NewCopy(ObjectRef& held) const {
-    auto* copy = new T(Context());
+  // The start of every Clone: a new object of class T in this one's context (made with
+  // the arguments its constructor takes after the context), held by `held` before
+  // anything else can fail, with what every clone shares with its original (trace level,
+  // movie, own copies of the trace and watch targets). The class copies the rest of its
+  // own fields into it.
+  template <typename T, typename... Arguments>
+  T* NewCopy(ObjectRef& held, Arguments&&... arguments) const {
+    auto* copy = new T(Context(), std::forward<Arguments>(arguments)...);
     held = ObjectRef(copy);
     CopyObjectBase(*copy);
     return copy;
   }
   void CopyObjectBase(PeloObject& destination) const;
+  // A value a traced method answers with, the method bracketed as reading the object.
+  template <class T>
+  T ReadTraced(const char* method, T value);
   // What the object holds beyond itself (slots, keys, rectangles) counts against its
   // instance's memory budget: a class says how much it holds after every change, and
   // what it holds is given back when it dies. Counted whatever the budget says: a class
@@ -311,12 +313,38 @@ class MethodFrame {
   }
 
   void Error(std::string_view message) { object_.ReportError(method_, message); }
+  // The guard of a method's operands: whether `operand` holds (a pointer that is set, an
+  // optional with a value, a condition met); when it does not, the error is reported and
+  // the method returns: `if (!frame.Require(other)) return;`.
+  template <class Operand>
+  bool Require(const Operand& operand, std::string_view message = kInvalidObject) {
+    if (operand) return true;
+    Error(message);
+    return false;
+  }
   void SetChanged(bool changed) { changed_ = changed; }
 
  private:
   PeloObject& object_;
   const char* method_;
   bool changed_;
+};
+
+template <class T>
+T PeloObject::ReadTraced(const char* method, T value) {
+  MethodFrame frame(*this, method, MethodFrame::kReads);
+  return value;
+}
+
+// The frame of SetFromString: the method bracketed as changing the object, and the storage
+// text shown at message level 4 as it arrives, before the class resets its fields and
+// reads the text.
+class SetFromStringFrame : public MethodFrame {
+ public:
+  SetFromStringFrame(PeloObject& object, std::string_view text) : MethodFrame(object, "SetFromString", kChanges) {
+    object.AppendMessage(message_level::kState, text);
+    object.AppendMessageNewline(message_level::kState);
+  }
 };
 
 // What every class of script objects declares: its description and the class operations
@@ -341,6 +369,11 @@ constexpr uint64_t ObjectCost() {
 }
 
 // Helpers for the class operations.
+// A difference of two 32-bit fields as the order Compare answers: its sign kept, which a
+// 32-bit subtraction could turn over.
+inline int32_t OrderOf(int64_t difference) {
+  return static_cast<int32_t>(std::clamp<int64_t>(difference, INT32_MIN, INT32_MAX));
+}
 template <class T>
 const T* As(const PeloObject* object) {
   return object && object->GetTypeCode() == T::kTypeCode ? static_cast<const T*>(object) : nullptr;

@@ -827,6 +827,12 @@ std::optional<int32_t> ReadInt32(std::string_view text) { return ReadInteger<int
 std::optional<int64_t> ReadInt64(std::string_view text) { return ReadInteger<int64_t>(text); }
 std::optional<uint32_t> ReadUInt32(std::string_view text) { return ReadInteger<uint32_t>(text); }
 
+std::optional<int16_t> ReadInt16(std::string_view text) {
+  std::optional<int32_t> value = ReadInt32(text);
+  if (!value) return std::nullopt;
+  return static_cast<int16_t>(std::clamp<int32_t>(*value, INT16_MIN, INT16_MAX));
+}
+
 std::optional<float> ReadFloat(std::string_view text) {
   bool negative;
   const std::string_view number = StartOfNumber(text, negative);

@@ -187,6 +187,37 @@ std::optional<int32_t> ReadInt32(std::string_view text);
 std::optional<int64_t> ReadInt64(std::string_view text);
 std::optional<uint32_t> ReadUInt32(std::string_view text);
 std::optional<float> ReadFloat(std::string_view text);
+// A 16-bit field, read as "%hd" reads it but saturating at the type's limits.
+std::optional<int16_t> ReadInt16(std::string_view text);
+
+// A numeric field of a class and the name of its element in the storage text.
+template <class T>
+struct NamedField {
+  std::string_view name;
+  T* field;
+};
+
+// Reads an element into the field of its name: the number read as the field's type
+// reads, a number that does not read leaving the field as it was. False when no field
+// has the element's name.
+template <class T, size_t N>
+bool ReadNamedField(const LXMLTag& tag, const NamedField<T> (&fields)[N]) {
+  for (const NamedField<T>& named : fields) {
+    if (tag.Name() != named.name) continue;
+    std::optional<T> value;
+    if constexpr (std::is_same_v<T, int16_t>)
+      value = ReadInt16(tag.Content());
+    else if constexpr (std::is_same_v<T, int32_t>)
+      value = ReadInt32(tag.Content());
+    else if constexpr (std::is_same_v<T, int64_t>)
+      value = ReadInt64(tag.Content());
+    else
+      value = ReadFloat(tag.Content());
+    if (value) *named.field = *value;
+    return true;
+  }
+  return false;
+}
 
 // Writes a storage text: the root element named after the class, holding one element per
 // field in the order they are written. Contents are written as they are given; string

@@ -201,29 +201,38 @@ std::optional<LongDateTime> ValidDate(const LongDateRecord& fields, LongDateFiel
   return SecondsOfFields(fields);
 }
 
-std::optional<LongDateTime> ConvertLocalTimeToUTC(LongDateTime local, const DateConventions& conventions) {
-  if (!InCalendarSpan(local)) return std::nullopt;
+namespace {
+
+enum class TimeKind { kLocal, kUTC };
+
+// The zone's offset at a time in seconds, the time read as local time or as UTC: what
+// converting it to the other adds or takes away.
+std::optional<LongDateTime> OffsetAt(LongDateTime time, TimeKind kind, const DateConventions& conventions) {
+  if (!InCalendarSpan(time)) return std::nullopt;
   const icu::BasicTimeZone* zone = ZoneNamed(conventions.zone);
   if (!zone) return std::nullopt;
   UErrorCode status = U_ZERO_ERROR;
   int32_t raw = 0;
   int32_t daylight = 0;
-  zone->getOffsetFromLocal(MillisecondsSince1970(local), UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER, raw,
-                           daylight, status);
+  if (kind == TimeKind::kLocal)
+    zone->getOffsetFromLocal(MillisecondsSince1970(time), UCAL_TZ_LOCAL_FORMER, UCAL_TZ_LOCAL_FORMER, raw, daylight,
+                             status);
+  else
+    zone->getOffset(MillisecondsSince1970(time), false, raw, daylight, status);
   if (U_FAILURE(status)) return std::nullopt;
-  return WithinCalendarSpan(local - SecondsOfOffset(raw, daylight));
+  return SecondsOfOffset(raw, daylight);
+}
+
+}  // namespace
+
+std::optional<LongDateTime> ConvertLocalTimeToUTC(LongDateTime local, const DateConventions& conventions) {
+  std::optional<LongDateTime> offset = OffsetAt(local, TimeKind::kLocal, conventions);
+  return offset ? WithinCalendarSpan(local - *offset) : std::nullopt;
 }
 
 std::optional<LongDateTime> ConvertUTCToLocalTime(LongDateTime utc, const DateConventions& conventions) {
-  if (!InCalendarSpan(utc)) return std::nullopt;
-  const icu::BasicTimeZone* zone = ZoneNamed(conventions.zone);
-  if (!zone) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t raw = 0;
-  int32_t daylight = 0;
-  zone->getOffset(MillisecondsSince1970(utc), false, raw, daylight, status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return WithinCalendarSpan(utc + SecondsOfOffset(raw, daylight));
+  std::optional<LongDateTime> offset = OffsetAt(utc, TimeKind::kUTC, conventions);
+  return offset ? WithinCalendarSpan(utc + *offset) : std::nullopt;
 }
 
 std::optional<LongDateTime> CurrentLocalTime(const DateConventions& conventions) {

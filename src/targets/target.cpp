@@ -17,9 +17,8 @@ using platform::FourCC;
 constexpr uint32_t kMovieMedia = FourCC("moov");
 constexpr size_t kMaxName = 255;  // a track's 'name' user data, a movie name
 
-// The errors targets report.
+// The error targets report of their own.
 constexpr std::string_view kCouldNotResolveTarget = "Could not resolve target";
-constexpr std::string_view kInvalidObject = "Invalid object";
 
 // A name as a selector holds it: a C string, absent for none.
 std::optional<std::string> NameOf(const char* name) {
@@ -28,59 +27,44 @@ std::optional<std::string> NameOf(const char* name) {
 
 bool IsSet(const std::optional<std::string>& name) { return name && !name->empty(); }
 
-void WriteTruth(Command& command, bool value) { command.WriteNumber(1, value ? 1.0f : 0.0f); }
-
-void SetTrackOfIndex(Command& command, PeloTarget& target) { target.SetTrackOfIndex(command.Integer(1)); }
-void SetTrackOfID(Command& command, PeloTarget& target) { target.SetTrackOfID(command.Integer(1)); }
-void SetTrackNamed(Command& command, PeloTarget& target) { target.SetTrackNamed(command.String(1)); }
-void SetIndexedTrackOfType(Command& command, PeloTarget& target) {
-  target.SetIndexedTrackOfType(command.Integer(1), command.Unsigned(2));
-}
-void SetSpriteOfID(Command& command, PeloTarget& target) { target.SetSpriteOfID(command.Integer(1)); }
-void SetSpriteOfIndex(Command& command, PeloTarget& target) { target.SetSpriteOfIndex(command.Integer(1)); }
-void SetSpriteNamed(Command& command, PeloTarget& target) { target.SetSpriteNamed(command.String(1)); }
-void SetEventID(Command& command, PeloTarget& target) { target.SetEventID(command.Integer(1)); }
+// The rows that the calling movie's controller takes part in: external movies are asked
+// for through it.
 void SetMovieNamed(Command& command, PeloTarget& target) {
   target.SetMovieNamed(command.String(1), command.target.controller);
 }
 void SetMovieID(Command& command, PeloTarget& target) { target.SetMovieID(command.Integer(1), command.target.controller); }
-void SetTweenID(Command& command, PeloTarget& target) { target.SetTweenID(command.Integer(1)); }
-void CanResolve(Command& command, PeloTarget& target) { WriteTruth(command, target.CanResolve()); }
-void GetTypeOfTrack(Command& command, PeloTarget& target) { command.WriteString(1, target.GetTypeOfTrack()); }
 void GetIDOfMovie(Command& command, PeloTarget& target) {
   command.WriteNumber(1, static_cast<float>(target.GetIDOfMovie(command.target.controller)));
 }
-void GetNameOfTrack(Command& command, PeloTarget& target) { command.WriteString(1, target.GetNameOfTrack()); }
-void GetNameOfSprite(Command& command, PeloTarget& target) { command.WriteString(1, target.GetNameOfSprite()); }
 void GetNameOfMovie(Command& command, PeloTarget& target) {
   command.WriteString(1, target.GetNameOfMovie(command.target.controller));
 }
 void SetMovieTarget(Command& command, PeloTarget& target) { target.SetMovieTarget(command.GetObject<PeloTarget>(1)); }
 
 const ClassCommand<PeloTarget> kTargetCommands[] = {
-    {FourCC("W311"), "SetTrackOfIndex", "nn", &SetTrackOfIndex},
-    {FourCC("W312"), "SetTrackOfID", "nn", &SetTrackOfID},
-    {FourCC("W313"), "SetTrackNamed", "ns", &SetTrackNamed},
-    {FourCC("W314"), "SetIndexedTrackOfType", "nnn", &SetIndexedTrackOfType},
-    {FourCC("W315"), "SetSpriteOfID", "nn", &SetSpriteOfID},
-    {FourCC("W316"), "SetSpriteOfIndex", "nn", &SetSpriteOfIndex},
-    {FourCC("W317"), "SetSpriteNamed", "ns", &SetSpriteNamed},
-    {FourCC("W318"), "SetEventID", "nn", &SetEventID},
+    {FourCC("W311"), "SetTrackOfIndex", "nn", &Call<&PeloTarget::SetTrackOfIndex>},
+    {FourCC("W312"), "SetTrackOfID", "nn", &Call<&PeloTarget::SetTrackOfID>},
+    {FourCC("W313"), "SetTrackNamed", "ns", &Call<&PeloTarget::SetTrackNamed>},
+    {FourCC("W314"), "SetIndexedTrackOfType", "nnn", &Call<&PeloTarget::SetIndexedTrackOfType>},
+    {FourCC("W315"), "SetSpriteOfID", "nn", &Call<&PeloTarget::SetSpriteOfID>},
+    {FourCC("W316"), "SetSpriteOfIndex", "nn", &Call<&PeloTarget::SetSpriteOfIndex>},
+    {FourCC("W317"), "SetSpriteNamed", "ns", &Call<&PeloTarget::SetSpriteNamed>},
+    {FourCC("W318"), "SetEventID", "nn", &Call<&PeloTarget::SetEventID>},
     {FourCC("W319"), "SetMovieNamed", "ns", &SetMovieNamed},
     {FourCC("W31:"), "SetMovieID", "nn", &SetMovieID},
-    {FourCC("W31;"), "SetTweenID", "nn", &SetTweenID},
-    {FourCC("W31<"), "CanResolve", "nn", &CanResolve},
+    {FourCC("W31;"), "SetTweenID", "nn", &Call<&PeloTarget::SetTweenID>},
+    {FourCC("W31<"), "CanResolve", "nn", &WriteNumberOf<&PeloTarget::CanResolve>},
     {FourCC("W31="), "GetIndexOfTrack", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfTrack>},
     {FourCC("W31>"), "GetIDOfTrack", "nn", &WriteNumberOf<&PeloTarget::GetIDOfTrack>},
-    {FourCC("W31?"), "GetTypeOfTrack", "nn", &GetTypeOfTrack},
+    {FourCC("W31?"), "GetTypeOfTrack", "nn", &WriteStringOf<&PeloTarget::GetTypeOfTrack>},
     {FourCC("W31@"), "GetIndexOfType", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfType>},
     {FourCC("W31A"), "GetIDOfSprite", "nn", &WriteNumberOf<&PeloTarget::GetIDOfSprite>},
     {FourCC("W31B"), "GetIndexOfSprite", "nn", &WriteNumberOf<&PeloTarget::GetIndexOfSprite>},
     {FourCC("W31C"), "GetEventID", "nn", &WriteNumberOf<&PeloTarget::GetEventID>},
     {FourCC("W31D"), "GetTweenID", "nn", &WriteNumberOf<&PeloTarget::TweenID>},
     {FourCC("W31E"), "GetIDOfMovie", "nn", &GetIDOfMovie},
-    {FourCC("W31F"), "GetNameOfTrack", "nn", &GetNameOfTrack},
-    {FourCC("W31G"), "GetNameOfSprite", "nn", &GetNameOfSprite},
+    {FourCC("W31F"), "GetNameOfTrack", "nn", &WriteStringOf<&PeloTarget::GetNameOfTrack>},
+    {FourCC("W31G"), "GetNameOfSprite", "nn", &WriteStringOf<&PeloTarget::GetNameOfSprite>},
     {FourCC("W31H"), "GetNameOfMovie", "nn", &GetNameOfMovie},
     {FourCC("W31I"), "SetMovieTarget", "nn", &SetMovieTarget},
 };
@@ -211,10 +195,7 @@ std::string PeloTarget::GetStorageText() const {
 void PeloTarget::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   const PeloTarget* source = As<PeloTarget>(other);
-  if (!source) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(source)) return;
   if (source == this) return;
   trackIndex_ = source->trackIndex_;
   trackID_ = source->trackID_;
@@ -230,48 +211,35 @@ void PeloTarget::SetFromObject(PeloObject* other) {
   movieName_ = source->movieName_;
   hostController_ = source->hostController_;
   movieTarget_ = source->movieTarget_ ? source->MovieTarget()->CloneChain(kMaxMovieTargetChain - 1) : nullptr;
-  resolvedMovie_ = source->resolvedMovie_;
-  resolvedTrackMovie_ = source->resolvedTrackMovie_;
-  resolvedTrack_ = source->resolvedTrack_;
-  resolvedSprite_ = 0;
+  resolved_ = source->resolved_;
+  resolved_.Forget(Resolution::kSprite);
   RechargeNames();
 }
 
 // The movie target and the host callback stay: they are not part of the storage text.
 void PeloTarget::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   trackName_.reset();
   spriteName_.reset();
   movieName_.reset();
   trackIndex_ = trackID_ = typeIndex_ = spriteIndex_ = spriteID_ = eventID_ = tweenID_ = movieID_ = 0;
   trackType_ = 0;
-  resolvedMovie_.reset();
-  resolvedTrackMovie_.reset();
-  resolvedTrack_.reset();
-  resolvedSprite_ = 0;
+  resolved_.Forget(Resolution::kMovie);
   ParseStorageText(text);
   RechargeNames();
 }
 
 void PeloTarget::ReadChildTag(const LXMLTag& tag) {
-  const std::string name(tag.Name());
+  const std::string_view name = tag.Name();
   const std::string_view content = tag.Content();
-  struct Field {
-    const char* name;
-    int32_t* value;
-  };
+  // The media type is read as the signed number it is written as.
   int32_t trackType = static_cast<int32_t>(trackType_);
-  const Field fields[] = {{"TrackIndex", &trackIndex_}, {"TrackID", &trackID_},     {"TrackType", &trackType},
-                          {"TypeIndex", &typeIndex_},   {"SpriteIndex", &spriteIndex_}, {"SpriteID", &spriteID_},
-                          {"EventID", &eventID_},       {"TweenID", &tweenID_},     {"MovieID", &movieID_}};
-  for (const Field& field : fields) {
-    if (name != field.name) continue;
-    if (std::optional<int32_t> value = ReadInt32(content)) *field.value = *value;
-    trackType_ = static_cast<uint32_t>(trackType);
-    return;
-  }
+  const bool numeric = ReadNamedField<int32_t>(
+      tag, {{"TrackIndex", &trackIndex_}, {"TrackID", &trackID_}, {"TrackType", &trackType}, {"TypeIndex", &typeIndex_},
+            {"SpriteIndex", &spriteIndex_}, {"SpriteID", &spriteID_}, {"EventID", &eventID_}, {"TweenID", &tweenID_},
+            {"MovieID", &movieID_}});
+  trackType_ = static_cast<uint32_t>(trackType);
+  if (numeric) return;
   if (name == "TrackName") {
     trackName_ = std::string(content);
   } else if (name == "SpriteName") {
@@ -299,27 +267,23 @@ host::Movie* PeloTarget::ResolveMovieTarget() {
     if (movieID_ == 0 && !IsSet(movieName_)) return Movie();
     if (!hostController_) return Movie();
   }
-  if (host::Movie* cached = resolvedMovie_.get()) return cached;
-  resolvedTrack_.reset();
-  resolvedTrackMovie_.reset();
-  resolvedSprite_ = 0;
+  if (host::Movie* cached = resolved_.Movie()) return cached;
   if (movieTarget_) {
     // Each level of the chain resolves the one below it: the chain's limit bounds the depth.
     auto* owner = static_cast<PeloTarget*>(movieTarget_.get());
     owner->SetMovie(Movie());
-    host::Track* track = owner->ResolveTrack();
-    host::Media* media = track ? track->GetMedia() : nullptr;
+    host::Media* media = host::MediaOf(owner->ResolveTrack());
     host::MovieMedia* child = media && media->Type() == kMovieMedia ? media->AsMovie() : nullptr;
-    resolvedMovie_ = child ? child->ChildMovie() : nullptr;
+    resolved_.SetMovie(child ? child->ChildMovie() : nullptr);
   } else {
     std::optional<host::Controller::ExternalMovie> found;
     if (movieID_ != 0)
       found = hostController_->FindMovieWithID(movieID_);
     else
       found = hostController_->FindMovieNamed(std::string_view(*movieName_).substr(0, kMaxName));
-    resolvedMovie_ = found ? found->movie : nullptr;
+    resolved_.SetMovie(found ? found->movie : nullptr);
   }
-  return resolvedMovie_.get();
+  return resolved_.Movie();
 }
 
 bool PeloTarget::ReportResolutionFailure(MethodFrame& frame) {
@@ -343,7 +307,7 @@ host::Track* PeloTarget::FindTrack(host::Movie& movie) const {
     const int32_t count = movie.TrackCount();
     for (int32_t index = 1; index <= count; ++index) {
       host::Track* candidate = movie.TrackAt(index);
-      host::Media* media = candidate ? candidate->GetMedia() : nullptr;
+      host::Media* media = host::MediaOf(candidate);
       if (media && media->Type() == trackType_ && ++seen == typeIndex_) {
         track = candidate;
         break;
@@ -355,32 +319,21 @@ host::Track* PeloTarget::FindTrack(host::Movie& movie) const {
 
 TrackRef PeloTarget::ResolveTrackTarget() {
   MethodFrame frame(*this, "ResolveTrackTarget", MethodFrame::kReads);
-  if (host::Track* cached = resolvedTrack_.get()) {
-    if (host::Movie* movie = resolvedTrackMovie_.get()) return {movie, cached};
-  }
+  if (TrackRef cached = resolved_.Track()) return cached;
   host::Movie* movie = ResolveMovieTarget();
-  resolvedSprite_ = 0;
   host::Track* track = movie ? FindTrack(*movie) : nullptr;
   if (!track) {
     ReportResolutionFailure(frame);
     return {};
   }
-  resolvedTrack_ = track;
-  resolvedTrackMovie_ = movie;
+  resolved_.SetTrack({movie, track});
   return {movie, track};
-}
-
-host::SpriteMedia* PeloTarget::SpriteMediaOfTrack() {
-  host::Track* track = ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
-  return media ? media->AsSprite() : nullptr;
 }
 
 int32_t PeloTarget::ResolveSpriteTarget() {
   MethodFrame frame(*this, "ResolveSpriteTarget", MethodFrame::kReads);
-  if (resolvedSprite_ != 0 && resolvedTrack_.get()) return resolvedSprite_;
-  host::Track* track = ResolveTrack();
-  host::Media* media = track ? track->GetMedia() : nullptr;
+  if (int32_t cached = resolved_.Sprite()) return cached;
+  host::Media* media = host::MediaOf(ResolveTrack());
   if (!media) {
     ReportResolutionFailure(frame);
     return 0;
@@ -398,7 +351,7 @@ int32_t PeloTarget::ResolveSpriteTarget() {
     ReportResolutionFailure(frame);
     return 0;
   }
-  resolvedSprite_ = id;
+  resolved_.SetSprite(id);
   return id;
 }
 
@@ -408,8 +361,7 @@ void PeloTarget::ClearTrackSelectors() {
   trackIndex_ = trackID_ = typeIndex_ = 0;
   trackType_ = 0;
   trackName_.reset();
-  resolvedTrack_.reset();
-  resolvedTrackMovie_.reset();
+  resolved_.Forget(Resolution::kTrack);
   ClearSpriteSelectors();
 }
 
@@ -418,7 +370,7 @@ void PeloTarget::ClearTrackSelectors() {
 void PeloTarget::ClearSpriteSelectors() {
   spriteID_ = spriteIndex_ = 0;
   spriteName_.reset();
-  resolvedSprite_ = 0;
+  resolved_.Forget(Resolution::kSprite);
   eventID_ = tweenID_ = 0;
   RechargeNames();
 }
@@ -428,62 +380,53 @@ void PeloTarget::ClearBelowMovie() {
   movieID_ = 0;
   movieName_.reset();
   hostController_ = nullptr;
-  resolvedMovie_.reset();
+  resolved_.Forget(Resolution::kMovie);
   ClearTrackSelectors();
+}
+
+// The setters of one level's selectors: that level's selectors and those below it are
+// cleared with what was resolved of them, `set` sets the new one, and a track or sprite
+// is resolved at once, so that one that cannot be is reported when it is set.
+template <class Set>
+void PeloTarget::SetSelector(const char* method, Resolution::Level level, Set set) {
+  MethodFrame frame(*this, method, MethodFrame::kChanges);
+  switch (level) {
+    case Resolution::kMovie: ClearBelowMovie(); break;
+    case Resolution::kTrack: ClearTrackSelectors(); break;
+    case Resolution::kSprite: ClearSpriteSelectors(); break;
+  }
+  set();
+  RechargeNames();
+  if (level == Resolution::kTrack) ResolveTrackTarget();
+  if (level == Resolution::kSprite) ResolveSpriteTarget();
 }
 
 void PeloTarget::SetTrackOfIndex(int32_t index) {
-  MethodFrame frame(*this, "SetTrackOfIndex", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  trackIndex_ = index;
-  ResolveTrackTarget();
+  SetSelector("SetTrackOfIndex", Resolution::kTrack, [&] { trackIndex_ = index; });
 }
-
 void PeloTarget::SetTrackOfID(int32_t id) {
-  MethodFrame frame(*this, "SetTrackOfID", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  trackID_ = id;
-  ResolveTrackTarget();
+  SetSelector("SetTrackOfID", Resolution::kTrack, [&] { trackID_ = id; });
 }
-
 void PeloTarget::SetTrackNamed(const char* name) {
-  MethodFrame frame(*this, "SetTrackNamed", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  trackName_ = NameOf(name);
-  RechargeNames();
-  ResolveTrackTarget();
+  SetSelector("SetTrackNamed", Resolution::kTrack, [&] { trackName_ = NameOf(name); });
 }
-
 void PeloTarget::SetIndexedTrackOfType(int32_t index, uint32_t mediaType) {
-  MethodFrame frame(*this, "SetIndexedTrackOfType", MethodFrame::kChanges);
-  ClearTrackSelectors();
-  typeIndex_ = index;
-  trackType_ = mediaType;
-  ResolveTrackTarget();
+  SetSelector("SetIndexedTrackOfType", Resolution::kTrack, [&] {
+    typeIndex_ = index;
+    trackType_ = mediaType;
+  });
 }
-
 void PeloTarget::SetSpriteOfID(int32_t id) {
-  MethodFrame frame(*this, "SetSpriteOfID", MethodFrame::kChanges);
-  ClearSpriteSelectors();
-  spriteID_ = id;
-  ResolveSpriteTarget();
+  SetSelector("SetSpriteOfID", Resolution::kSprite, [&] { spriteID_ = id; });
 }
-
 void PeloTarget::SetSpriteOfIndex(int32_t index) {
-  MethodFrame frame(*this, "SetSpriteOfIndex", MethodFrame::kChanges);
-  ClearSpriteSelectors();
-  spriteIndex_ = index;
-  ResolveSpriteTarget();
+  SetSelector("SetSpriteOfIndex", Resolution::kSprite, [&] { spriteIndex_ = index; });
 }
-
 void PeloTarget::SetSpriteNamed(const char* name) {
-  MethodFrame frame(*this, "SetSpriteNamed", MethodFrame::kChanges);
-  ClearSpriteSelectors();
-  spriteName_ = NameOf(name);
-  RechargeNames();
-  ResolveSpriteTarget();
+  SetSelector("SetSpriteNamed", Resolution::kSprite, [&] { spriteName_ = NameOf(name); });
 }
 
+// The event a target stands for is set beside its selectors.
 void PeloTarget::SetEventID(int32_t id) {
   MethodFrame frame(*this, "SetEventID", MethodFrame::kChanges);
   eventID_ = id;
@@ -491,28 +434,23 @@ void PeloTarget::SetEventID(int32_t id) {
 }
 
 void PeloTarget::SetMovieNamed(const char* name, host::Controller* controller) {
-  MethodFrame frame(*this, "SetMovieNamed", MethodFrame::kChanges);
-  ClearBelowMovie();
-  hostController_ = controller;
-  movieName_ = NameOf(name);
-  RechargeNames();
+  SetSelector("SetMovieNamed", Resolution::kMovie, [&] {
+    hostController_ = controller;
+    movieName_ = NameOf(name);
+  });
 }
-
 void PeloTarget::SetMovieID(int32_t id, host::Controller* controller) {
-  MethodFrame frame(*this, "SetMovieID", MethodFrame::kChanges);
-  ClearBelowMovie();
-  hostController_ = controller;
-  movieID_ = id;
+  SetSelector("SetMovieID", Resolution::kMovie, [&] {
+    hostController_ = controller;
+    movieID_ = id;
+  });
 }
 
+// The tween a target stands for is set beside its selectors.
 void PeloTarget::SetTweenID(int32_t id) {
   MethodFrame frame(*this, "SetTweenID", MethodFrame::kChanges);
-  spriteID_ = spriteIndex_ = 0;
-  spriteName_.reset();
-  resolvedSprite_ = 0;
-  eventID_ = 0;
+  ClearSpriteSelectors();
   tweenID_ = id;
-  RechargeNames();
 }
 
 void PeloTarget::SetMovieTarget(const PeloTarget* movieTarget) {
@@ -535,12 +473,11 @@ bool PeloTarget::CanResolve() {
 }
 
 int32_t PeloTarget::GetIndexOfTrack() {
-  host::Track* track = resolvedTrack_.get();
-  host::Movie* movie = resolvedTrackMovie_.get();
-  if (trackIndex_ == 0 && track && movie) {
-    const int32_t count = movie->TrackCount();
+  TrackRef resolved = resolved_.Track();
+  if (trackIndex_ == 0 && resolved) {
+    const int32_t count = resolved.movie->TrackCount();
     for (int32_t index = 1; index <= count; ++index) {
-      if (movie->TrackAt(index) == track) {
+      if (resolved.movie->TrackAt(index) == resolved.track) {
         trackIndex_ = index;
         break;
       }
@@ -551,7 +488,7 @@ int32_t PeloTarget::GetIndexOfTrack() {
 
 int32_t PeloTarget::GetIDOfTrack() {
   if (trackID_ == 0) {
-    if (host::Track* track = resolvedTrack_.get()) trackID_ = track->ID();
+    if (host::Track* track = resolved_.Track().track) trackID_ = track->ID();
   }
   return trackID_;
 }
@@ -559,14 +496,14 @@ int32_t PeloTarget::GetIDOfTrack() {
 // Finds the track's media type and its place among the movie's tracks of that type.
 void PeloTarget::ResolveTypeOfTrack() {
   TrackRef resolved = ResolveTrackTarget();
-  host::Media* media = resolved ? resolved.track->GetMedia() : nullptr;
+  host::Media* media = host::MediaOf(resolved.track);
   if (!media) return;
   trackType_ = media->Type();
   int32_t seen = 0;
   const int32_t count = resolved.movie->TrackCount();
   for (int32_t index = 1; index <= count; ++index) {
     host::Track* candidate = resolved.movie->TrackAt(index);
-    host::Media* candidateMedia = candidate ? candidate->GetMedia() : nullptr;
+    host::Media* candidateMedia = host::MediaOf(candidate);
     if (!candidateMedia || candidateMedia->Type() != trackType_) continue;
     ++seen;
     if (candidate == resolved.track) {
@@ -582,19 +519,20 @@ std::string PeloTarget::GetTypeOfTrack() {
 }
 
 int32_t PeloTarget::GetIndexOfType() {
-  if (typeIndex_ == 0 && resolvedTrack_.get()) ResolveTypeOfTrack();
+  if (typeIndex_ == 0 && resolved_.Track()) ResolveTypeOfTrack();
   return typeIndex_;
 }
 
 int32_t PeloTarget::GetIDOfSprite() {
-  if (spriteID_ == 0 && resolvedSprite_ != 0) spriteID_ = resolvedSprite_;
+  if (spriteID_ == 0) spriteID_ = resolved_.Sprite();
   return spriteID_;
 }
 
 int32_t PeloTarget::GetIndexOfSprite() {
-  if (spriteIndex_ == 0 && resolvedSprite_ != 0) {
-    const int32_t sprite = resolvedSprite_;
-    if (host::SpriteMedia* sprites = SpriteMediaOfTrack()) spriteIndex_ = sprites->SpriteIndexOfID(sprite);
+  if (spriteIndex_ != 0) return spriteIndex_;
+  if (const int32_t sprite = resolved_.Sprite()) {
+    if (host::SpriteMedia* sprites = host::SpriteMediaOf(ResolveTrack()))
+      spriteIndex_ = sprites->SpriteIndexOfID(sprite);
   }
   return spriteIndex_;
 }
@@ -609,16 +547,16 @@ int32_t PeloTarget::GetIDOfMovie(host::Controller* current) {
 
 std::string PeloTarget::GetNameOfTrack() {
   if (!trackName_) {
-    if (host::Track* track = resolvedTrack_.get()) trackName_ = track->Name().substr(0, kMaxName);
+    if (host::Track* track = resolved_.Track().track) trackName_ = track->Name().substr(0, kMaxName);
     RechargeNames();
   }
   return trackName_.value_or(std::string());
 }
 
 std::string PeloTarget::GetNameOfSprite() {
-  if (!spriteName_ && resolvedSprite_ != 0) {
-    const int32_t sprite = resolvedSprite_;
-    if (host::SpriteMedia* sprites = SpriteMediaOfTrack()) spriteName_ = sprites->SpriteName(sprite);
+  if (spriteName_) return *spriteName_;
+  if (const int32_t sprite = resolved_.Sprite()) {
+    if (host::SpriteMedia* sprites = host::SpriteMediaOf(ResolveTrack())) spriteName_ = sprites->SpriteName(sprite);
     RechargeNames();
   }
   return spriteName_.value_or(std::string());

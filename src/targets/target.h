@@ -96,10 +96,52 @@ class PeloTarget final : public PeloObject {
   std::optional<std::string> movieName_;
   host::Controller* hostController_ = nullptr;  // how external movies are asked for
 
-  host::HostRef<host::Movie> resolvedMovie_;
-  host::HostRef<host::Movie> resolvedTrackMovie_;  // the movie the resolved track is in
-  host::HostRef<host::Track> resolvedTrack_;
-  int32_t resolvedSprite_ = 0;
+  // What the selectors resolved to: the movie they name, the track and the movie it is
+  // in, the sprite. Each level depends on the levels before it, so forgetting a level
+  // forgets the ones after it, and a level whose host object, or whatever it depends on,
+  // has been disposed of reads as nothing.
+  class Resolution {
+   public:
+    enum Level { kMovie, kTrack, kSprite };
+
+    host::Movie* Movie() const { return movie_.get(); }
+    TrackRef Track() const {
+      host::Track* track = track_.get();
+      host::Movie* movie = trackMovie_.get();
+      return track && movie ? TrackRef{movie, track} : TrackRef{};
+    }
+    int32_t Sprite() const { return Track() ? sprite_ : 0; }
+
+    // Each forgets what lay after its level.
+    void SetMovie(host::Movie* movie) {
+      Forget(kMovie);
+      movie_ = movie;
+    }
+    void SetTrack(TrackRef track) {
+      Forget(kTrack);
+      trackMovie_ = track.movie;
+      track_ = track.track;
+    }
+    void SetSprite(int32_t sprite) { sprite_ = sprite; }
+    void Forget(Level from) {
+      if (from <= kMovie) movie_.reset();
+      if (from <= kTrack) {
+        trackMovie_.reset();
+        track_.reset();
+      }
+      sprite_ = 0;
+    }
+
+   private:
+    host::HostRef<host::Movie> movie_;
+    host::HostRef<host::Movie> trackMovie_;
+    host::HostRef<host::Track> track_;
+    int32_t sprite_ = 0;
+  };
+  Resolution resolved_;
+
+  template <class Set>
+  void SetSelector(const char* method, Resolution::Level level, Set set);
 
   // The names are held memory: counted after every change.
   void RechargeNames();
@@ -112,7 +154,6 @@ class PeloTarget final : public PeloObject {
   void ClearBelowMovie();
   bool ReportResolutionFailure(MethodFrame& frame);
   host::Track* FindTrack(host::Movie& movie) const;
-  host::SpriteMedia* SpriteMediaOfTrack();
   void ResolveTypeOfTrack();
 };
 

@@ -18,12 +18,11 @@ using platform::kSecondsPerDay;
 using platform::LongDateRecord;
 using platform::LongDateTime;
 
-// The errors dates report.
+// The errors dates report of their own.
 constexpr std::string_view kInvalidDate = "Invalid date";
 constexpr std::string_view kInvalidDateString = "Invalid date string";
 constexpr std::string_view kInvalidTime = "Invalid time";
 constexpr std::string_view kInvalidTimeString = "Invalid time string";
-constexpr std::string_view kInvalidObject = "Invalid object";
 
 // What a date without a host (one whose instance has closed) works in.
 const platform::DateConventions kConventionsWithoutHost{"en_US_POSIX", "Etc/UTC"};
@@ -62,23 +61,6 @@ std::optional<int16_t> FieldValue(int32_t value) {
   return static_cast<int16_t>(value);
 }
 
-void SetDate(Command& command, PeloDate& date) {
-  date.SetDate(command.Integer(1), command.Integer(2), command.Integer(3));
-}
-void SetTime(Command& command, PeloDate& date) {
-  date.SetTime(command.Integer(1), command.Integer(2), command.Integer(3));
-}
-void GetDateAsString(Command& command, PeloDate& date) {
-  command.WriteString(2, date.GetDateAsString(command.Integer(1)));
-}
-void GetTimeAsString(Command& command, PeloDate& date) {
-  command.WriteString(2, date.GetTimeAsString(command.Integer(1)));
-}
-void IsEqualTo(Command& command, PeloDate& date) {
-  command.WriteNumber(2, date.IsEqualTo(command.LookUpObject(1)) ? 1.0f : 0.0f);
-}
-void Add(Command& command, PeloDate& date) { date.Add(command.GetObject<PeloDate>(1)); }
-void Subtract(Command& command, PeloDate& date) { date.Subtract(command.GetObject<PeloDate>(1)); }
 // Without the other date both results are 0.
 void GetDiffDays(Command& command, PeloDate& date) {
   std::optional<int64_t> days = date.GetDiffDays(command.GetObject<PeloDate>(1));
@@ -91,13 +73,13 @@ void GetDiffDaysSeconds(Command& command, PeloDate& date) {
 }
 
 const ClassCommand<PeloDate> kDateCommands[] = {
-    {FourCC("WC11"), "SetDate", "nnnn", &SetDate},
-    {FourCC("WC12"), "SetTime", "nnnn", &SetTime},
-    {FourCC("WC13"), "SetDateFromString", "ns", &CallWithString<&PeloDate::SetDateFromString>},
-    {FourCC("WC14"), "SetTimeFromString", "ns", &CallWithString<&PeloDate::SetTimeFromString>},
-    {FourCC("WC15"), "GetDateAsString", "nnn", &GetDateAsString},
-    {FourCC("WC16"), "GetTimeAsString", "nnn", &GetTimeAsString},
-    {FourCC("WC17"), "IsEqualTo", "nnn", &IsEqualTo},
+    {FourCC("WC11"), "SetDate", "nnnn", &Call<&PeloDate::SetDate>},
+    {FourCC("WC12"), "SetTime", "nnnn", &Call<&PeloDate::SetTime>},
+    {FourCC("WC13"), "SetDateFromString", "ns", &Call<&PeloDate::SetDateFromString>},
+    {FourCC("WC14"), "SetTimeFromString", "ns", &Call<&PeloDate::SetTimeFromString>},
+    {FourCC("WC15"), "GetDateAsString", "nnn", &WriteStringOf<&PeloDate::GetDateAsString>},
+    {FourCC("WC16"), "GetTimeAsString", "nnn", &WriteStringOf<&PeloDate::GetTimeAsString>},
+    {FourCC("WC17"), "IsEqualTo", "nnn", &WriteNumberOf<&PeloDate::IsEqualTo>},
     {FourCC("WC18"), "GetDayInYear", "nn", &WriteNumberOf<&PeloDate::GetDayInYear>},
     {FourCC("WC19"), "GetDayOfWeek", "nn", &WriteNumberOf<&PeloDate::GetDayOfWeek>},
     {FourCC("WC1:"), "GetMonth", "nn", &WriteNumberOf<&PeloDate::GetMonth>},
@@ -106,11 +88,11 @@ const ClassCommand<PeloDate> kDateCommands[] = {
     {FourCC("WC1="), "GetSeconds", "nn", &WriteNumberOf<&PeloDate::GetSeconds>},
     {FourCC("WC1>"), "GetYear", "nn", &WriteNumberOf<&PeloDate::GetYear>},
     {FourCC("WC1?"), "IsNegative", "nn", &WriteNumberOf<&PeloDate::IsNegative>},
-    {FourCC("WC1@"), "Add", "nn", &Add},
-    {FourCC("WC1A"), "Subtract", "nn", &Subtract},
+    {FourCC("WC1@"), "Add", "nn", &Call<&PeloDate::Add>},
+    {FourCC("WC1A"), "Subtract", "nn", &Call<&PeloDate::Subtract>},
     {FourCC("WC1B"), "GetDay", "nn", &WriteNumberOf<&PeloDate::GetDay>},
-    {FourCC("WC1C"), "AddSeconds", "nn", &CallWithInteger<&PeloDate::AddSeconds>},
-    {FourCC("WC1D"), "AddDays", "nn", &CallWithInteger<&PeloDate::AddDays>},
+    {FourCC("WC1C"), "AddSeconds", "nn", &Call<&PeloDate::AddSeconds>},
+    {FourCC("WC1D"), "AddDays", "nn", &Call<&PeloDate::AddDays>},
     {FourCC("WC1E"), "GetDiffDays", "nnn", &GetDiffDays},
     {FourCC("WC1F"), "GetDiffDaysSeconds", "nnnn", &GetDiffDaysSeconds},
     {FourCC("WC1G"), "SetToToday", "n", &Call<&PeloDate::SetToToday>},
@@ -157,17 +139,12 @@ std::string PeloDate::GetStorageText() const {
 void PeloDate::SetFromObject(PeloObject* other) {
   MethodFrame frame(*this, "SetFromObject", MethodFrame::kChanges);
   const PeloDate* source = As<PeloDate>(other);
-  if (!source) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(source)) return;
   time_ = source->time_;
 }
 
 void PeloDate::SetFromString(std::string_view text) {
-  MethodFrame frame(*this, "SetFromString", MethodFrame::kChanges);
-  AppendMessage(message_level::kState, text);
-  AppendMessageNewline(message_level::kState);
+  SetFromStringFrame frame(*this, text);
   time_ = ClockNow(Context());
   local_ = true;
   ParseStorageText(text);
@@ -184,75 +161,62 @@ void PeloDate::ReadChildTag(const LXMLTag& tag) {
 
 // Methods.
 
+// What SetDate and SetTime replace: three fields of the calendar record, which the record
+// is then checked for, the setter's name and errors, and how the setter's text form is read.
+struct CalendarFields {
+  const char* setter;
+  int16_t LongDateRecord::*fields[3];
+  platform::LongDateFields checked;
+  std::string_view invalid;
+  std::string_view invalidText;
+  platform::DateTextResult (*read)(std::string_view text, const platform::DateConventions& conventions);
+};
+
+namespace {
+constexpr CalendarFields kDateSetter{"SetDate",
+                                     {&LongDateRecord::day, &LongDateRecord::month, &LongDateRecord::year},
+                                     platform::kDateFields,
+                                     kInvalidDate,
+                                     kInvalidDateString,
+                                     &platform::StringToDate};
+constexpr CalendarFields kTimeSetter{"SetTime",
+                                     {&LongDateRecord::hour, &LongDateRecord::minute, &LongDateRecord::second},
+                                     platform::kTimeFields,
+                                     kInvalidTime,
+                                     kInvalidTimeString,
+                                     &platform::StringToTime};
+}  // namespace
+
+void PeloDate::SetDate(int32_t day, int32_t month, int32_t year) { SetFields(kDateSetter, {day, month, year}); }
+void PeloDate::SetTime(int32_t hour, int32_t minute, int32_t second) { SetFields(kTimeSetter, {hour, minute, second}); }
+
 // A time beyond the years a calendar record holds has no fields to replace, so neither
 // setter can act on it.
-void PeloDate::SetDate(int32_t day, int32_t month, int32_t year) {
-  MethodFrame frame(*this, "SetDate", MethodFrame::kChanges);
+void PeloDate::SetFields(const CalendarFields& set, const int32_t (&values)[3]) {
+  MethodFrame frame(*this, set.setter, MethodFrame::kChanges);
   std::optional<LongDateRecord> fields = platform::LongSecondsToDate(time_);
-  const std::optional<int16_t> newDay = FieldValue(day), newMonth = FieldValue(month), newYear = FieldValue(year);
-  if (!fields || !newDay || !newMonth || !newYear) {
-    frame.Error(kInvalidDate);
-    return;
+  if (!frame.Require(fields, set.invalid)) return;
+  for (size_t i = 0; i < std::size(values); ++i) {
+    const std::optional<int16_t> value = FieldValue(values[i]);
+    if (!frame.Require(value, set.invalid)) return;
+    (*fields).*set.fields[i] = *value;
   }
-  fields->day = *newDay;
-  fields->month = *newMonth;
-  fields->year = *newYear;
-  std::optional<LongDateTime> time = platform::ValidDate(*fields, platform::kDateFields);
-  if (!time) {
-    frame.Error(kInvalidDate);
-    return;
-  }
+  std::optional<LongDateTime> time = platform::ValidDate(*fields, set.checked);
+  if (!frame.Require(time, set.invalid)) return;
   time_ = *time;
 }
 
-void PeloDate::SetTime(int32_t hour, int32_t minute, int32_t second) {
-  MethodFrame frame(*this, "SetTime", MethodFrame::kChanges);
-  std::optional<LongDateRecord> fields = platform::LongSecondsToDate(time_);
-  const std::optional<int16_t> newHour = FieldValue(hour), newMinute = FieldValue(minute),
-                               newSecond = FieldValue(second);
-  if (!fields || !newHour || !newMinute || !newSecond) {
-    frame.Error(kInvalidTime);
-    return;
-  }
-  fields->hour = *newHour;
-  fields->minute = *newMinute;
-  fields->second = *newSecond;
-  std::optional<LongDateTime> time = platform::ValidDate(*fields, platform::kTimeFields);
-  if (!time) {
-    frame.Error(kInvalidTime);
-    return;
-  }
-  time_ = *time;
-}
+void PeloDate::SetDateFromString(const char* text) { SetFieldsFromString("SetDateFromString", kDateSetter, text); }
+void PeloDate::SetTimeFromString(const char* text) { SetFieldsFromString("SetTimeFromString", kTimeSetter, text); }
 
-// A text is accepted when it was read whole or with warnings only; the date it names
-// then goes through SetDate, with SetDate's own check and message.
-void PeloDate::SetDateFromString(const char* text) {
-  MethodFrame frame(*this, "SetDateFromString", MethodFrame::kChanges);
-  if (!text || !*text) {
-    frame.Error(kInvalidDateString);
-    return;
-  }
-  const platform::DateTextResult read = platform::StringToDate(text, ConventionsOf(Context()));
-  if (!platform::IsUsableDateTextStatus(read.status)) {
-    frame.Error(kInvalidDateString);
-    return;
-  }
-  SetDate(read.fields.day, read.fields.month, read.fields.year);
-}
-
-void PeloDate::SetTimeFromString(const char* text) {
-  MethodFrame frame(*this, "SetTimeFromString", MethodFrame::kChanges);
-  if (!text || !*text) {
-    frame.Error(kInvalidTimeString);
-    return;
-  }
-  const platform::DateTextResult read = platform::StringToTime(text, ConventionsOf(Context()));
-  if (!platform::IsUsableDateTextStatus(read.status)) {
-    frame.Error(kInvalidTimeString);
-    return;
-  }
-  SetTime(read.fields.hour, read.fields.minute, read.fields.second);
+// A text is accepted when it was read whole or with warnings only; the fields it names
+// then go through the setter, with the setter's own check and message.
+void PeloDate::SetFieldsFromString(const char* method, const CalendarFields& set, const char* text) {
+  MethodFrame frame(*this, method, MethodFrame::kChanges);
+  if (!frame.Require(text && *text, set.invalidText)) return;
+  const platform::DateTextResult read = set.read(text, ConventionsOf(Context()));
+  if (!frame.Require(platform::IsUsableDateTextStatus(read.status), set.invalidText)) return;
+  SetFields(set, {read.fields.*set.fields[0], read.fields.*set.fields[1], read.fields.*set.fields[2]});
 }
 
 // The low byte chooses the form: 0 short, 1 long, 2 abbreviated. Any other form shows
@@ -291,10 +255,7 @@ int32_t PeloDate::GetSeconds() { return Field("GetSeconds", &LongDateRecord::sec
 bool PeloDate::IsEqualTo(const PeloObject* other) {
   MethodFrame frame(*this, "IsEqualTo", MethodFrame::kReads);
   const PeloDate* date = As<PeloDate>(other);
-  if (!date) {
-    frame.Error(kInvalidObject);
-    return false;
-  }
+  if (!frame.Require(date)) return false;
   return date->time_ == time_;
 }
 
@@ -305,19 +266,13 @@ bool PeloDate::IsNegative() {
 
 void PeloDate::Add(const PeloDate* other) {
   MethodFrame frame(*this, "Add", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   time_ = SaturatingAdd(time_, other->time_);
 }
 
 void PeloDate::Subtract(const PeloDate* other) {
   MethodFrame frame(*this, "Subtract", MethodFrame::kChanges);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return;
-  }
+  if (!frame.Require(other)) return;
   time_ = SaturatingSubtract(time_, other->time_);
 }
 
@@ -346,19 +301,13 @@ PeloDate::DayDifference PeloDate::DifferenceInDays(LongDateTime a, LongDateTime 
 
 std::optional<int64_t> PeloDate::GetDiffDays(const PeloDate* other) {
   MethodFrame frame(*this, "GetDiffDays", MethodFrame::kReads);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return std::nullopt;
-  }
+  if (!frame.Require(other)) return std::nullopt;
   return DifferenceInDays(time_, other->time_).days;
 }
 
 std::optional<PeloDate::DayDifference> PeloDate::GetDiffDaysSeconds(const PeloDate* other) {
   MethodFrame frame(*this, "GetDiffDaysSeconds", MethodFrame::kReads);
-  if (!other) {
-    frame.Error(kInvalidObject);
-    return std::nullopt;
-  }
+  if (!frame.Require(other)) return std::nullopt;
   return DifferenceInDays(time_, other->time_);
 }
 

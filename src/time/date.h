@@ -12,6 +12,8 @@
 
 namespace pelo {
 
+struct CalendarFields;
+
 class PeloDate final : public PeloObject {
   PELO_OBJECT_CLASS();
 
@@ -74,6 +76,8 @@ class PeloDate final : public PeloObject {
   bool local_ = true;
 
   int32_t Field(const char* method, int16_t platform::LongDateRecord::*field);
+  void SetFields(const CalendarFields& set, const int32_t (&values)[3]);
+  void SetFieldsFromString(const char* method, const CalendarFields& set, const char* text);
 };
 
 }  // namespace pelo

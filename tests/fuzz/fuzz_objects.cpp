@@ -13,6 +13,7 @@
 #include "collections/text.h"
 #include "component/instance_globals.h"
 #include "component/object_factory.h"
+#include "fuzz_support.h"
 #include "objects/number.h"
 #include "targets/target.h"
 
@@ -20,15 +21,7 @@ namespace {
 
 template <class T>
 void CheckRoundTrip(pelo::ObjectContext& context, std::string_view input) {
-  pelo::ObjectRef object(new T(&context));
-  object->SetFromString(input);
-  std::string written = object->GetStorageText();
-  pelo::ObjectRef again(new T(&context));
-  again->SetFromString(written);
-  if (again->GetStorageText() != written) std::abort();
-  object->GetStorage();
-  object->Clone();
-  context.messages.Clear();
+  pelo::fuzzing::CheckRoundTrip(context, input, [](pelo::ObjectContext* in) { return new T(in); });
 }
 
 }  // namespace

@@ -1,23 +1,23 @@
 // Runs arbitrary bytes as a movie script through the player and the component, within
 // budgets that keep the player's own work bounded, so that a slow or large run is the
 // component's: a short script, a few instances, a small memory budget per instance, and
-// few ticks while timers can fire (without timers a tick is one step, however long).
+// few ticks while timers can fire (without timers a tick is one step, however long), and
+// transfers that give up after a short silence, with no test server, whose slow and silent
+// routes would make one input last as long as they wait.
 // A script that passed its check must then run to its end without a parse error. Its
 // preferences folder is one temporary folder for the whole run, which no `prefs` line
-// can move, so that no input writes anywhere else.
+// can move, and a run ends where a line would write a picture or read a PNG file, so
+// that no input reads or writes anywhere else.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <ostream>
 #include <set>
-#include <streambuf>
 #include <string>
 #include <string_view>
 
-#include <stdlib.h>
-
+#include "fuzz_support.h"
 #include "player/run/host.h"
 #include "player/run/player.h"
 #include "player/script/script.h"
@@ -32,37 +32,10 @@ constexpr uint64_t kMemoryBudgetBytes = 4 << 20;
 constexpr uint64_t kMaxTimedTicks = 600;  // ten seconds of timers firing
 // Event blocks multiply actions: past this many in all, the run ends.
 constexpr uint64_t kMaxActions = 100000;
-
-class NullStream : public std::ostream {
- public:
-  NullStream() : std::ostream(&buffer_) {}
-
- private:
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } buffer_;
-};
-
-// Made at the first input, removed when the fuzzer exits.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_play-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+constexpr double kTransferTimeoutSeconds = 0.25;
 
 const std::filesystem::path& PreferencesFolder() {
-  static const TemporaryFolder folder;
+  static const pelo::fuzzing::TemporaryFolder folder("fuzz_play");
   return folder.Path();
 }
 
@@ -83,15 +56,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ScriptCheck check = CheckScript(source);
   if (!check.Passed()) return 0;
 
-  NullStream out;
+  pelo::fuzzing::NullStream out;
   // A fixed start, so that a finding replays the same way on any day.
   Player player("fuzz.pelo", FuzzHostFacts(), 3'900'000'000u, out, out);
   player.Host().SetMemoryBudget(kMemoryBudgetBytes);
   player.SetPreferences(PreferencesFolder(), std::nullopt);
+  TransferSettings transfers;
+  transfers.timeoutSeconds = kTransferTimeoutSeconds;
+  player.Host().Transfers().Configure(transfers);
   std::set<int32_t> instances = {1};
   uint64_t timedTicks = 0;
   auto withinBudget = [&](const Statement& statement) {
     if (player.ActionCount() > kMaxActions) return false;
+    if (std::holds_alternative<PictureStatement>(statement.what)) return false;
+    if (std::holds_alternative<TestServerStatement>(statement.what)) return false;
+    if (const auto* image = std::get_if<ImageStatement>(&statement.what); image && !image->png.empty()) return false;
     if (const auto* instance = std::get_if<InstanceStatement>(&statement.what)) {
       instances.insert(instance->number);
       return instances.size() <= kMaxInstances;

@@ -18,8 +18,11 @@ std::optional<player::Literal> AsLiteral(const Parameter& parameter) {
 void ComponentFixture::CloseCleanly() {
   if (!instance.IsOpen()) return;
   ObjectContext& context = Context();
-  // The close releases the table first: released here, what it leaves can be seen.
+  // The close releases the transfer, the table and the running events: released here, in
+  // that order, what they leave can be seen.
+  Globals().transfer.reset();
   Globals().objects.ReleaseAll();
+  Globals().eventTimer.runningEvents.Clear();
   EXPECT_EQ(context.LivingObjectCount(), 0u) << "objects outlived the instance's table";
   EXPECT_EQ(context.MemoryInUse(), 0u) << "the budget was not given back whole";
   auto* recording = dynamic_cast<RecordingCookieStore*>(context.cookieStore);

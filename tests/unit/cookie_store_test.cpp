@@ -1172,6 +1172,27 @@ TEST_F(CookieStoreTest, ASaveThatFindsTheLockTakenKeepsItsCookiesForTheNextSave)
   EXPECT_EQ(ReadFresh("Game", "score"), "1");
 }
 
+// The store's last save, as it is freed after its instance's close, has no next save to
+// leave its cookies to: it waits longer than a save does, and a lock let go after a
+// save's wait but within the last one's loses nothing.
+TEST_F(CookieStoreTest, TheLastSaveWaitsLongerForTheLockThanASave) {
+  fs::create_directories(folder);
+  const fs::path lock = folder / SharedCookieStore::kLockFileName;
+  auto store = NewStore();
+  store->StoreCookie("Last", "a", "3");
+  const FileDescriptor other(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  ASSERT_EQ(::flock(other.Get(), LOCK_EX), 0);
+  EXPECT_EQ(store->Save(), CookieError::kFileBusy);
+  static_assert(2 * SharedCookieStore::kLockPatience < SharedCookieStore::kLastSavePatience);
+  std::thread otherSaveEnds([&] {
+    std::this_thread::sleep_for(2 * SharedCookieStore::kLockPatience);
+    ::flock(other.Get(), LOCK_UN);
+  });
+  store.reset();
+  otherSaveEnds.join();
+  EXPECT_EQ(ReadFresh("Last", "a"), "3");
+}
+
 // ---- Several processes ---------------------------------------------------------------
 
 std::string ChildApplication(int child, int application) {

@@ -71,7 +71,7 @@ TEST_F(EntryTest, AFreshInstanceIsSilentAndEmpty) {
   EXPECT_EQ(Context().messageLineCount, 0);
   EXPECT_EQ(Context().host, static_cast<host::Host*>(&host));
   EXPECT_FALSE(globals.eventTimer.timer.has_value());
-  EXPECT_TRUE(globals.eventTimer.runningEvents.empty());
+  EXPECT_TRUE(globals.eventTimer.runningEvents.Empty());
   EXPECT_EQ(host.Timers().TimerCount(), 0u);
 }
 
@@ -160,7 +160,7 @@ TEST_F(EntryTest, TheEventTimerIsInstalledOnceAndRemovedAtClose) {
   EXPECT_EQ(schedules[0].due, 60u);
   EXPECT_EQ(schedules[0].interval, 60u);
   // The first installation fixes the movie and controller.
-  EXPECT_EQ(Globals().eventTimer.movie, &movie);
+  EXPECT_EQ(Globals().eventTimer.movie.get(), &movie);
   EXPECT_EQ(Globals().eventTimer.controller, &controller);
   host.Timers().Advance(60);  // an empty running list: nothing to do, nothing breaks
   EXPECT_EQ(host.Timers().Schedules()[0].due, 120u);

@@ -98,6 +98,21 @@ TEST(VirtualClockTest, TicksWrapAndSecondsFollowTheTicks) {
   EXPECT_EQ(clock.SecondsSince1904(), static_cast<uint32_t>(0xFFFFFFF0u + 0x100000000ull / 60 + 20));
 }
 
+// A run may start at any tick count; the count wraps as the 32-bit clock does, and the
+// seconds go on from the run's start whatever the count.
+TEST(VirtualClockTest, TicksStartWhereTheHostSaysAndWrap) {
+  VirtualClock clock(1000);
+  clock.SetStartTicks(0xFFFFFFF0u);
+  EXPECT_EQ(clock.Ticks(), 0xFFFFFFF0u);
+  clock.SetNow(15);
+  EXPECT_EQ(clock.Ticks(), 0xFFFFFFFFu);
+  clock.SetNow(16);
+  EXPECT_EQ(clock.Ticks(), 0u);
+  clock.SetNow(60);
+  EXPECT_EQ(clock.Ticks(), 44u);
+  EXPECT_EQ(clock.SecondsSince1904(), 1001u);
+}
+
 // Local seconds since 1904 of a day in 2024 (2024-01-01 is 3786912000).
 constexpr uint32_t In2024(int dayOfYear, int hour, int minute, int second) {
   return 3786912000u + static_cast<uint32_t>(((dayOfYear * 24 + hour) * 60 + minute) * 60 + second);

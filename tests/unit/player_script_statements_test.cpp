@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "now must be \"YYYY-MM-DD HH:MM:SS\" from 1904-01-01 00:00:00 to 2040-02-06 06:28:15, got "
                 "\"2023-02-29 00:00:00\""},
         BadLine{"host zone=\"Mars/Olympus\"", "unknown time zone \"Mars/Olympus\""},
+        BadLine{"host ticks=4294967296", "tick count must be from 0 to 4294967295, got 4294967296"},
         BadLine{"host locale=\"\"", "a locale is a name such as \"de_DE\", got \"\""},
         BadLine{"host screen=0,0,10", "screen needs 4 numbers joined by commas, got \"0,0,10\""}));
 
@@ -136,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"draw 6", "draw what? (track)"},
         BadLine{"show track 1",
                 "missing key (id, index, kind, name, text, width, height, at, matrix, duration, timescale, samples, "
-                "usage, printable, mode, color, frame-rate, depth, resets, sprites, images)"},
+                "usage, printable, mode, color, frame-rate, depth, resets, sprites, images, volume, balance, layer, "
+                "eq-bands, metering, levels, band-levels)"},
         BadLine{"show image 1 1 size", "unknown key \"size\" for show image (index, width, height, name, registration)"},
         BadLine{"show vr 6 nothing", "unknown key \"nothing\" for show vr (see pelo-play --help)"},
         BadLine{"show sprite 1 name", "bad number \"name\""},
@@ -226,7 +228,7 @@ TEST(ScriptStatementTest, MoviesPlayedByTracksExternalOnesAndTheHost) {
       "track 4 movie\n"
       "movie in=5/4 id=3\n"
       "movie external id=7 window=1,2,3,4\n"
-      "host now=\"2000-01-01 12:00:00\" zone=\"Asia/Tokyo\" locale=\"ja_JP\" screen=none");
+      "host now=\"2000-01-01 12:00:00\" zone=\"Asia/Tokyo\" locale=\"ja_JP\" screen=none ticks=4294967295");
   ASSERT_TRUE(script.errors.empty()) << script.errors.front().message;
   const auto& kid = std::get<MovieStatement>(script.statements[kModelLines].what);
   EXPECT_EQ(kid.in, RootTrack(5));
@@ -242,6 +244,7 @@ TEST(ScriptStatementTest, MoviesPlayedByTracksExternalOnesAndTheHost) {
   EXPECT_EQ(host.now, 35064u * 86400 + 43200);  // the days from 1904 to 2000, and noon
   EXPECT_EQ(host.zone, "Asia/Tokyo");
   EXPECT_EQ(host.locale, "ja_JP");
+  EXPECT_EQ(host.ticks, 4294967295u);
   ASSERT_TRUE(host.screen);
   EXPECT_FALSE(host.screen->has_value());
 }
@@ -332,7 +335,7 @@ TEST(ScriptBlockTest, HoldsOnlyActionsShowsAndExpects) {
     Script script = ParseAfterModel("on 1 1 1\n" + std::string(line) + "\nend");
     ASSERT_EQ(script.errors.size(), 1u) << line;
     EXPECT_EQ(script.errors[0].line, kModelLines + 2);
-    EXPECT_EQ(script.errors[0].message, "an on block holds only actions, show and expect lines");
+    EXPECT_EQ(script.errors[0].message, "an on block holds only actions, show, expect, answer and close lines");
     EXPECT_EQ(script.statements.size(), static_cast<size_t>(kModelLines));  // no block
   }
 }

@@ -132,7 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedLine{"clipboard 5", "clipboard text or none must be a string, got \"5\""},
         // show and expect
         MalformedLine{"show", "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, "
-                              "calls, cookie-file, cookie-aside, file or folder)"},
+                              "calls, cookie-file, cookie-aside, timers, pixel, file, folder or tweens)"},
+        MalformedLine{"show pixel 1", "pixel needs 2 numbers joined by commas, got \"1\""},
+        MalformedLine{"show pixel 1.5,2", "show pixel takes X,Y as whole pixels from -32768 to 32767"},
+        MalformedLine{"show pixel 0,40000", "show pixel takes X,Y as whole pixels from -32768 to 32767"},
+        MalformedLine{"show timers 1", "unexpected \"1\" at the end of the line"},
+        // dialogs, load states and pictures
+        MalformedLine{"answer", "answer which dialog? (choose, save, alert, page-setup or print)"},
+        MalformedLine{"answer print maybe", "answer print takes ok or cancel"},
+        MalformedLine{"answer choose ok", "path or cancel must be a string, got \"ok\""},
+        MalformedLine{"answer open ok", "answer which dialog? (choose, save, alert, page-setup or print)"},
+        MalformedLine{"load-state", "missing load state"},
+        MalformedLine{"load-state 500", "a load state is -1, 1000, 2000, 10000, 20000 or 100000, got 500"},
+        MalformedLine{"load-state 1 1000 3", "unexpected \"3\" at the end of the line"},
+        MalformedLine{"load-state x 1000", "bad movie \"x\" (TRACK, TRACK/TRACK... or MOVIE-ID:TRACK...)"},
+        MalformedLine{"picture", "missing picture file"},
+        MalformedLine{"picture \"\"", "picture needs a file name without NUL bytes"},
         MalformedLine{"show var 2 1", "track 2 is not a sprite track"},
         MalformedLine{"show text 1", "track 1 is not a text track"},
         MalformedLine{"show clipboard now", "unexpected \"now\" at the end of the line"},

@@ -522,6 +522,40 @@ TEST_F(TargetTest, ACachedSpriteGoesWithItsTrack) {
   EXPECT_EQ(Messages(), std::string(kTrackFailure) + std::string(kSpriteFailure));
 }
 
+// A sprite is resolved in its track: once the host has disposed of the track, the readers
+// have no sprite to read from, even when a new track of that ID holds a sprite of that ID.
+// Each reader answers from its own selector when that is set, so each case selects the
+// sprite by another.
+TEST_F(TargetTest, ASpriteIsForgottenWithTheTrackItWasResolvedIn) {
+  struct Case {
+    const char* reader;
+    std::function<std::string(PeloTarget&)> read;
+    std::pair<std::string, std::string> selector;
+    std::string nothingYet;
+    int32_t resolvedAgain;
+    std::string readAgain;
+  };
+  const Case cases[] = {
+      {"GetIDOfSprite", [](PeloTarget& t) { return std::to_string(t.GetIDOfSprite()); }, {"SpriteName", "ball"}, "0",
+       40, "40"},
+      {"GetIndexOfSprite", [](PeloTarget& t) { return std::to_string(t.GetIndexOfSprite()); }, {"SpriteName", "ball"},
+       "0", 40, "2"},
+      {"GetNameOfSprite", [](PeloTarget& t) { return t.GetNameOfSprite(); }, {"SpriteID", "10"}, "", 10, "other"},
+  };
+  for (const Case& c : cases) {
+    root.RemoveTrack(12);
+    AddSprites(root, 12, {{10, "ball"}});
+    PeloTarget& target = NewTarget(TargetText({{"TrackID", "12"}, c.selector}));
+    ASSERT_EQ(target.ResolveSpriteTarget(), 10) << c.reader;
+    root.RemoveTrack(12);
+    AddSprites(root, 12, {{10, "other"}, {40, "ball"}});
+    EXPECT_EQ(c.read(target), c.nothingYet) << c.reader << ": nothing resolved in the new track yet";
+    EXPECT_EQ(Messages(), "") << c.reader;
+    ASSERT_EQ(target.ResolveSpriteTarget(), c.resolvedAgain) << c.reader;
+    EXPECT_EQ(c.read(target), c.readAgain) << c.reader << ": the sprite resolved in the new track";
+  }
+}
+
 TEST_F(TargetTest, ACachedChildMovieIsNotUsedOnceDisposedOf) {
   Play(root.AddTrack(TrackOf(7, TrackKind::kMovie, "Later"))).AddTrack(TrackOf(1, TrackKind::kText, "Later"));
   PeloTarget& movieTrack = NewTarget(TargetText({{"TrackID", "7"}}));
@@ -730,16 +764,24 @@ struct CacheCase {
 
 std::ostream& operator<<(std::ostream& out, const CacheCase& c) { return out << c.label; }
 
-// Tracks 2 "second" and 3 "third" besides the sprite track; cookie "app"/"third" holds
-// a target naming track 3 only, and "app"/"id 3" one giving its ID only.
+// Tracks 2 "second" and 3 "third" besides the sprite track, whose sprites are 5 "five"
+// and 6 "six"; cookie "app"/"third" holds a target naming track 3 only, "app"/"id 3" one
+// giving its ID only, and "app"/"sprites" one naming the sprite track only.
 class TargetCacheTest : public TargetCommandTest, public ::testing::WithParamInterface<CacheCase> {
  protected:
   void SetUp() override {
     TargetCommandTest::SetUp();
     movie.AddTextTrack(2, "", "second");
     movie.AddTextTrack(3, "", "third");
+    for (auto [id, name] : {std::pair{5, "five"}, std::pair{6, "six"}}) {
+      player::SpriteTrackMedia::Sprite sprite;
+      sprite.id = id;
+      sprite.name = name;
+      movie.Sprite(kCallingTrack).AddSprite(std::move(sprite));
+    }
     cookies.cookies[{"app", "third"}] = TargetText({{"TrackName", "third"}});
     cookies.cookies[{"app", "id 3"}] = TargetText({{"TrackID", "3"}});
+    cookies.cookies[{"app", "sprites"}] = TargetText({{"TrackID", "1"}});
     Context().cookieStore = &cookies;
   }
   component_testing::RecordingCookieStore cookies;
@@ -761,6 +803,9 @@ const Sent kByID{FourCC("W312"), {kTarget, 2}};
 const Sent kFromTheCookie{FourCC("W302"), {kTarget, std::string("app"), std::string("third")}};
 const Sent kFromTheIDCookie{FourCC("W302"), {kTarget, std::string("app"), std::string("id 3")}};
 const Sent kResolve{FourCC("W31<"), {kTarget, kResult + 1}};
+// The sprite track, then sprite 5 by its name.
+const Sent kSpriteTrack{FourCC("W312"), {kTarget, 1}};
+const Sent kFive{FourCC("W317"), {kTarget, std::string("five")}};
 
 const CacheCase kCacheCases[] = {
     {"the ID of the track a name resolved", {kByName}, FourCC("W31>"), 2.0f},
@@ -777,6 +822,20 @@ const CacheCase kCacheCases[] = {
      {{FourCC("W313"), {kOther, std::string("third")}}, {FourCC("W301"), {kTarget, kOther}}}, FourCC("W31>"), 3.0f},
     {"a new track selector forgets the old track", {kByID, {FourCC("W311"), {kTarget, 9}}}, FourCC("W31F"),
      std::string()},
+    {"the ID of the sprite a name resolved", {kSpriteTrack, kFive}, FourCC("W31A"), 5.0f},
+    {"a new sprite selector forgets the old sprite",
+     {kSpriteTrack, kFive, {FourCC("W317"), {kTarget, std::string("nobody")}}}, FourCC("W31A"), 0.0f},
+    {"a new track selector forgets the sprite", {kSpriteTrack, kFive, kSpriteTrack}, FourCC("W31A"), 0.0f},
+    {"a tween forgets the sprite", {kSpriteTrack, kFive, {FourCC("W31;"), {kTarget, 3}}}, FourCC("W31A"), 0.0f},
+    {"an event keeps the sprite", {kSpriteTrack, kFive, {FourCC("W318"), {kTarget, 3}}}, FourCC("W31A"), 5.0f},
+    {"a new movie forgets the track", {kByID, {FourCC("W31:"), {kTarget, 77}}}, FourCC("W31F"), std::string()},
+    {"storage text forgets the sprite",
+     {kSpriteTrack, kFive, {FourCC("W302"), {kTarget, std::string("app"), std::string("sprites")}}}, FourCC("W31A"),
+     0.0f},
+    {"a copy forgets the sprite its target had resolved",
+     {kSpriteTrack, kFive, {FourCC("W312"), {kOther, 1}}, {FourCC("W317"), {kOther, std::string("six")}},
+      {FourCC("W301"), {kTarget, kOther}}},
+     FourCC("W31A"), 0.0f},
 };
 INSTANTIATE_TEST_SUITE_P(Caches, TargetCacheTest, ::testing::ValuesIn(kCacheCases));
 

@@ -443,14 +443,15 @@ namespace {
 TEST(PlayerDialogsTest, AnswersByScriptThenByTerminal) {
   std::ostringstream out, prompts;
   std::istringstream terminal("picked.txt\n\nok\n");
-  player::PlayerFiles files(out, &terminal, &prompts);
+  player::DialogAnswers dialogs(out);
+  player::PlayerFiles files(out, dialogs);
   files.SetCurrentFolder("/work");
-  files.Answer({player::DialogKind::kSave, true, "saved.bin"});
-  files.Answer({player::DialogKind::kChoose, true, "/abs/chosen"});
+  dialogs.Queue({player::DialogKind::kSave, true, "saved.bin"});
+  dialogs.Queue({player::DialogKind::kChoose, true, "/abs/chosen"});
   EXPECT_EQ(files.ChooseFile("Which?", false), std::filesystem::path("/abs/chosen"));
   EXPECT_EQ(files.ChooseSaveFile("name"), std::filesystem::path("/work/saved.bin"));
   EXPECT_EQ(files.ChooseFile("Which?", true), std::nullopt);  // not interactive: unanswered
-  files.SetInteractive(true);
+  dialogs.SetTerminal(&terminal, &prompts);
   EXPECT_EQ(files.ChooseFile("Which?", false), std::filesystem::path("/work/picked.txt"));
   EXPECT_EQ(files.ChooseSaveFile("name"), std::nullopt);  // an empty line cancels
   EXPECT_TRUE(files.CautionAlert("H", "M", true));

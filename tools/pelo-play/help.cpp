@@ -21,6 +21,16 @@ OPTIONS
   --memory-limit BYTES
       The memory the objects of each component instance may hold, in bytes
       (decimal). Without it, the component's default: 1 GiB (1073741824).
+  --interactive
+      Dialogs and alerts that the script's answer lines leave unanswered are
+      asked on the terminal: the question on standard error, the answer a line
+      of standard input ("ok" accepts; a path answers a choose or save dialog;
+      anything else, an empty line or the end of input cancels).
+  --print-to DIR | --print-to FILE.pdf
+      Where print jobs' documents go as PDF files, each written when its
+      document ends with a page at least: job N as DIR/job-N.pdf (DIR is made
+      when missing), or job 1 as FILE.pdf and job N as FILE-N.pdf. Without it
+      no file is written (the output lines are the same but for file=).
   --prefs DIR
       The preferences folder of this run (the cookie file lives there); it wins
       over the script's prefs line. Without either: $XDG_CONFIG_HOME/pelo, or
@@ -47,8 +57,6 @@ OPTIONS
       refused".
   --trace-transfers
       Prints a line for every chunk a transfer reads.
-  --interactive
-      Asks on the terminal the dialogs and alerts that no answer line answers.
   --allow-open
       Opens documents with xdg-open (the path as one argument, no shell);
       without it only the open line is printed.
@@ -161,12 +169,17 @@ constexpr const char* kOutputEnd = R"(  Values: numbers in decimal (16.16 and 2.
   that read back as the same value), texts in quotes, lists with commas
   between, none for what the thing does not have.
   Keys of movie: name id timescale duration time tracks (the track count)
-    matrix box window (L,T,R,B).
+    matrix box window (L,T,R,B) load-state.
   Keys of track: id index (its position in its movie) kind ('sprt', or none)
     name text (shown now) width height at (the matrix's translation) matrix
     duration timescale samples (count) usage printable mode color frame-rate
     depth resets (how often its video statistics started again) sprites
-    images (counts).
+    images (counts) volume (8.8, 256 full) layer balance (-128 to 127)
+    eq-bands (the frequencies its equalizer took, Hz) metering (1 when
+    enabled) levels (left,right, what the meters read now) band-levels (the
+    level of each equalizer band now); a movie track's balance, eq-bands,
+    metering, levels and band-levels are its movie's sound's. Angles print in
+    degrees, lists joined by commas, none when empty.
   Keys of sprite: id index name image at matrix visible layer mode color.
   Keys of image: index width height name registration.
   Keys of vr: pan tilt fov node (the current node's ID) interaction.N
@@ -189,7 +202,25 @@ constexpr const char* kOutputEnd = R"(  Values: numbers in decimal (16.16 and 2.
   In quoted output the bytes 0x20 to 0x7E stand for themselves except " and \;
   carriage return, line feed and tab are \r, \n and \t; any other byte is \xHH.
 
-  Drawing is not rasterised; the host prints what it draws:
+  Print jobs (numbered from 1 in the order their sessions are made; a job
+  refused at print-setup prints nothing), rectangles as L,T,R,B in points
+  (the page's coordinates), times in movie time units:
+    print job N dialog page-setup -> ok|cancel
+    print job N dialog print -> ok|cancel
+    print job N document begun
+    print job N page P rect=L,T,R,B track=ID time=T frame=L,T,R,B placed=L,T,R,B
+    print job N page P rect=L,T,R,B movie time=T frame=L,T,R,B placed=L,T,R,B
+    print job N page P refused                         (host refuse=print-pages)
+    print job N page P no drawing                      (host refuse=print-drawing)
+    print job N document ended pages=P file="NAME.pdf" (file= with --print-to)
+  rect= is the page (host paper=), frame= the track's place through its matrix
+  or the movie's box, placed= where the job's fitting put it. Each PDF page is
+  the paper's size and shows the picture (see PICTURES) of the frame scaled
+  into its place; a PDF holds at most 256 MiB. The page of a movie job shows
+  its printable tracks (usage with 0x80, or printable=1) as they are then.
+
+  Offscreens and back buffers are not rasterised; the host prints what it
+  draws:
     imaging offscreen N made bounds=L,T,R,B depth=D
     imaging offscreen N picture track=ID time=T bounds=L,T,R,B depth=D
     imaging offscreen refused bounds=L,T,R,B depth=D
@@ -207,6 +238,27 @@ constexpr const char* kOutputEnd = R"(  Values: numbers in decimal (16.16 and 2.
     vr hotspot N triggered
   Offscreens are numbered from 1 in the order they are made (at most 1024 at a
   time, 8192 pixels a side and 2^24 in all); P is backbuffer or window.
+
+PICTURES
+  picture, show pixel and printed pages draw what a person would see, with
+  cairo, into pixels (picture and show pixel: the root movie's window, one
+  pixel of it per window pixel, white where nothing draws). Tracks draw in
+  layer order (higher layers first, so that lower ones show in front; in their
+  movie's order within a layer), each through its matrix and, in a window,
+  its movie's: sprite tracks their visible sprites in layer order (the same
+  way), each its image (its colour, or its PNG scaled to its size) with its
+  registration point at the sprite's origin through the sprite's matrix,
+  clipped to the track's dimensions when it has some; video tracks their
+  dimensions in their colour (color=); text tracks a white box of their
+  dimensions with the text shown then in black (DejaVu Sans Mono, 12 pixels,
+  one line for each carriage return or line feed, bytes outside printable
+  ASCII as '?'); movie tracks the movie they play at its own time, clipped to
+  their dimensions; other tracks nothing. Graphics modes: blend (32) mixes
+  each channel with what lies below by the op colour (65535 is all of the
+  image), transparent (36) leaves out pixels of the op colour, every other
+  mode copies (a PNG's transparency still shows). Matrices are drawn as
+  affine (their perspective column left out); one that cannot be inverted
+  draws nothing. A picture is at most 8192 pixels a side and 2^24 in all.
 
 WHILE THE MOVIES RUN
   A track's edit list holds at most 10000 segments and 2147483647 units of
@@ -260,9 +312,10 @@ EXIT STATUS
 }  // namespace
 
 const char* const kUsage =
-    "usage: pelo-play [--stats] [--memory-limit BYTES] [--prefs DIR] [--transfers wait|live]\n"
-    "                 [--transfer-timeout SECONDS] [--allow-network] [--ca-file FILE]\n"
-    "                 [--allow-file-urls] [--trace-transfers] [--interactive] [--allow-open] SCRIPT\n"
+    "usage: pelo-play [--stats] [--memory-limit BYTES] [--prefs DIR] [--print-to DIR|FILE.pdf]\n"
+    "                 [--transfers wait|live] [--transfer-timeout SECONDS] [--allow-network]\n"
+    "                 [--ca-file FILE] [--allow-file-urls] [--trace-transfers] [--interactive]\n"
+    "                 [--allow-open] SCRIPT\n"
     "       pelo-play --commands\n"
     "       pelo-play --help\n";
 

@@ -33,6 +33,7 @@ struct Options {
   std::optional<uint64_t> memoryLimit;
   std::optional<std::filesystem::path> preferences;
   TransferSettings transfers;
+  std::optional<std::filesystem::path> printTo;
   bool interactive = false;
   bool allowOpen = false;
 };
@@ -121,11 +122,12 @@ int RunFile(const char* programPath, const Options& options) {
     std::cerr << "pelo-play: " << fileName << ": " << more << " more malformed lines are not shown\n";
   if (!check.Passed()) return kBadScript;
 
-  Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr, &std::cin);
+  Player player(fileName, MachineHostFacts(programPath), LocalSecondsSince1904(), std::cout, std::cerr);
   if (options.memoryLimit) player.Host().SetMemoryBudget(*options.memoryLimit);
   player.Host().Transfers().Configure(options.transfers);
-  player.Host().Files().SetInteractive(options.interactive);
   player.Host().Files().SetAllowOpen(options.allowOpen);
+  player.Host().Printing().SetOutput(options.printTo);
+  if (options.interactive) player.Host().Dialogs().SetTerminal(&std::cin, &std::cerr);
   player.SetPreferences(options.preferences, DefaultPreferencesFolder([](const char* name) { return std::getenv(name); }));
   Clock::time_point runStart = Clock::now();
   int result = player.Play(*source, check);
@@ -192,6 +194,11 @@ int main(int argc, char** argv) {
       options.interactive = true;
     } else if (argument == "--allow-open") {
       options.allowOpen = true;
+    } else if (argument == "--print-to") {
+      if (k + 1 == argc) return BadCommandLine("--print-to needs a folder or a file NAME.pdf");
+      std::string_view target = argv[++k];
+      if (target.empty()) return BadCommandLine("--print-to needs a folder or a file NAME.pdf");
+      options.printTo = std::filesystem::path(target);
     } else if (argument.size() > 1 && argument[0] == '-') {
       return BadCommandLine("unknown option " + std::string(argument));
     } else if (options.scriptName) {

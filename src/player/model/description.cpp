@@ -13,6 +13,7 @@ constexpr KindType kKindTypes[] = {
     {TrackKind::kSprite, platform::FourCC("sprt")}, {TrackKind::kText, platform::FourCC("text")},
     {TrackKind::kVideo, platform::FourCC("vide")},  {TrackKind::kSound, platform::FourCC("soun")},
     {TrackKind::kMovie, platform::FourCC("moov")},  {TrackKind::kVR, platform::FourCC("qtvr")},
+    {TrackKind::kTween, platform::FourCC("twen")},
 };
 
 }  // namespace

@@ -33,6 +33,9 @@ constexpr size_t kMaxSamplesPerTrack = 100000;  // sample lines, or samples=
 constexpr size_t kMaxSamples = 1000000;
 constexpr size_t kMaxTextSampleBytes = 65535;  // a text sample counts its bytes in 16 bits
 constexpr size_t kMaxPathTracks = 16;          // how deep movies nest in movie tracks
+constexpr size_t kMaxTweensPerTrack = 65535;   // tween atoms, in all its samples
+constexpr size_t kMaxTweens = 1000000;         // tween atoms in the script
+constexpr size_t kMaxSoundBands = 1024;        // of a levels line, and what an equalizer takes
 // The nodes, hot spots and texts of a vr track are bounded by its VR instance (vr_world.h).
 }  // namespace script_limits
 
@@ -41,10 +44,10 @@ using VariableValue = std::variant<float, std::string>;
 
 // kNone: a track without media; kOther: a media of the four-character type the script
 // gives.
-enum class TrackKind { kSprite, kText, kNone, kVideo, kSound, kMovie, kVR, kOther };
+enum class TrackKind { kSprite, kText, kNone, kVideo, kSound, kMovie, kVR, kTween, kOther };
 
-// The kind of a media type: 'sprt', 'text', 'vide', 'soun', 'moov' and 'qtvr' have their
-// own, any other is kOther. And back: the media type of a kind (0 for kNone and kOther).
+// The kind of a media type: 'sprt', 'text', 'vide', 'soun', 'moov', 'qtvr' and 'twen'
+// have their own, any other is kOther. And back: the media type of a kind (0 for kNone and kOther).
 TrackKind KindOfMediaType(host::MediaType type);
 host::MediaType MediaTypeOfKind(TrackKind kind);
 
@@ -82,7 +85,18 @@ constexpr uint32_t kSamples = 8;       // a track's media takes no new sample
 constexpr uint32_t kNewTracks = 16;    // a movie makes no new track
 constexpr uint32_t kOffscreens = 32;   // the host makes no offscreen
 constexpr uint32_t kTrackDrawing = 64;  // no track draws into an offscreen
+constexpr uint32_t kPrintSetup = 128;     // the host makes no print session
+constexpr uint32_t kPrintDocument = 256;  // a print session begins no document
+constexpr uint32_t kPrintPages = 512;     // a print document begins no page
+constexpr uint32_t kPrintDrawing = 1024;  // a printed page has no drawing context
+constexpr uint32_t kEqualizer = 2048;    // a sound's equalizer takes no bands
+constexpr uint32_t kMetering = 4096;     // a sound's level metering cannot be enabled
 }  // namespace refusal
+
+// What a sound track's equalizer accepts when the script gives no bound.
+constexpr size_t kDefaultEqualizerBands = 32;
+// A track's volume when the script gives none: full, in 8.8.
+constexpr int16_t kFullVolume = 256;
 
 // A statement of a script. The model holds the statements of a sprite's event blocks
 // for the run to carry out, and never looks into them.
@@ -102,6 +116,7 @@ struct MovieStatement {
   std::optional<platform::Rect> box{};
   std::optional<platform::MatrixRecord> matrix{};
   uint32_t refusals{};  // of refusal::kNewTracks
+  int32_t loadState = host::load_state::kComplete;
   bool operator==(const MovieStatement&) const = default;
 };
 
@@ -123,7 +138,11 @@ struct TrackStatement {
   std::optional<OpColor> color{};
   std::optional<host::Fixed> frameRate{};
   std::optional<int16_t> depth{};
-  uint32_t refusals{};  // of refusal::kDimensions, kEdits and kSamples
+  int16_t volume = kFullVolume;  // 8.8
+  int16_t balance = 0;           // -128 to 127, of a sound
+  int16_t layer = 0;             // lower layers show in front
+  size_t maxBands = kDefaultEqualizerBands;  // of a sound's equalizer
+  uint32_t refusals{};  // of refusal::kDimensions, kEdits, kSamples, kEqualizer and kMetering
   bool operator==(const TrackStatement&) const = default;
 };
 
@@ -141,6 +160,9 @@ struct SpriteStatement {
   bool operator==(const SpriteStatement&) const = default;
 };
 
+// What an image shows when it gives neither a colour nor a picture: a flat grey.
+constexpr OpColor kDefaultImageColor{0x8080, 0x8080, 0x8080};
+
 struct ImageStatement {
   host::TrackID track = 0;
   int32_t index = 0;
@@ -148,9 +170,12 @@ struct ImageStatement {
   int16_t height = 0;
   std::string name;
   host::FixedPoint registration;
+  OpColor color = kDefaultImageColor;
+  std::string png{};  // a PNG file that the image shows, scaled to its size; none when empty
   bool operator==(const ImageStatement& other) const {
     return track == other.track && index == other.index && width == other.width && height == other.height &&
-           name == other.name && registration.x == other.registration.x && registration.y == other.registration.y;
+           name == other.name && registration.x == other.registration.x && registration.y == other.registration.y &&
+           color == other.color && png == other.png;
   }
 };
 
@@ -169,6 +194,34 @@ struct SampleStatement {
   int32_t duration = 0;
   std::string text;
   bool operator==(const SampleStatement&) const = default;
+};
+
+// A tween atom of a tween track's sample: the sample that starts at `at` (media time),
+// made by the first tween of that time, lasting `duration` (one second of media time
+// without one; no further than the next sample's start); the atom's type and its
+// 'twdt' data, the two values already written in the type's record.
+struct TweenStatement {
+  host::TrackID track = 0;
+  int32_t id = 0;
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+  int32_t at = 0;
+  std::optional<int32_t> duration;
+  bool operator==(const TweenStatement&) const = default;
+};
+
+// What a sound track's meters read over [at, at + duration) of media time: the two
+// channels, and the level of each frequency listed (Hz), in the order listed. The parser
+// fills in the times, so both are always set.
+struct LevelsStatement {
+  host::TrackID track = 0;
+  int32_t at = 0;
+  int32_t duration = 0;
+  uint8_t left = 0;
+  uint8_t right = 0;
+  std::vector<int32_t> bands;
+  std::vector<uint8_t> bandLevels;
+  bool operator==(const LevelsStatement&) const = default;
 };
 
 struct NodeStatement {

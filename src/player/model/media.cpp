@@ -241,6 +241,20 @@ host::Movie* MovieTrackMedia::ChildMovie() { return child_.get(); }
 
 host::Controller* MovieTrackMedia::ChildController() { return child_ ? childController_ : nullptr; }
 
+std::optional<host::TimeValue> MovieTrackMedia::CurrentMovieDuration() const {
+  if (!child_) return std::nullopt;
+  return child_->Duration();
+}
+
+host::Sound* MovieTrackMedia::GetSound() {
+  if (!child_) return nullptr;
+  for (int32_t index = 1; index <= child_->TrackCount(); ++index) {
+    auto* track = static_cast<PlayerTrack*>(child_->TrackAt(index));
+    if (SoundTrackMedia* sound = track->Sound()) return sound;
+  }
+  return nullptr;
+}
+
 void MovieTrackMedia::Play(std::unique_ptr<PlayerMovie> movie, host::Controller* controller) {
   child_ = std::move(movie);
   childController_ = controller;

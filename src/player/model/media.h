@@ -292,6 +292,9 @@ class MovieTrackMedia final : public SampledMedia<host::MovieMedia> {
 
   host::Movie* ChildMovie() override;
   host::Controller* ChildController() override;
+  std::optional<host::TimeValue> CurrentMovieDuration() const override;
+  // The sound of the movie it plays: that movie's first sound track's.
+  host::Sound* GetSound() override;
 
   // The movie this track plays, with its controller (which outlives the movie).
   void Play(std::unique_ptr<PlayerMovie> movie, host::Controller* controller);

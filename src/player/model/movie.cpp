@@ -33,21 +33,19 @@ std::optional<host::GraphicsMode> GraphicsModeOf(const TrackStatement& track) {
 
 int16_t WholePixels(host::Fixed value) { return platform::PinToCoordinate(platform::RoundFixedToWhole(value)); }
 
-// Where a track's dimensions lie through its matrix; nothing for a track that takes no
-// room: one without dimensions, or one that refuses them.
-std::optional<platform::Rect> PlacedBounds(const PlayerTrack& track) {
-  std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track.Dimensions();
+}  // namespace
+
+// ---- tracks ----
+
+std::optional<platform::Rect> PlayerTrack::PlacedBounds() const {
+  std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = Dimensions();
   if (!dimensions) return std::nullopt;
   auto [width, height] = *dimensions;
   if (width <= 0 || height <= 0) return std::nullopt;
   platform::Rect bounds{0, 0, WholePixels(height), WholePixels(width)};
-  platform::TransformRect(*track.Matrix(), bounds);
+  platform::TransformRect(matrix_, bounds);
   return bounds;
 }
-
-}  // namespace
-
-// ---- tracks ----
 
 PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
     : movie_(movie),
@@ -57,6 +55,8 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
       width_(description.width.value_or(0)),
       height_(description.height.value_or(0)),
       matrix_(description.matrix.value_or(platform::MatrixRecord{})),
+      volume_(description.volume),
+      layer_(description.layer),
       usage_(description.usage),
       printable_(description.printable),
       declaredDuration_(description.duration),
@@ -73,12 +73,14 @@ PlayerTrack::PlayerTrack(PlayerMovie& movie, const TrackStatement& description)
       break;
     case TrackKind::kMovie: media_ = std::make_unique<MovieTrackMedia>(clock, mode); break;
     case TrackKind::kVR: media_ = std::make_unique<VRTrackMedia>(clock, mode); break;
-    case TrackKind::kSound:
-    case TrackKind::kOther: {
-      host::MediaType type = description.kind == TrackKind::kSound ? FourCC("soun") : description.mediaType;
-      media_ = std::make_unique<PlainTrackMedia>(type, clock, mode);
+    case TrackKind::kTween: media_ = std::make_unique<TweenTrackMedia>(clock); break;
+    case TrackKind::kSound: {
+      auto sound = std::make_unique<SoundTrackMedia>(clock, mode, description);
+      sound->SetMediaTimeNow([this] { return MediaTimeNow(); });
+      media_ = std::move(sound);
       break;
     }
+    case TrackKind::kOther: media_ = std::make_unique<PlainTrackMedia>(description.mediaType, clock, mode); break;
     case TrackKind::kNone: break;
   }
   if (auto* calls = dynamic_cast<MediaCalls*>(media_.get())) calls->Attach(&calls_, description.refusals);
@@ -121,6 +123,8 @@ bool PlayerTrack::AppendTextNow(host::Movie& movie, std::string_view text) {
 VideoTrackMedia* PlayerTrack::Video() { return dynamic_cast<VideoTrackMedia*>(media_.get()); }
 MovieTrackMedia* PlayerTrack::MovieMedia() { return dynamic_cast<MovieTrackMedia*>(media_.get()); }
 VRTrackMedia* PlayerTrack::VR() { return dynamic_cast<VRTrackMedia*>(media_.get()); }
+SoundTrackMedia* PlayerTrack::Sound() { return dynamic_cast<SoundTrackMedia*>(media_.get()); }
+TweenTrackMedia* PlayerTrack::Tween() { return dynamic_cast<TweenTrackMedia*>(media_.get()); }
 PlainTrackMedia* PlayerTrack::Plain() { return dynamic_cast<PlainTrackMedia*>(media_.get()); }
 
 int64_t PlayerTrack::MediaEnd() const {
@@ -132,19 +136,26 @@ int64_t PlayerTrack::MediaEnd() const {
   if (auto* movie = dynamic_cast<MovieTrackMedia*>(media)) return movie->Samples().End();
   if (auto* vr = dynamic_cast<VRTrackMedia*>(media)) return vr->Samples().End();
   if (auto* plain = dynamic_cast<PlainTrackMedia*>(media)) return plain->Samples().End();
+  if (auto* sound = dynamic_cast<SoundTrackMedia*>(media)) return sound->Samples().End();
+  if (auto* tween = dynamic_cast<TweenTrackMedia*>(media)) return tween->End();
   return 0;
 }
 
-std::optional<std::string> PlayerTrack::TextShownNow() {
+std::optional<int64_t> PlayerTrack::MediaTimeAt(int64_t now) const {
+  if (!media_) return std::nullopt;
+  if (now >= 0 && now < edits_.Duration()) return edits_.MediaTimeOf(now, Scales());
+  if (movie_.TimeScale() > 0) return now * media_->TimeScale() / movie_.TimeScale();
+  return std::nullopt;
+}
+
+std::optional<int64_t> PlayerTrack::MediaTimeNow() const { return MediaTimeAt(movie_.CurrentTime()); }
+
+std::optional<std::string> PlayerTrack::TextShownNow() { return TextShownAt(movie_.CurrentTime()); }
+
+std::optional<std::string> PlayerTrack::TextShownAt(int64_t now) {
   const TextTrackMedia* text = Text();
   if (!text) return std::nullopt;
-  const int64_t now = movie_.CurrentTime();
-  std::optional<int64_t> mediaTime;
-  if (now >= 0 && now < edits_.Duration()) {
-    mediaTime = edits_.MediaTimeOf(now, Scales());
-  } else if (movie_.TimeScale() > 0) {
-    mediaTime = now * text->TimeScale() / movie_.TimeScale();
-  }
+  std::optional<int64_t> mediaTime = MediaTimeAt(now);
   if (!mediaTime) return std::string();
   return text->TextAt(ClampToInt32(*mediaTime)).value_or(std::string());
 }
@@ -153,6 +164,43 @@ std::optional<host::TimeValue> PlayerTrack::MediaTimeOf(host::TimeValue trackTim
   std::optional<host::TimeValue> mediaTime = edits_.MediaTimeOf(trackTime, Scales());
   calls_.Add("MediaTimeOf(" + std::to_string(trackTime) + ")", mediaTime.has_value());
   return mediaTime;
+}
+
+std::optional<host::TimeValue> PlayerTrack::NextSampleTime(host::TimeValue time) const {
+  const host::Media* media = media_.get();
+  if (!media) return std::nullopt;
+  const TimeScales scales = Scales();
+  const int32_t count = media->SampleCount();
+  int64_t start = 0;
+  for (const EditSegment& segment : edits_.Segments()) {
+    const int64_t end = start + segment.duration;
+    if (segment.mediaTime >= 0 && start > time) return static_cast<host::TimeValue>(start);
+    if (segment.mediaTime >= 0 && end > time && segment.rate > 0) {
+      // The first sample that starts after the media time shown now, found by halving
+      // (samples come in time order).
+      const int64_t shown = segment.mediaTime + MediaDurationOfMovie(time - start, segment.rate, scales);
+      const int64_t mediaEnd = segment.mediaTime + MediaDurationOfMovie(segment.duration, segment.rate, scales);
+      int32_t low = 1, high = count + 1;
+      while (low < high) {
+        const int32_t middle = low + (high - low) / 2;
+        if (media->SampleTime(middle).value_or(0) <= shown) {
+          low = middle + 1;
+        } else {
+          high = middle;
+        }
+      }
+      // A sample whose start rounds back onto the time shown now is passed over.
+      for (; low <= count; ++low) {
+        std::optional<host::TimeValue> next = media->SampleTime(low);
+        if (!next || *next >= mediaEnd) break;
+        const int64_t at = start + MovieDurationOfMedia(*next - segment.mediaTime, segment.rate, scales).value_or(0);
+        if (at >= end) break;
+        if (at > time) return static_cast<host::TimeValue>(at);
+      }
+    }
+    start = end;
+  }
+  return std::nullopt;
 }
 
 bool PlayerTrack::DeleteSegment(host::TimeValue start, host::TimeValue duration) {
@@ -197,6 +245,7 @@ void PlayerTrack::MakeSamples() {
   if (MovieTrackMedia* movie = MovieMedia()) samples = &movie->Samples();
   if (VRTrackMedia* vr = VR()) samples = &vr->Samples();
   if (PlainTrackMedia* plain = Plain()) samples = &plain->Samples();
+  if (SoundTrackMedia* sound = Sound()) samples = &sound->Samples();
   if (!samples) return;
   const TimeScales scales = Scales();
   const int64_t count = sampleCount_;
@@ -248,6 +297,7 @@ void PlayerMovie::Describe(const MovieStatement& description) {
   timeScale_ = description.timeScale;
   duration_ = description.duration;
   time_ = description.time;
+  loadState_ = description.loadState;
   if (description.matrix) matrix_ = *description.matrix;
   box_ = description.box;
   window_ = description.window;
@@ -323,7 +373,7 @@ void PlayerMovie::EndDescription(std::ostream& out) {
     if (!child) continue;
     child->EndDescription(out);
     // A VR movie's view fills the place of the track that plays it, when it has one.
-    std::optional<platform::Rect> view = PlacedBounds(*track);
+    std::optional<platform::Rect> view = track->PlacedBounds();
     if (!view) continue;
     platform::TransformRect(matrix_, *view);
     for (const auto& inner : child->tracks_) {
@@ -369,7 +419,7 @@ std::optional<platform::Rect> PlayerMovie::NaturalBox() const {
   if (box_) return box_;
   std::optional<platform::Rect> box;
   for (const auto& track : tracks_) {
-    std::optional<platform::Rect> bounds = PlacedBounds(*track);
+    std::optional<platform::Rect> bounds = track->PlacedBounds();
     if (!bounds) continue;
     if (box) {
       platform::UnionRect(*box, *bounds, *box);

@@ -23,7 +23,9 @@
 #include "player/model/description.h"
 #include "player/model/edit_list.h"
 #include "player/model/media.h"
+#include "player/model/sound_media.h"
 #include "player/model/sprite_media.h"
+#include "player/model/tween_media.h"
 
 namespace pelo::player {
 
@@ -54,6 +56,16 @@ class PlayerTrack : public host::Track {
     matrix_ = matrix;
     return true;
   }
+  std::optional<int16_t> Volume() const override { return volume_; }
+  bool SetVolume(int16_t volume) override {
+    volume_ = volume;
+    return true;
+  }
+  std::optional<int16_t> Layer() const override { return layer_; }
+  bool SetLayer(int16_t layer) override {
+    layer_ = layer;
+    return true;
+  }
   std::optional<uint8_t> FirstUserDataByte(uint32_t type) const override;
   std::optional<host::TimeValue> MediaTimeOf(host::TimeValue trackTime) const override;
   bool DeleteSegment(host::TimeValue start, host::TimeValue duration) override;
@@ -62,8 +74,15 @@ class PlayerTrack : public host::Track {
   bool ScaleSegment(host::TimeValue start, host::TimeValue duration, host::TimeValue newDuration) override;
   // In place, without asking anything of the movie or the media through the interfaces.
   bool AppendTextNow(host::Movie& movie, std::string_view text) override;
+  // Where the next sample begins through the edit list: inside a segment, the next
+  // sample of the media after the media time shown; else where the next segment with
+  // media starts.
+  std::optional<host::TimeValue> NextSampleTime(host::TimeValue time) const override;
 
   PlayerMovie& Movie() const { return movie_; }
+  // Where its dimensions lie through its matrix; nothing for a track that takes no room:
+  // one without dimensions, or one that refuses them.
+  std::optional<platform::Rect> PlacedBounds() const;
   TrackKind Kind() const { return kind_; }
   // The path that names this track from the root movie or its movie's ID.
   TrackPath Path() const;
@@ -76,6 +95,8 @@ class PlayerTrack : public host::Track {
   VideoTrackMedia* Video();
   MovieTrackMedia* MovieMedia();
   VRTrackMedia* VR();
+  SoundTrackMedia* Sound();
+  TweenTrackMedia* Tween();
   PlainTrackMedia* Plain();
 
   // Once the movie is described: the samples the track was given a count of, and an edit
@@ -87,6 +108,12 @@ class PlayerTrack : public host::Track {
   // the track (an empty text in an empty segment) and at the movie time in media units
   // outside it, where a text that covers all time still shows; none without text media.
   std::optional<std::string> TextShownNow();
+  // The same at any time of its movie.
+  std::optional<std::string> TextShownAt(int64_t time);
+  // The media time the track plays at a time of its movie: through its edit list within
+  // the track (nothing in an empty segment), at the movie time in media units outside it.
+  std::optional<int64_t> MediaTimeAt(int64_t time) const;
+  std::optional<int64_t> MediaTimeNow() const;
 
  private:
   PlayerMovie& movie_;
@@ -96,6 +123,8 @@ class PlayerTrack : public host::Track {
   host::Fixed width_ = 0;
   host::Fixed height_ = 0;
   platform::MatrixRecord matrix_;
+  int16_t volume_ = kFullVolume;
+  int16_t layer_ = 0;
   uint32_t usage_ = 0;
   std::optional<uint8_t> printable_;
   std::optional<int32_t> declaredDuration_;
@@ -126,6 +155,9 @@ class PlayerMovie : public host::Movie {
   // Disposes of the track now (and of the movie it plays); false when there is none.
   bool RemoveTrack(host::TrackID id);
   void SetCurrentTime(int32_t time) { time_ = time; }
+  void SetLoadState(int32_t state) { loadState_ = state; }
+  // The movie lasts this long from now on, whatever its tracks (a positive duration).
+  void SetDuration(int32_t duration) { duration_ = duration; }
   // Where the movie sits among the movies of a script: its path, the controller that
   // plays it and the movie whose track plays it.
   void Place(TrackPath path, host::Controller* controller, const PlayerMovie* parent);
@@ -150,6 +182,7 @@ class PlayerMovie : public host::Movie {
   host::Track* TrackByID(host::TrackID id) override { return FindTrack(id); }
   host::Track* TrackNamed(std::string_view name) override;
   host::TimeValue Duration() const override;
+  int32_t LoadState() const override { return loadState_; }
   host::Track* FirstVRTrack() override;
   platform::MatrixRecord Matrix() const override { return matrix_; }
   std::optional<platform::Rect> NaturalBox() const override;
@@ -163,6 +196,7 @@ class PlayerMovie : public host::Movie {
   int32_t timeScale_ = 600;
   int32_t duration_ = 0;
   int32_t time_ = 0;
+  int32_t loadState_ = host::load_state::kComplete;
   platform::MatrixRecord matrix_;
   std::optional<platform::Rect> box_;
   std::optional<std::optional<platform::Rect>> window_;

@@ -12,12 +12,13 @@ namespace pelo::player {
 
 namespace {
 
-constexpr std::string_view kMovieKeys[] = {"name", "id",     "timescale", "duration", "time",
-                                           "tracks", "matrix", "box",       "window"};
+constexpr std::string_view kMovieKeys[] = {"name",   "id",     "timescale", "duration", "time",
+                                           "tracks", "matrix", "box",       "window",   "load-state"};
 constexpr std::string_view kTrackKeys[] = {"id",       "index", "kind",      "name",    "text",     "width",
                                            "height",   "at",    "matrix",    "duration", "timescale", "samples",
                                            "usage",    "printable", "mode",  "color",   "frame-rate", "depth",
-                                           "resets",   "sprites", "images"};
+                                           "resets",   "sprites", "images", "volume", "balance", "layer",
+                                           "eq-bands", "metering", "levels", "band-levels"};
 constexpr std::string_view kSpriteKeys[] = {"id", "index", "name", "image", "at", "matrix", "visible", "layer",
                                             "mode", "color"};
 constexpr std::string_view kImageKeys[] = {"index", "width", "height", "name", "registration"};
@@ -50,6 +51,38 @@ std::string FormatTranslation(const platform::MatrixRecord& matrix) {
 }
 
 std::string Number(int64_t value) { return std::to_string(value); }
+
+// Items joined by commas; none for no items.
+template <class Items, class Format>
+std::string ListOf(const Items& items, Format format) {
+  if (items.empty()) return "none";
+  std::string text;
+  for (const auto& item : items) {
+    if (!text.empty()) text += ',';
+    text += format(item);
+  }
+  return text;
+}
+
+// The sound a track's media answers with: its own, or for a movie track its movie's.
+SoundTrackMedia* SoundOf(PlayerTrack& track) {
+  host::Media* media = track.GetMedia();
+  return media ? dynamic_cast<SoundTrackMedia*>(media->GetSound()) : nullptr;
+}
+
+std::optional<std::string> SoundProperty(PlayerTrack& track, std::string_view key) {
+  SoundTrackMedia* sound = SoundOf(track);
+  if (!sound) return std::nullopt;
+  if (key == "balance") return Number(*sound->Balance());
+  if (key == "eq-bands") return ListOf(sound->EqualizerBands(), [](host::Fixed band) { return Fixed16(band); });
+  if (key == "metering") return Number(sound->LevelMeteringEnabled() ? 1 : 0);
+  if (key == "levels") {
+    host::LevelMeter now = sound->ChannelsNow();
+    return Number(now.left) + "," + Number(now.right);
+  }
+  if (key == "band-levels") return ListOf(sound->BandLevelsNow(), [](uint8_t level) { return Number(level); });
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -129,6 +162,7 @@ std::optional<std::string> MovieProperty(PlayerMovie& movie, std::string_view ke
   if (key == "duration") return Number(movie.Duration());
   if (key == "time") return Number(movie.CurrentTime());
   if (key == "tracks") return Number(movie.TrackCount());
+  if (key == "load-state") return Number(movie.LoadState());
   if (key == "matrix") return FormatMatrix(movie.Matrix());
   if (key == "box") {
     std::optional<platform::Rect> box = movie.NaturalBox();
@@ -185,7 +219,9 @@ std::optional<std::string> TrackProperty(PlayerTrack& track, std::string_view ke
   SpriteTrackMedia* sprites = track.Sprite();
   if (key == "sprites") return sprites ? std::optional(Number(*sprites->SpriteCount())) : std::nullopt;
   if (key == "images") return sprites ? std::optional(Number(*sprites->ImageCount())) : std::nullopt;
-  return std::nullopt;
+  if (key == "volume") return Number(*track.Volume());
+  if (key == "layer") return Number(*track.Layer());
+  return SoundProperty(track, key);
 }
 
 std::optional<std::string> SpriteProperty(SpriteTrackMedia& sprites, int32_t spriteID, std::string_view key) {

@@ -57,6 +57,8 @@ struct SpriteImage {
   int16_t height = 0;
   std::string name;
   host::FixedPoint registration;
+  OpColor color = kDefaultImageColor;
+  std::string png{};
 };
 
 class SpriteTrackMedia final : public SampledMedia<host::SpriteMedia> {

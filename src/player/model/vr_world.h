@@ -130,6 +130,9 @@ class PlayerVRInstance : public host::VRInstance {
   bool SetPanAngle(float degrees) override;
   bool SetTiltAngle(float degrees) override;
   bool SetFieldOfView(float degrees) override;
+  std::optional<float> PanAngle() const override { return pan_; }
+  std::optional<float> TiltAngle() const override { return tilt_; }
+  std::optional<float> FieldOfView() const override { return fieldOfView_; }
   bool EnableHotSpot(uint32_t selector, uint32_t value, bool enable) override;
   bool TriggerHotSpot(int32_t hotSpotID) override;
   std::vector<int32_t> VisibleHotSpots() const override;

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <istream>
 #include <ostream>
 #include <system_error>
 
@@ -36,8 +35,8 @@ std::filesystem::path Normal(const std::filesystem::path& path) {
 
 }  // namespace
 
-PlayerFiles::PlayerFiles(std::ostream& out, std::istream* terminal, std::ostream* prompts)
-    : out_(out), terminal_(terminal), prompts_(prompts), current_(ProcessDirectory()) {
+PlayerFiles::PlayerFiles(std::ostream& out, DialogAnswers& dialogs)
+    : out_(out), dialogs_(dialogs), current_(ProcessDirectory()) {
   if (const char* home = std::getenv("HOME"); home && *home) home_ = Normal(Absolute(home));
 }
 
@@ -48,8 +47,6 @@ std::filesystem::path PlayerFiles::Absolute(const std::filesystem::path& path) c
 void PlayerFiles::SetFilesFolder(const std::filesystem::path& folder) { files_ = Absolute(folder); }
 void PlayerFiles::SetHomeFolder(const std::filesystem::path& folder) { home_ = Absolute(folder); }
 void PlayerFiles::SetCurrentFolder(const std::filesystem::path& folder) { current_ = Absolute(folder); }
-
-void PlayerFiles::Answer(AnswerStatement answer) { answers_[static_cast<int>(answer.dialog)].push_back(std::move(answer)); }
 
 host::FileFacts PlayerFiles::Facts(const std::filesystem::path& item) {
   host::FileFacts facts;
@@ -91,28 +88,8 @@ std::optional<std::vector<std::string>> PlayerFiles::FilesIn(const std::filesyst
   return names;
 }
 
-std::optional<AnswerStatement> PlayerFiles::NextAnswer(DialogKind kind, const std::string& dialog) {
-  std::deque<AnswerStatement>& queue = answers_[static_cast<int>(kind)];
-  if (!queue.empty()) {
-    AnswerStatement answer = std::move(queue.front());
-    queue.pop_front();
-    return answer;
-  }
-  if (interactive_ && terminal_ && prompts_) {
-    *prompts_ << dialog << (kind == DialogKind::kAlert ? " (ok or cancel)? " : " (a path, or nothing to cancel)? ");
-    prompts_->flush();
-    std::string line;
-    if (std::getline(*terminal_, line)) {
-      AnswerStatement answer{kind, kind == DialogKind::kAlert ? line == "ok" : !line.empty(), line};
-      return answer;
-    }
-  }
-  out_ << dialog << " unanswered\n";
-  return std::nullopt;
-}
-
 std::optional<std::filesystem::path> PlayerFiles::PathDialog(DialogKind kind, const std::string& dialog) {
-  std::optional<AnswerStatement> answer = NextAnswer(kind, dialog);
+  std::optional<AnswerStatement> answer = dialogs_.Next(kind, dialog);
   if (!answer) return std::nullopt;
   out_ << dialog << " -> " << (answer->accepted ? QuoteText(answer->path) : std::string("cancel")) << '\n';
   if (!answer->accepted || answer->path.empty()) return std::nullopt;
@@ -131,7 +108,7 @@ std::optional<std::filesystem::path> PlayerFiles::ChooseSaveFile(std::string_vie
 
 bool PlayerFiles::CautionAlert(std::string_view header, std::string_view message, bool cancelButton) {
   const std::string dialog = "alert " + QuoteText(header) + " " + QuoteText(message) + (cancelButton ? " cancel" : "");
-  std::optional<AnswerStatement> answer = NextAnswer(DialogKind::kAlert, dialog);
+  std::optional<AnswerStatement> answer = dialogs_.Next(DialogKind::kAlert, dialog);
   // An alert without a Cancel button has only OK to press.
   const bool ok = !cancelButton || (answer && answer->accepted);
   if (answer) out_ << dialog << " -> " << (ok ? "ok" : "cancel") << '\n';

@@ -5,7 +5,6 @@
 // documents with xdg-open when the run allows it.
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <iosfwd>
 #include <optional>
@@ -14,7 +13,7 @@
 #include <vector>
 
 #include "host/files.h"
-#include "player/script/statements.h"
+#include "player/run/dialogs.h"
 
 namespace pelo::player {
 
@@ -23,16 +22,14 @@ class PlayerFiles final : public host::FileServices {
   // The most names a folder listing reads.
   static constexpr size_t kMaxListedItems = 100000;
 
-  PlayerFiles(std::ostream& out, std::istream* terminal, std::ostream* prompts);
+  // The dialogs and the alert take their answers from `dialogs`.
+  PlayerFiles(std::ostream& out, DialogAnswers& dialogs);
 
   // Relative folders are taken from the process's current directory.
   void SetFilesFolder(const std::filesystem::path& folder);
   void SetHomeFolder(const std::filesystem::path& folder);
   void SetCurrentFolder(const std::filesystem::path& folder);
   void AddVolume(host::Volume volume) { volumes_.push_back(std::move(volume)); }
-  void Answer(AnswerStatement answer);
-  // Dialogs left without an answer line are asked on the terminal.
-  void SetInteractive(bool interactive) { interactive_ = interactive; }
   // Documents are opened with xdg-open; otherwise only the open line is printed.
   void SetAllowOpen(bool allow) { allowOpen_ = allow; }
 
@@ -49,17 +46,13 @@ class PlayerFiles final : public host::FileServices {
 
  private:
   std::ostream& out_;
-  std::istream* terminal_;
-  std::ostream* prompts_;
+  DialogAnswers& dialogs_;
   std::filesystem::path files_ = "/";
   std::optional<std::filesystem::path> home_;
   std::filesystem::path current_;
   std::vector<host::Volume> volumes_;
-  std::deque<AnswerStatement> answers_[3];  // by dialog kind
-  bool interactive_ = false;
   bool allowOpen_ = false;
 
-  std::optional<AnswerStatement> NextAnswer(DialogKind kind, const std::string& dialog);
   std::optional<std::filesystem::path> PathDialog(DialogKind kind, const std::string& dialog);
   std::filesystem::path Absolute(const std::filesystem::path& path) const;
 };

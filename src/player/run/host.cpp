@@ -199,6 +199,7 @@ host::EventLoop::TimerID TimerLoop::InstallTimer(double firstDelay, double inter
   TimerID id = nextID_++;
   uint64_t delay = std::max<uint64_t>(DelayInTicks(firstDelay), 1);
   uint64_t every = interval > 0 ? std::max<uint64_t>(DelayInTicks(interval), 1) : 0;
+  if (hook_) fire = hook_(std::move(fire));
   timers_[id] = {clock_.Now() + delay, every, std::make_shared<std::function<void()>>(std::move(fire))};
   return id;
 }

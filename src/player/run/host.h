@@ -1,7 +1,8 @@
 #pragma once
 // The desktop services the player offers its component instances: a virtual tick clock
 // that only the script advances, timers driven by that clock, host facts, the alert
-// sound, a clipboard, transfers and the desktop's files.
+// sound, a clipboard, the answers to dialogs, printing to PDF files, transfers and the
+// desktop's files.
 
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +17,10 @@
 
 #include "host/system.h"
 #include "player/model/imaging.h"
+#include "player/model/render.h"
+#include "player/run/dialogs.h"
 #include "player/run/files.h"
+#include "player/run/printing.h"
 #include "player/run/transfers.h"
 #include "player/script/script.h"
 
@@ -85,7 +89,10 @@ class VirtualClock : public host::Clock {
     lastReadUTC_.reset();
   }
 
-  uint32_t Ticks() const override { return static_cast<uint32_t>(now_); }
+  // The tick count wraps to 0 after 4294967295, from the count it starts at.
+  uint32_t Ticks() const override { return static_cast<uint32_t>(startTicks_ + now_); }
+  void SetStartTicks(uint32_t ticks) { startTicks_ = ticks; }
+  uint32_t StartTicks() const { return startTicks_; }
   uint32_t SecondsSince1904() const override;
 
   uint64_t Now() const { return now_; }  // ticks since the run started, unwrapped
@@ -103,6 +110,7 @@ class VirtualClock : public host::Clock {
   mutable std::optional<platform::LongDateTime> lastReadUTC_;
   mutable uint32_t lastReading_ = 0;
   uint64_t now_ = 0;
+  uint32_t startTicks_ = 0;
 };
 
 // Timers fire when the clock passes their due tick: in installation order within one
@@ -113,6 +121,9 @@ class TimerLoop : public host::EventLoop {
 
   // A delay rounds to whole ticks, at least one; an interval of 0 or less fires once.
   TimerID InstallTimer(double firstDelay, double interval, std::function<void()> fire) override;
+  // What installing does to each timer's task first (the player notes whose it is).
+  using InstallHook = std::function<std::function<void()>(std::function<void()> fire)>;
+  void SetInstallHook(InstallHook hook) { hook_ = std::move(hook); }
   void RemoveTimer(TimerID timer) override;
 
   void Advance(uint32_t ticks);
@@ -139,6 +150,7 @@ class TimerLoop : public host::EventLoop {
   std::map<TimerID, Timer> timers_;  // IDs grow, so this is installation order
   TimerID nextID_ = 1;
   size_t removals_ = 0;
+  InstallHook hook_;
 
   void FireDue(uint64_t now);
 };
@@ -178,18 +190,16 @@ class PlayerClipboard : public host::Clipboard {
 
 class PlayerHost : public host::Host {
  public:
-  // Dialogs left unanswered by the script may be asked on `terminal`, with the questions
-  // written to `prompts`.
-  PlayerHost(HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::istream* terminal = nullptr,
-             std::ostream* prompts = nullptr)
+  PlayerHost(HostFacts facts, uint32_t startSeconds1904, std::ostream& out)
       : clock_(startSeconds1904, [this] { return GetSystemInfo().DateConventions(); }),
-        timers_(clock_), system_(std::move(facts), out), imaging_(out), transfers_(out),
-        files_(out, terminal, prompts) {}
+        timers_(clock_), system_(std::move(facts), out), imaging_(out), transfers_(out), dialogs_(out),
+        files_(out, dialogs_), printing_(out, dialogs_, renderer_) {}
 
   // The folder given, created when it is missing; nothing when none was given or it
   // cannot be made.
   std::optional<std::filesystem::path> PreferencesFolder() override;
   host::Imaging& GetImaging() override { return imaging_; }
+  host::Printing& GetPrinting() override { return printing_; }
   host::Clock& GetClock() override { return clock_; }
   host::SystemInfo& GetSystemInfo() override { return system_; }
   host::Clipboard& GetClipboard() override { return clipboard_; }
@@ -211,6 +221,9 @@ class PlayerHost : public host::Host {
   PlayerClipboard& Clipboard() { return clipboard_; }
   PlayerTransfers& Transfers() { return transfers_; }
   PlayerFiles& Files() { return files_; }
+  FrameRenderer& Renderer() { return renderer_; }
+  DialogAnswers& Dialogs() { return dialogs_; }
+  PlayerPrinting& Printing() { return printing_; }
 
  private:
   VirtualClock clock_;
@@ -219,7 +232,10 @@ class PlayerHost : public host::Host {
   PlayerClipboard clipboard_;
   PlayerImaging imaging_;
   PlayerTransfers transfers_;
+  FrameRenderer renderer_;
+  DialogAnswers dialogs_;
   PlayerFiles files_;
+  PlayerPrinting printing_;
   std::optional<uint64_t> memoryBudget_;
   std::optional<std::filesystem::path> preferences_;
 };

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "media/tween_list.h"
 #include "player/model/conversions.h"
 #include "player/model/properties.h"
 #include "player/model/vr_world.h"
@@ -34,12 +35,15 @@ bool NeedsDescribedMovies(const Statement& statement) {
                  std::is_same_v<T, SampleStatement> || std::is_same_v<T, SpriteStatement> ||
                  std::is_same_v<T, ImageStatement> || std::is_same_v<T, NodeStatement> ||
                  std::is_same_v<T, HotSpotStatement> || std::is_same_v<T, PrefsStatement> ||
+                 std::is_same_v<T, TweenStatement> || std::is_same_v<T, LevelsStatement> ||
+                 std::is_same_v<T, ShowTweensStatement> ||
                  std::is_same_v<T, OnStatement> || std::is_same_v<T, ClipboardStatement> ||
                  std::is_same_v<T, TestServerStatement> || std::is_same_v<T, VolumeStatement> ||
                  std::is_same_v<T, AnswerStatement> ||
                  std::is_same_v<T, ShowVarStatement> || std::is_same_v<T, ShowTextStatement> ||
                  std::is_same_v<T, ShowClipboardStatement> || std::is_same_v<T, ShowCookieFileStatement> ||
                  std::is_same_v<T, ShowCookieAsideStatement> || std::is_same_v<T, ShowFileStatement> ||
+                 std::is_same_v<T, ShowTimersStatement> ||
                  std::is_same_v<T, ExpectVarStatement> || std::is_same_v<T, ExpectTextStatement> ||
                  std::is_same_v<T, ExpectClipboardStatement> || std::is_same_v<T, ExpectCookieFileStatement>);
       },
@@ -122,13 +126,28 @@ std::string FormatDouble(double value) {
 }  // namespace
 
 Player::Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out,
-               std::ostream& err, std::istream* terminal)
+               std::ostream& err)
     : fileName_(std::move(fileName)),
       out_(out),
       err_(err),
-      host_(std::move(facts), startSeconds1904, out, terminal, &err),
+      host_(std::move(facts), startSeconds1904, out),
       movies_(out, this),
-      describing_(&movies_.Root()) {}
+      describing_(&movies_.Root()) {
+  // A timer is the instance's whose command installed it.
+  host_.Timers().SetInstallHook([this](std::function<void()> fire) -> std::function<void()> {
+    PlayerInstance* owner = executing_;
+    return [this, owner, fire = std::move(fire)] {
+      bool open = std::any_of(instances_.begin(), instances_.end(),
+                              [&](const auto& entry) { return entry.second.get() == owner; });
+      if (owner && open) {
+        RunAs(owner, fire);
+      } else {
+        fire();
+      }
+    };
+  });
+  host_.Printing().SetProblemReporter([this](const std::string& problem) { Problem(problem); });
+}
 
 // Instances still open close before the movies and the host go.
 Player::~Player() { Finish(); }
@@ -262,10 +281,13 @@ void Player::Run(const HostStatement& statement) {
   if (statement.zone) host_.Clock().ZoneWillChange();
   host_.System().Facts().Apply(statement);
   host_.Imaging().SetRefusals(statement.refusals);
+  host_.Printing().SetRefusals(statement.refusals);
   if (statement.now) host_.Clock().SetStartSeconds(*statement.now);
   if (statement.files) host_.Files().SetFilesFolder(*statement.files);
   if (statement.home) host_.Files().SetHomeFolder(*statement.home);
   if (statement.cwd) host_.Files().SetCurrentFolder(*statement.cwd);
+  if (statement.ticks) host_.Clock().SetStartTicks(*statement.ticks);
+  if (statement.paper) host_.Printing().SetPaper(*statement.paper);
 }
 
 void Player::Run(const SampleStatement& statement) {
@@ -295,7 +317,11 @@ void Player::Run(const SpriteStatement& statement) {
 void Player::Run(const ImageStatement& statement) {
   PlayerTrack* track = DescribedTrack(statement.track);
   if (SpriteTrackMedia* sprites = track ? track->Sprite() : nullptr)
-    sprites->AddImage({statement.width, statement.height, statement.name, statement.registration});
+    sprites->AddImage({statement.width, statement.height, statement.name, statement.registration, statement.color,
+                       statement.png});
+  if (!statement.png.empty()) {
+    if (std::optional<std::string> problem = host_.Renderer().LoadPNG(statement.png)) Problem(*problem);
+  }
 }
 
 void Player::Run(const NodeStatement& statement) {
@@ -306,6 +332,21 @@ void Player::Run(const NodeStatement& statement) {
 void Player::Run(const HotSpotStatement& statement) {
   PlayerTrack* track = DescribedTrack(statement.track);
   if (VRTrackMedia* vr = track ? track->VR() : nullptr) vr->AddHotSpot(statement);
+}
+
+void Player::Run(const TweenStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  TweenTrackMedia* tweens = track ? track->Tween() : nullptr;
+  if (!tweens) return;
+  // One second of media time unless the line says how long.
+  const int32_t duration = statement.duration.value_or(tweens->TimeScale());
+  if (!tweens->AddTween(statement.at, duration, statement.id, statement.type, statement.data))
+    Problem("the tween sample at " + std::to_string(statement.at) + " takes no tween " + std::to_string(statement.id));
+}
+
+void Player::Run(const LevelsStatement& statement) {
+  PlayerTrack* track = DescribedTrack(statement.track);
+  if (SoundTrackMedia* sound = track ? track->Sound() : nullptr) sound->AddLevels(statement);
 }
 
 void Player::Run(const PrefsStatement& statement) {
@@ -334,11 +375,19 @@ void Player::Run(const WiredAction& action) {
   if (!instance) return;
   ActionSource source = CurrentSource();
   host::TargetRecord target{source.movie, source.controller, source.track};
+  RunAs(instance, [&] { instance->Execute(action.container, action.action, target); });
+  ++actions_;
+}
+
+template <class Call>
+void Player::RunAs(PlayerInstance* instance, Call call) {
   PlayerInstance* outer = executing_;
   executing_ = instance;
-  instance->Execute(action.container, action.action, target);
+  busy_.push_back(instance);
+  call();
+  busy_.pop_back();
   executing_ = outer;
-  ++actions_;
+  if (!pendingCloses_.empty()) ClosePendingInstances();
 }
 
 void Player::RunEventActions(const host::EventActions& actions, host::Track* track, int32_t spriteID) {
@@ -439,6 +488,12 @@ void Player::Run(const CookieLockStatement& statement) {
   cookieLock_ = std::move(std::get<std::unique_ptr<CookieFileLock>>(lock));
 }
 
+void Player::Run(const MovieDurationStatement& statement) {
+  PlayerTrack* track = movies_.FindTrack(statement.track);
+  MovieTrackMedia* media = track ? track->MovieMedia() : nullptr;
+  if (PlayerMovie* movie = media ? media->Child() : nullptr) movie->SetDuration(statement.duration);
+}
+
 void Player::Run(const PaintVRStatement& statement) {
   PlayerTrack* track = movies_.FindTrack(statement.track);
   VRTrackMedia* vr = track ? track->VR() : nullptr;
@@ -464,7 +519,41 @@ void Player::Run(const VolumeStatement& statement) {
   host_.Files().AddVolume({statement.name, statement.locked, statement.network, statement.isDefault});
 }
 
-void Player::Run(const AnswerStatement& statement) { host_.Files().Answer(statement); }
+void Player::Run(const AnswerStatement& statement) { host_.Dialogs().Queue(statement); }
+
+void Player::Run(const LoadStateStatement& statement) {
+  if (PlayerMovie* movie = movies_.FindMovie(statement.movie)) movie->SetLoadState(statement.state);
+}
+
+Surface Player::WindowPicture(std::optional<platform::Rect> area, std::string& why) {
+  PlayerMovie& root = movies_.Root();
+  std::optional<platform::Rect> window = root.WindowBounds();
+  if (!window) {
+    why = "the root movie has no window";
+    return nullptr;
+  }
+  const platform::Rect whole{0, 0, platform::PinToCoordinate(int64_t{window->bottom} - window->top),
+                             platform::PinToCoordinate(int64_t{window->right} - window->left)};
+  Surface picture = host_.Renderer().Render({&root, root.CurrentTime(), true, std::nullopt}, area.value_or(whole));
+  if (!picture) {
+    why = "the window is " + std::to_string(int64_t{whole.right}) + " x " + std::to_string(int64_t{whole.bottom}) +
+          " pixels: a picture holds at least one pixel, at most " + std::to_string(FrameRenderer::kMaxPictureSide) +
+          " a side and 2^24 in all";
+  }
+  return picture;
+}
+
+void Player::Run(const PictureStatement& statement) {
+  std::string why;
+  Surface picture = WindowPicture(std::nullopt, why);
+  if (!picture) {
+    Problem("no picture: " + why);
+    return;
+  }
+  cairo_status_t status = cairo_surface_write_to_png(picture.get(), statement.file.c_str());
+  if (status != CAIRO_STATUS_SUCCESS)
+    Problem("cannot write the picture " + QuoteText(statement.file) + ": " + cairo_status_to_string(status));
+}
 
 // ---- what the movie shows ----
 
@@ -545,6 +634,36 @@ void Player::Run(const ShowFileStatement& statement) {
        << (statement.folder ? DescribeFolder(path) : DescribeFile(path)) << '\n';
 }
 
+void Player::Run(const ShowTimersStatement&) {
+  const std::vector<TimerLoop::Schedule> schedules = host_.Timers().Schedules();
+  out_ << "timers = " << schedules.size() << '\n';
+  for (const TimerLoop::Schedule& timer : schedules) {
+    const uint32_t due = static_cast<uint32_t>(host_.Clock().StartTicks() + timer.due);
+    out_ << "timer " << timer.id << " due=" << due << " every=" << timer.interval << '\n';
+  }
+}
+
+// Only the pixel is drawn.
+void Player::Run(const ShowPixelStatement& statement) {
+  out_ << "pixel " << statement.x << ',' << statement.y << " = ";
+  std::optional<platform::Rect> window = movies_.Root().WindowBounds();
+  const bool inside = window && statement.x >= 0 && statement.y >= 0 &&
+                      statement.x < int64_t{window->right} - window->left &&
+                      statement.y < int64_t{window->bottom} - window->top;
+  std::string why;
+  const int16_t x = static_cast<int16_t>(statement.x), y = static_cast<int16_t>(statement.y);
+  Surface picture = inside ? WindowPicture(platform::Rect{y, x, static_cast<int16_t>(y + 1), static_cast<int16_t>(x + 1)}, why)
+                           : nullptr;
+  if (!picture) {
+    out_ << "none\n";
+    return;
+  }
+  const Pixel pixel = FrameRenderer::PixelOf(picture.get(), 0, 0);
+  out_ << int{pixel.red} << ',' << int{pixel.green} << ',' << int{pixel.blue} << '\n';
+}
+
+void Player::Run(const ShowTweensStatement&) { out_ << "tweens = " << TweensInProcess() << '\n'; }
+
 void Player::Run(const ExpectVarStatement& statement) {
   std::optional<VariableValue> got = VariableOf(statement.track, statement.variable);
   const std::optional<VariableValue>& expected = statement.value;
@@ -609,8 +728,18 @@ PlayerInstance* Player::OpenInstance(int32_t number) {
 void Player::CloseInstance(int32_t number) {
   auto found = instances_.find(number);
   if (found == instances_.end()) return;
+  if (std::find(busy_.begin(), busy_.end(), found->second.get()) != busy_.end()) {
+    pendingCloses_.insert(number);
+    return;
+  }
+  pendingCloses_.erase(number);
   found->second->Close();
   instances_.erase(found);
+}
+
+void Player::ClosePendingInstances() {
+  const std::set<int32_t> pending = pendingCloses_;
+  for (int32_t number : pending) CloseInstance(number);
 }
 
 SpriteTrackMedia* Player::SpriteOf(const TrackPath& track) {

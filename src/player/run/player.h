@@ -8,7 +8,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "player/model/movie.h"
 #include "player/run/component_instance.h"
@@ -40,9 +42,7 @@ class Player final : public ControllerHost {
  public:
   // `facts` are the defaults that a `host` statement may override; `fileName` names the
   // script in messages.
-  // Dialogs left unanswered may be asked on `terminal` (with --interactive).
-  Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::ostream& err,
-         std::istream* terminal = nullptr);
+  Player(std::string fileName, HostFacts facts, uint32_t startSeconds1904, std::ostream& out, std::ostream& err);
   ~Player() override;
 
   PlayerHost& Host() { return host_; }
@@ -90,7 +90,11 @@ class Player final : public ControllerHost {
   std::optional<ActionSource> blockSource_;  // while an event block runs
   std::optional<std::filesystem::path> commandLinePreferences_;
   std::map<int32_t, std::unique_ptr<PlayerInstance>> instances_;  // the open ones
-  PlayerInstance* executing_ = nullptr;  // the instance whose action runs now
+  PlayerInstance* executing_ = nullptr;  // the instance whose action or timer runs now
+  // The instances whose commands or timer firings run now, one inside the other, and the
+  // ones closed meanwhile by what those set off: they close when the outermost returns.
+  std::vector<PlayerInstance*> busy_;
+  std::set<int32_t> pendingCloses_;
   int32_t currentInstance_ = 1;
   int64_t line_ = 0;           // of the statement running, an event block's included
   int64_t scriptLine_ = 0;     // of the script's statement running
@@ -115,6 +119,8 @@ class Player final : public ControllerHost {
   void Run(const ImageStatement& statement);
   void Run(const NodeStatement& statement);
   void Run(const HotSpotStatement& statement);
+  void Run(const TweenStatement& statement);
+  void Run(const LevelsStatement& statement);
   void Run(const PrefsStatement& statement);
   void Run(const OnStatement& statement);
   void Run(const ActionStatement& statement);
@@ -127,6 +133,7 @@ class Player final : public ControllerHost {
   void Run(const ClipboardStatement& statement);
   void Run(const RemoveTrackStatement& statement);
   void Run(const RemoveSpriteStatement& statement);
+  void Run(const MovieDurationStatement& statement);
   void Run(const CookieFileStatement& statement);
   void Run(const CookieLockStatement& statement);
   void Run(const PaintVRStatement& statement);
@@ -134,6 +141,8 @@ class Player final : public ControllerHost {
   void Run(const TestServerStatement& statement);
   void Run(const VolumeStatement& statement);
   void Run(const AnswerStatement& statement);
+  void Run(const LoadStateStatement& statement);
+  void Run(const PictureStatement& statement);
   void Run(const ShowVarStatement& statement);
   void Run(const ShowTextStatement& statement);
   void Run(const ShowClipboardStatement& statement);
@@ -144,6 +153,9 @@ class Player final : public ControllerHost {
   void Run(const ShowCookieFileStatement& statement);
   void Run(const ShowCookieAsideStatement& statement);
   void Run(const ShowFileStatement& statement);
+  void Run(const ShowTimersStatement& statement);
+  void Run(const ShowPixelStatement& statement);
+  void Run(const ShowTweensStatement& statement);
   void Run(const ExpectVarStatement& statement);
   void Run(const ExpectTextStatement& statement);
   void Run(const ExpectClipboardStatement& statement);
@@ -154,6 +166,14 @@ class Player final : public ControllerHost {
   PlayerTrack* DescribedTrack(host::TrackID track);
   PlayerInstance* OpenInstance(int32_t number);
   void CloseInstance(int32_t number);
+  // Runs what an instance does (a command, a timer firing) as its own: the actions of the
+  // event blocks it sets off go to it, and a close of it waits for the end.
+  template <class Call>
+  void RunAs(PlayerInstance* instance, Call call);
+  void ClosePendingInstances();
+  // The root movie's window as a picture of `area` (window pixels); nothing, with the
+  // reason, when it has no window or the area cannot be drawn.
+  Surface WindowPicture(std::optional<platform::Rect> area, std::string& why);
   SpriteTrackMedia* SpriteOf(const TrackPath& track);
   std::optional<VariableValue> VariableOf(const TrackPath& track, int32_t variable);
   std::string TextShownBy(const TrackPath& track);  // at its movie's current time

@@ -89,6 +89,26 @@ std::optional<std::string> DeclaredMovies::AddSamples(Track& track, size_t count
   return std::nullopt;
 }
 
+std::optional<std::string> DeclaredMovies::AddTween(Track& track, host::TrackID trackID, int32_t at,
+                                                    std::optional<int32_t> duration, int32_t id) {
+  const std::string where = "the tween sample at " + std::to_string(at) + " of track " + std::to_string(trackID);
+  if (track.tweens == kMaxTweensPerTrack)
+    return "a tween track holds at most " + Count(kMaxTweensPerTrack) + " tweens";
+  if (tweens_ == kMaxTweens) return "a script declares at most " + Count(kMaxTweens) + " tweens";
+  auto found = track.tweenSamples.find(at);
+  if (found == track.tweenSamples.end()) {
+    if (std::optional<std::string> error = AddSamples(track, 1)) return error;
+    found = track.tweenSamples.emplace(at, Track::TweenSample{duration, {}}).first;
+  } else if (duration && duration != found->second.duration) {
+    return where + " lasts " + (found->second.duration ? std::to_string(*found->second.duration) : "one second") +
+           " already";
+  }
+  if (!found->second.ids.insert(id).second) return where + " has tween " + std::to_string(id) + " already";
+  ++tweens_;
+  ++track.tweens;
+  return std::nullopt;
+}
+
 std::variant<size_t, std::string> DeclaredMovies::StartOf(const TrackPath& path) const {
   if (!path.movieID) return size_t{0};
   auto found = moviesByID_.find(*path.movieID);

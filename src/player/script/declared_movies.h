@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,6 +33,12 @@ class DeclaredMovies {
     size_t hotSpots = 0;
     bool hasCurrentNode = false;
     std::set<std::pair<int32_t, int32_t>> eventBlocks;  // (sprite ID, event type)
+    struct TweenSample {
+      std::optional<int32_t> duration;
+      std::unordered_set<int32_t> ids;
+    };
+    std::map<int32_t, TweenSample> tweenSamples;  // by start
+    size_t tweens = 0;
   };
   struct Movie {
     std::unordered_map<host::TrackID, Track> tracks;
@@ -56,6 +63,10 @@ class DeclaredMovies {
   std::optional<std::string> AddSprite(Track& track, host::TrackID trackID, int32_t sprite);
   std::optional<std::string> AddImage(Track& track, host::TrackID trackID, int32_t index);
   std::optional<std::string> AddSamples(Track& track, size_t count);
+  // A tween of ID `id` in the tween sample at `at`; the first tween of a sample gives its
+  // duration, a later one may only give the same.
+  std::optional<std::string> AddTween(Track& track, host::TrackID trackID, int32_t at, std::optional<int32_t> duration,
+                                      int32_t id);
 
   // The track a path names, or why there is none.
   std::variant<FoundTrack, std::string> FindTrack(const TrackPath& path);
@@ -69,6 +80,7 @@ class DeclaredMovies {
   size_t sprites_ = 0;
   size_t images_ = 0;
   size_t samples_ = 0;
+  size_t tweens_ = 0;
 
   std::variant<size_t, std::string> StartOf(const TrackPath& path) const;
 };

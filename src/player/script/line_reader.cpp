@@ -226,6 +226,25 @@ std::optional<int32_t> LineReader::CodeOrInt32(std::string_view what) {
   return Int32(what);
 }
 
+namespace {
+
+// The numbers of a word, joined by commas; nothing when a piece is no number. The reading
+// stops after `most` numbers, so that a word of more gives `most` and one more.
+std::optional<std::vector<Number>> NumbersOfWord(std::string_view word, size_t most) {
+  std::vector<Number> numbers;
+  for (std::string_view rest = word;;) {
+    size_t comma = rest.find(',');
+    std::string_view token = rest.substr(0, comma);
+    Number number;
+    if (token.empty() || ParseNumber(token, number) != NumberProblem::kNone) return std::nullopt;
+    numbers.push_back(number);
+    if (comma == std::string_view::npos || numbers.size() > most) return numbers;
+    rest.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
 std::optional<std::vector<Number>> LineReader::NumberList(std::string_view what, size_t count) {
   if (Failed()) return std::nullopt;
   if (AtEnd()) {
@@ -233,22 +252,27 @@ std::optional<std::vector<Number>> LineReader::NumberList(std::string_view what,
     return std::nullopt;
   }
   std::string_view word = Word();
-  std::vector<Number> numbers;
-  std::string_view rest = word;
-  for (;;) {
-    size_t comma = rest.find(',');
-    std::string_view token = rest.substr(0, comma);
-    Number number;
-    if (numbers.size() == count || token.empty() || ParseNumber(token, number) != NumberProblem::kNone) break;
-    numbers.push_back(number);
-    if (comma == std::string_view::npos) {
-      if (numbers.size() == count) return numbers;
-      break;
-    }
-    rest.remove_prefix(comma + 1);
-  }
+  std::optional<std::vector<Number>> numbers = NumbersOfWord(word, count);
+  if (numbers && numbers->size() == count) return numbers;
   Fail(std::string(what) + " needs " + std::to_string(count) + " numbers joined by commas, got " + QuoteWord(word));
   return std::nullopt;
+}
+
+std::optional<std::vector<Number>> LineReader::Numbers(std::string_view what, size_t most) {
+  if (Failed()) return std::nullopt;
+  if (AtEnd()) {
+    Fail("missing " + std::string(what));
+    return std::nullopt;
+  }
+  std::string_view word = Word();
+  std::optional<std::vector<Number>> numbers = NumbersOfWord(word, most);
+  if (!numbers) {
+    Fail(std::string(what) + " needs numbers joined by commas, got " + QuoteWord(word));
+  } else if (numbers->size() > most) {
+    Fail(std::string(what) + " takes at most " + std::to_string(most) + " numbers");
+    numbers.reset();
+  }
+  return numbers;
 }
 
 // Rounded to the nearest 1/65536, with the range checked on the number as written.

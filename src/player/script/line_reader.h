@@ -101,6 +101,8 @@ class LineReader {
 
   // Numbers joined by commas without blanks ("1,2.5,-3"), `count` of them.
   std::optional<std::vector<Number>> NumberList(std::string_view what, size_t count);
+  // The same, one to `most` of them.
+  std::optional<std::vector<Number>> Numbers(std::string_view what, size_t most);
   // A decimal number of pixels (or any number) in 16.16: from -32768 up to 32768.
   std::optional<host::Fixed> FixedValue(std::string_view what, double least, double most);
   // X,Y as 16.16.

@@ -15,7 +15,7 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {"sprite", TrackKind::kSprite}, {"text", TrackKind::kText}, {"video", TrackKind::kVideo},
     {"sound", TrackKind::kSound},   {"movie", TrackKind::kMovie}, {"vr", TrackKind::kVR},
-    {"none", TrackKind::kNone},
+    {"tween", TrackKind::kTween}, {"none", TrackKind::kNone},
 };
 
 }  // namespace
@@ -128,6 +128,16 @@ bool ReadFlagWords(LineReader& reader, std::initializer_list<FlagWord> flags, st
     *flag = true;
   }
   return true;
+}
+
+std::optional<int32_t> ReadLoadState(LineReader& reader) {
+  std::optional<int64_t> state = reader.Integer("load state", -1, 100000);
+  if (!state) return std::nullopt;
+  for (int32_t known : {host::load_state::kError, host::load_state::kLoading, host::load_state::kLoaded,
+                        host::load_state::kPlayable, host::load_state::kPlaythroughOK, host::load_state::kComplete})
+    if (*state == known) return known;
+  reader.Fail("a load state is -1, 1000, 2000, 10000, 20000 or 100000, got " + std::to_string(*state));
+  return std::nullopt;
 }
 
 }  // namespace pelo::player

@@ -137,6 +137,8 @@ bool ParseOneInteger(LineReader& reader, StatementWhat& what, std::string_view d
 }
 // A 0 or 1.
 std::optional<bool> Truth(LineReader& reader, std::string_view what);
+// A movie load state: -1 (error), 1000, 2000, 10000, 20000 or 100000 (complete).
+std::optional<int32_t> ReadLoadState(LineReader& reader);
 
 // Flag words up to the end of the line, each at most once: false, with the reader failed
 // with `unknown` and the word, or with `twice`, for anything else.

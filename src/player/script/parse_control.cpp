@@ -1,5 +1,6 @@
 // The statements of on blocks, which hold a sprite's actions, and of control: from,
-// instance, close, tick, time, clipboard, remove, paint and draw lines.
+// instance, close, tick, time, clipboard, remove, movie-duration, paint, draw, load-state
+// and picture lines.
 
 #include <memory>
 #include <string>
@@ -93,6 +94,14 @@ bool ParseRemove(ParseContext&, LineReader& reader, StatementWhat& what) {
   return false;
 }
 
+bool ParseMovieDuration(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  std::optional<TrackPath> track = context.NamedTrack(reader, TrackKind::kMovie);
+  std::optional<int64_t> duration = reader.Integer("movie duration", 1, kInt32Max);
+  if (!track || !duration) return false;
+  what = MovieDurationStatement{std::move(*track), static_cast<int32_t>(*duration)};
+  return true;
+}
+
 bool ParsePaint(ParseContext&, LineReader& reader, StatementWhat& what) {
   if (!reader.Keyword("vr")) {
     reader.Fail("paint what? (vr)");
@@ -106,6 +115,44 @@ bool ParsePaint(ParseContext&, LineReader& reader, StatementWhat& what) {
                      "paint vr takes visible and refreshed, got ", "a paint flag is given twice"))
     return false;
   what = std::move(paint);
+  return true;
+}
+
+// load-state [PATH] N: a path names a movie only when a state follows it.
+bool ParseLoadState(ParseContext&, LineReader& reader, StatementWhat& what) {
+  LoadStateStatement statement;
+  const std::string_view first = reader.Word();
+  if (first.empty()) {
+    reader.Fail("missing load state");
+    return false;
+  }
+  LineReader word(first);
+  if (!reader.AtEnd()) {
+    statement.movie = word.Path("movie", true);
+    if (!statement.movie) {
+      reader.Fail(word.Error());
+      return false;
+    }
+    word = LineReader(reader.Word());
+  }
+  std::optional<int32_t> state = ReadLoadState(word);
+  if (!state) {
+    reader.Fail(word.Error());
+    return false;
+  }
+  statement.state = *state;
+  what = std::move(statement);
+  return true;
+}
+
+bool ParsePicture(ParseContext&, LineReader& reader, StatementWhat& what) {
+  std::optional<std::string> file = reader.String("picture file");
+  if (!file) return false;
+  if (file->empty() || file->find('\0') != std::string::npos) {
+    reader.Fail("picture needs a file name without NUL bytes");
+    return false;
+  }
+  what = PictureStatement{std::move(*file)};
   return true;
 }
 

@@ -1,6 +1,7 @@
 // The statements of the desktop's transfers and files: test-server, volume and answer
 // lines.
 
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,16 +14,18 @@ namespace pelo::player {
 namespace {
 
 // The dialogs an answer line may answer, and whether the answer is a path or a button.
+// The dialogs a script answers; whether a kind takes a path or ok is its own.
 struct AnswerRule {
   std::string_view word;
   DialogKind dialog;
-  bool takesPath;
 };
 
 constexpr AnswerRule kAnswers[] = {
-    {"choose", DialogKind::kChoose, true},
-    {"save", DialogKind::kSave, true},
-    {"alert", DialogKind::kAlert, false},
+    {"choose", DialogKind::kChoose},
+    {"save", DialogKind::kSave},
+    {"alert", DialogKind::kAlert},
+    {"page-setup", DialogKind::kPageSetup},
+    {"print", DialogKind::kPrint},
 };
 
 }  // namespace
@@ -65,7 +68,7 @@ bool ParseAnswer(ParseContext&, LineReader& reader, StatementWhat& what) {
       what = std::move(answer);
       return true;
     }
-    if (!rule.takesPath) {
+    if (!DialogTakesPath(rule.dialog)) {
       if (!reader.Keyword("ok")) {
         reader.Fail("answer " + std::string(rule.word) + " takes ok or cancel");
         return false;
@@ -85,7 +88,10 @@ bool ParseAnswer(ParseContext&, LineReader& reader, StatementWhat& what) {
     what = std::move(answer);
     return true;
   }
-  reader.Fail("answer what? (choose, save or alert)");
+  std::string dialogs;
+  for (size_t k = 0; k < std::size(kAnswers); ++k)
+    dialogs += std::string(k == 0 ? "" : k + 1 == std::size(kAnswers) ? " or " : ", ") + std::string(kAnswers[k].word);
+  reader.Fail("answer which dialog? (" + dialogs + ")");
   return false;
 }
 

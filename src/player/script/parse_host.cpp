@@ -1,5 +1,5 @@
-// The statements of the host and of files outside the movies: host, prefs, cookie-file
-// and cookie-lock lines.
+// The statements of the host and of files outside the movies: host, prefs, answer,
+// cookie-file and cookie-lock lines.
 
 #include <cstdint>
 #include <limits>
@@ -83,6 +83,8 @@ bool TakeHostKey(LineReader& reader, HostStatement& host, std::string_view key) 
     host.locale = reader.String("locale");
     if (host.locale && (host.locale->empty() || host.locale->size() > kMaxZoneOrLocale))
       reader.Fail("a locale is a name such as \"de_DE\", got " + QuoteWord(*host.locale));
+  } else if (key == "ticks") {
+    host.ticks = static_cast<uint32_t>(reader.Integer("tick count", 0, kScriptIntegerMax).value_or(0));
   } else if (key == "screen") {
     host.screen = RectangleOrNone(reader, "screen");
   } else if (key == "files" || key == "home" || key == "cwd") {
@@ -94,7 +96,13 @@ bool TakeHostKey(LineReader& reader, HostStatement& host, std::string_view key) 
     }
   } else if (key == "refuse") {
     host.refusals = ReadRefusals(reader, {{"offscreens", refusal::kOffscreens},
-                                          {"track-drawing", refusal::kTrackDrawing}});
+                                          {"track-drawing", refusal::kTrackDrawing},
+                                          {"print-setup", refusal::kPrintSetup},
+                                          {"print-document", refusal::kPrintDocument},
+                                          {"print-pages", refusal::kPrintPages},
+                                          {"print-drawing", refusal::kPrintDrawing}});
+  } else if (key == "paper") {
+    host.paper = reader.Rectangle("paper");
   } else {
     return false;
   }

@@ -39,6 +39,8 @@ bool TakeMovieKey(LineReader& reader, MovieStatement& movie, std::string_view ke
     movie.matrix = reader.Matrix("matrix");
   } else if (key == "refuse") {
     movie.refusals = ReadRefusals(reader, {{"new-tracks", refusal::kNewTracks}});
+  } else if (key == "load-state") {
+    movie.loadState = ReadLoadState(reader).value_or(movie.loadState);
   } else {
     return false;
   }
@@ -125,12 +127,26 @@ bool TakeTrackKey(LineReader& reader, TrackStatement& track, std::string_view ke
     track.duration = static_cast<int32_t>(reader.Integer("duration", 0, kInt32Max).value_or(0));
   } else if (key == "usage") {
     track.usage = static_cast<uint32_t>(reader.Integer("usage", 0, kScriptIntegerMax).value_or(0));
+  } else if (key == "layer") {
+    track.layer = static_cast<int16_t>(reader.Integer("layer", INT16_MIN, INT16_MAX).value_or(0));
   } else if (key == "printable") {
     track.printable = static_cast<uint8_t>(reader.Integer("printable", 0, 1).value_or(0));
+  } else if (key == "volume") {
+    track.volume = static_cast<int16_t>(reader.Integer("volume", INT16_MIN, INT16_MAX).value_or(0));
+  } else if (key == "layer") {
+    track.layer = static_cast<int16_t>(reader.Integer("layer", INT16_MIN, INT16_MAX).value_or(0));
   } else if (key == "refuse") {
-    track.refusals = ReadRefusals(reader, {{"dimensions", refusal::kDimensions},
-                                           {"edits", refusal::kEdits},
-                                           {"samples", refusal::kSamples}});
+    if (track.kind == TrackKind::kSound) {
+      track.refusals = ReadRefusals(reader, {{"dimensions", refusal::kDimensions},
+                                             {"edits", refusal::kEdits},
+                                             {"samples", refusal::kSamples},
+                                             {"equalizer", refusal::kEqualizer},
+                                             {"metering", refusal::kMetering}});
+    } else {
+      track.refusals = ReadRefusals(reader, {{"dimensions", refusal::kDimensions},
+                                             {"edits", refusal::kEdits},
+                                             {"samples", refusal::kSamples}});
+    }
   } else {
     return false;
   }
@@ -157,6 +173,14 @@ bool TakeMediaKey(LineReader& reader, TrackStatement& track, std::string_view ke
     if (mediaOnly()) track.mode = reader.Int32("graphics mode");
   } else if (key == "color") {
     if (mediaOnly()) track.color = reader.Color("color");
+  } else if (key == "balance" || key == "max-bands") {
+    if (track.kind != TrackKind::kSound) {
+      reader.Fail("only a sound track has " + std::string(key) + "=");
+    } else if (key == "balance") {
+      track.balance = static_cast<int16_t>(reader.Integer("balance", -128, 127).value_or(0));
+    } else {
+      track.maxBands = static_cast<size_t>(reader.Integer("max-bands", 0, int64_t{kMaxSoundBands}).value_or(0));
+    }
   } else if (key == "frame-rate" || key == "depth") {
     if (track.kind != TrackKind::kVideo) {
       reader.Fail("only a video track has " + std::string(key) + "=");

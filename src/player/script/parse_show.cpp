@@ -140,6 +140,27 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
     what = ShowFileStatement{std::move(*path), folder};
     return true;
   }
+  if (reader.Keyword("timers")) {
+    what = ShowTimersStatement{};
+    return true;
+  }
+  if (reader.Keyword("pixel")) {
+    std::optional<std::vector<Number>> point = reader.NumberList("pixel", 2);
+    if (!point) return false;
+    for (const Number& number : *point) {
+      if (number.isFloat || number.integer < platform::kMinCoordinate || number.integer > platform::kMaxCoordinate) {
+        reader.Fail("show pixel takes X,Y as whole pixels from -32768 to 32767");
+        return false;
+      }
+    }
+    context.EndDescription();
+    what = ShowPixelStatement{static_cast<int32_t>((*point)[0].integer), static_cast<int32_t>((*point)[1].integer)};
+    return true;
+  }
+  if (reader.Keyword("tweens")) {
+    what = ShowTweensStatement{};
+    return true;
+  }
   if (reader.Keyword("samples")) return ShowOfPath<ShowSamplesStatement>(context, reader, what);
   if (reader.Keyword("edits")) return ShowOfPath<ShowEditsStatement>(context, reader, what);
   if (reader.Keyword("calls")) return ShowOfPath<ShowCallsStatement>(context, reader, what);
@@ -151,7 +172,7 @@ bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
   }
   reader.Fail(
       "show what? (var, text, clipboard, movie, track, sprite, image, vr, samples, edits, calls, cookie-file, "
-      "cookie-aside, file or folder)");
+      "cookie-aside, timers, pixel, file, folder or tweens)");
   return false;
 }
 

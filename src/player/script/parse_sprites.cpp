@@ -62,6 +62,12 @@ bool ParseImage(ParseContext& context, LineReader& reader, StatementWhat& what) 
       image.name = reader.String("image name").value_or("");
     } else if (key == "registration") {
       image.registration = reader.FixedPair("registration").value_or(host::FixedPoint{});
+    } else if (key == "color") {
+      image.color = reader.Color("color").value_or(kDefaultImageColor);
+    } else if (key == "png") {
+      image.png = reader.String("PNG file").value_or("");
+      if (image.png.empty() || image.png.find('\0') != std::string::npos)
+        reader.Fail("png= needs a file name without NUL bytes");
     } else {
       return false;
     }

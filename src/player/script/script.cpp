@@ -47,6 +47,17 @@ class SampleLayout {
   std::unordered_map<uint64_t, int64_t> trackEnds_;  // by movie and track
 };
 
+// The times of a statement that the sample layout places: a text sample or a levels line.
+void SetPlacedTimes(StatementWhat& what, SampleTimes times) {
+  if (auto* sample = std::get_if<SampleStatement>(&what)) {
+    sample->at = times.at;
+    sample->duration = times.duration;
+  } else if (auto* levels = std::get_if<LevelsStatement>(&what)) {
+    levels->at = times.at;
+    levels->duration = times.duration;
+  }
+}
+
 // An action: a command code and its arguments. The statement's argument list is reused
 // from the action before, so that a run of actions does not allocate one per line.
 bool ParseAction(uint32_t code, LineReader& reader, StatementWhat& what) {
@@ -113,7 +124,7 @@ class ScriptParser::Reader {
     }
     if (context_.pendingSample) {
       context_.pendingSample->line = lineNumber;
-      return PlaceSample(*context_.pendingSample, std::get<SampleStatement>(statement.what));
+      return PlaceSample(*context_.pendingSample, statement.what);
     }
     return true;
   }
@@ -152,14 +163,14 @@ class ScriptParser::Reader {
   bool ParseStatement(std::string_view word, const StatementRule* rule, LineReader& reader, StatementWhat& what) {
     if (rule) {
       if (context_.inBlock && rule->block != BlockRole::kHeld) {
-        reader.Fail("an on block holds only actions, show and expect lines");
+        reader.Fail("an on block holds only actions, show, expect, answer and close lines");
         return false;
       }
       if (rule->place == Place::kDescription && context_.sawAction) {
         reader.Fail(std::string(word) + " must come before the first action");
         return false;
       }
-      if (rule->place == Place::kControl) context_.sawAction = true;
+      if (rule->place == Place::kControl) context_.EndDescription();
       context_.keyword = rule->keyword;
       return rule->parse(context_, reader, what);
     }
@@ -225,20 +236,19 @@ class ScriptParser::Reader {
     return !block.failed;
   }
 
-  bool PlaceSample(const PendingSample& pending, SampleStatement& sample) {
+  bool PlaceSample(const PendingSample& pending, StatementWhat& placed) {
     std::optional<int32_t> scale = SampleTimeScale(pending);
     if (!scale) {
       samples_.push_back(pending);
       sampleWaits_ = true;
       return true;
     }
-    SampleLayout::Placed placed = layout_.Place(pending, *scale);
-    if (placed.error) {
-      errors_.Add({pending.line, std::move(*placed.error)});
+    SampleLayout::Placed times = layout_.Place(pending, *scale);
+    if (times.error) {
+      errors_.Add({pending.line, std::move(*times.error)});
       return false;
     }
-    sample.at = placed.times.at;
-    sample.duration = placed.times.duration;
+    SetPlacedTimes(placed, times.times);
     return true;
   }
 
@@ -292,7 +302,7 @@ ScriptCheck CheckScript(ScriptSource& source) {
 Script ParseScript(std::string_view text, std::string_view fileName) {
   Script script{std::string(fileName), {}, {}, 0};
   ScriptParser parser;
-  std::vector<size_t> samples;  // the statements that are samples waiting for their times, in order
+  std::vector<size_t> samples;  // the statements that are samples or levels waiting for their times, in order
   Statement statement;
   ForEachLine(text, [&](int64_t number, std::string_view line) {
     if (parser.ParseLine(number, line, statement)) {
@@ -302,11 +312,7 @@ Script ParseScript(std::string_view text, std::string_view fileName) {
     return true;
   });
   std::vector<SampleTimes> times = parser.Finish();
-  for (size_t k = 0; k < samples.size() && k < times.size(); ++k) {
-    auto& sample = std::get<SampleStatement>(script.statements[samples[k]].what);
-    sample.at = times[k].at;
-    sample.duration = times[k].duration;
-  }
+  for (size_t k = 0; k < samples.size() && k < times.size(); ++k) SetPlacedTimes(script.statements[samples[k]].what, times[k]);
   script.errors = parser.Errors().Reported();
   script.unreportedErrors = parser.Errors().Unreported();
   return script;

@@ -20,21 +20,25 @@ bool ParseImage(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseVar(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseSample(ParseContext& context, LineReader& reader, StatementWhat& what);
 
+// What tween and sound tracks hold over media time (parse_media.cpp).
+bool ParseTween(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseLevels(ParseContext& context, LineReader& reader, StatementWhat& what);
+
 // VR nodes and hot spots (parse_vr.cpp).
 bool ParseNode(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseHotSpot(ParseContext& context, LineReader& reader, StatementWhat& what);
 
-// The host, the preferences folder and the cookie file (parse_host.cpp).
+// The host, its dialogs, the preferences folder and the cookie file (parse_host.cpp).
 bool ParseHost(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParsePrefs(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseCookieFile(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseCookieLock(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseAnswer(ParseContext& context, LineReader& reader, StatementWhat& what);
 
 // The desktop's transfers and files: the test server, volumes and the answers to dialogs
 // (parse_files.cpp).
 bool ParseTestServer(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseVolume(ParseContext& context, LineReader& reader, StatementWhat& what);
-bool ParseAnswer(ParseContext& context, LineReader& reader, StatementWhat& what);
 
 // On blocks and control (parse_control.cpp). An on line opens a block that its end line
 // closes; an end line outside a block is an error. An action is no row of the table: its
@@ -48,8 +52,11 @@ bool ParseTick(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseTime(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseClipboard(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseRemove(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseMovieDuration(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParsePaint(ParseContext& context, LineReader& reader, StatementWhat& what);
 bool ParseDraw(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParseLoadState(ParseContext& context, LineReader& reader, StatementWhat& what);
+bool ParsePicture(ParseContext& context, LineReader& reader, StatementWhat& what);
 
 // What the movie shows (parse_show.cpp).
 bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what);

@@ -16,7 +16,7 @@ constexpr StatementRule kStatements[] = {
     {"movie", Place::kDescription, BlockRole::kNone, &ParseMovie, HelpSection::kMovies, R"(
   % [name="..."] [id=N] [timescale=N] [duration=N] [time=N]
         [in=PATH | external] [window=L,T,R,B | window=none] [box=L,T,R,B]
-        [matrix=A,B,U,C,D,V,X,Y,W] [refuse=new-tracks]
+        [matrix=A,B,U,C,D,V,X,Y,W] [refuse=new-tracks] [load-state=N]
       Without in= or external: the root movie, the one that plays the script,
       once and before any other movie line. With in=PATH: another movie,
       played by that movie track (which plays no other). With external: a
@@ -29,7 +29,9 @@ constexpr StatementRule kStatements[] = {
       coordinates (none: no window); without it a movie that a track plays is
       shown in that movie's window, and any other in a window of its box's
       size (after its matrix) with its top-left corner at 0,22.
-      refuse=new-tracks: the movie makes no new track when asked. Controller
+      refuse=new-tracks: the movie makes no new track when asked. load-state
+      is how far it has loaded: -1 (an error), 1000, 2000, 10000, 20000 or
+      100000 (complete, the default); load-state lines change it. Controller
       actions 90 and 91 answer the name and ID of the movie whose controller
       is asked (the calling track's movie for the script's actions): a movie
       without a name has the empty name, one without an ID has none (the
@@ -40,9 +42,11 @@ constexpr StatementRule kStatements[] = {
   % ID KIND [name="..."] [text="..."] [width=W] [height=H]
         [at=X,Y | matrix=A,B,U,C,D,V,X,Y,W] [duration=N] [timescale=N]
         [samples=N] [usage=N] [printable=0|1] [mode=N] [color=R,G,B]
-        [frame-rate=F] [depth=D] [refuse=WHAT,...]
+        [frame-rate=F] [depth=D] [volume=N] [layer=N] [balance=N]
+        [max-bands=N] [refuse=WHAT,...]
       KIND and its media type: sprite 'sprt', text 'text', video 'vide',
-      sound 'soun', movie 'moov', vr 'qtvr', none (a track without media), or
+      sound 'soun', movie 'moov', vr 'qtvr', tween 'twen' (whose samples
+      are atom containers of tween atoms), none (a track without media), or
       a four-character type in single quotes ('musi'). width and height are
       its dimensions (0 to 32767, fractions kept in 16.16); the matrix is the
       nine elements as the matrix means them (the identity is 1,0,0,0,1,0,0,0,1;
@@ -59,19 +63,27 @@ constexpr StatementRule kStatements[] = {
       it); depth the depth its video's samples are described with, 1, 2, 4,
       8, 16, 24, 32, 34, 36 or 40 (24 without it): the depth of its first
       sample description, or this depth before it has samples; both for
-      video only. A video sample's description is the 86-byte image
+      video only. volume is in 8.8 (256 full, the default) and layer -32768
+      to 32767 (0 by default; lower layers are in front). For a sound
+      track: balance -128 (left) to 127 (right), 0 by default; max-bands
+      the most bands its equalizer accepts, 0 to 1024 (32 by default; the
+      bands past it are cut). A movie track's sound is that of the first
+      sound track of the movie it plays. A video sample's description is the 86-byte image
       description of the track's dimensions. text= is what a text track
       shows while it has no samples: at any time, though its listing and the
       editing commands find it at 0, as long as the track's duration (one
-      second without one). The root movie's first track is the calling track
-      until 'from' says otherwise.
+      second without one). A picture of the movie shows lower layers in
+      front. The root movie's first track
+      is the calling track until 'from' says otherwise.
       A track with samples (a text track always has one) starts with one
       segment of its edit list: its samples from media time 0 at rate 1, as
       long as duration= says or as its samples last. A track without samples
       but with a duration starts with one empty segment that long.
       refuse= names host calls that fail for this track, to see how a movie
       copes: dimensions (its dimensions cannot be read), edits (its media
-      begins no edits), samples (its media takes no new sample).
+      begins no edits), samples (its media takes no new sample), and for a
+      sound track equalizer (its equalizer takes no bands and reads no band
+      levels) and metering (its level metering cannot be enabled).
 )"},
     {"sprite", Place::kDescription, BlockRole::kNone, &ParseSprite, HelpSection::kMovies, R"(
   % TRACK ID [name="..."] [image=N] [at=X,Y | matrix=...] [visible=0|1]
@@ -84,11 +96,16 @@ constexpr StatementRule kStatements[] = {
 )"},
     {"image", Place::kDescription, BlockRole::kNone, &ParseImage, HelpSection::kMovies, R"(
   % TRACK INDEX [width=W] [height=H] [name="..."] [registration=X,Y]
+        [color=R,G,B] [png="FILE"]
       A sprite image: indexes from 1 in order, at most 32767 in a track and
       200000 in the script; width and height 0 to 32767 (whole pixels); the
       registration point in pixels (16.16). A sprite's image description is
       the classic 86-byte record of its image: codec 'raw ', width at byte 32
-      and height at 34 (big-endian 16 bits), depth 32 at 82, the name.
+      and height at 34 (big-endian 16 bits), depth 32 at 82, the name. What
+      it shows: a flat colour (R,G,B from 0 to 65535; a grey of 32896 each
+      without it), or the PNG file (from the current directory unless the
+      path is absolute) scaled to its size, read when the line runs: at most
+      8192 pixels a side and 2^24 in all, 2^25 for all PNG files of a run.
 )"},
     {"var", Place::kDescription, BlockRole::kNone, &ParseVar, HelpSection::kMovies, R"(
   % TRACK ID = VALUE
@@ -103,6 +120,35 @@ constexpr StatementRule kStatements[] = {
       and do not overlap, and hold at most 65535 bytes. The first sample
       replaces the text= sample, which covers all time. At most 100000 samples
       in a track and 1000000 in the script.
+)"},
+    {"tween", Place::kDescription, BlockRole::kNone, &ParseTween, HelpSection::kMovies, R"(
+  % TRACK ID TYPE from=VALUE to=VALUE [at=T] [duration=D]
+      Tween atom ID (1 to 2147483647) of a tween track's sample that starts
+      at media time T (0 without at=) and lasts D (one second of media time
+      without duration=; no further than the next sample's start): the
+      first tween line of a time makes its sample, later ones join it (and
+      give the same duration or none); an ID is given once in a sample.
+      TYPE is short (1), fixed (3), float (10), matrix (7), graphics-mode
+      (9), another number, or four characters in quotes ('gxmt', 'gxpr',
+      'gxmr' and 'mulm' are matrix tweens too). VALUE: a number (-32768 to
+      32767 for short, 16.16 for fixed), nine elements as matrix= takes
+      them, MODE,R,G,B for graphics-mode, a 32-bit number for any other
+      type. The atom: 'twen' (ID) holding 'twnt' (the type, big-endian) and
+      'twdt' (the start value, then the end value, in the type's record).
+      At most 65535 tweens in a track and 1000000 in the script.
+)"},
+    {"levels", Place::kDescription, BlockRole::kNone, &ParseLevels, HelpSection::kMovies, R"(
+  % TRACK [at=T] [duration=D] [left=L] [right=R] [bands=F,F,...]
+         [band-levels=V,V,...]
+      What a sound track's meters read over media time T up to T+D, laid
+      out as samples are ('at' after the track's previous levels line, one
+      second of media time by default; in time order, not overlapping):
+      the channels' levels L and R (0 to 255, 0 by default), and the level
+      V (0 to 255) of each frequency F (Hz) listed, at most 1024. A band of
+      the equalizer reads the level of the listed frequency nearest to it
+      (the lower one on a tie); where no levels line covers the time every
+      level reads 0. The meters read at the track's media time now, as
+      text tracks show theirs.
 )"},
     {"node", Place::kDescription, BlockRole::kNone, &ParseNode, HelpSection::kMovies, R"(
   % TRACK ID [name="..."] [comment="..."] [current]
@@ -125,7 +171,8 @@ constexpr StatementRule kStatements[] = {
   %
       The sprite's actions for the QuickTime event type EVENT (a number, or
       four characters in single quotes: 'clik'). The lines between are
-      actions, show and expect lines, held whole: at most 256 statements and
+      actions, show, expect, answer and close lines, held whole: at most 256
+      statements and
       65536 bytes of lines in one block, 4194304 in all the blocks of the
       script (each block counting 64 bytes besides its lines); the lines of a
       block whose on line is wrong are passed over up to its end. When the
@@ -133,8 +180,8 @@ constexpr StatementRule kStatements[] = {
       events do) it prints "event PATH SPRITE EVENT" (EVENT in
       quotes when its four bytes are printable, else decimal) and runs the
       lines then: the actions come from that sprite's track, in its movie with
-      its movie's controller, and go to the instance whose action set the
-      block off (the current instance for a timer). A block that starts while
+      its movie's controller, and go to the instance whose action or timer
+      set the block off. A block that starts while
       16 run, one inside the other, is not run:
         event PATH SPRITE EVENT not run: 16 event blocks are running, one inside the other
       and the blocks that one line of the script sets off run 10000 lines in
@@ -144,8 +191,8 @@ constexpr StatementRule kStatements[] = {
     {"host", Place::kDescription, BlockRole::kNone, &ParseHost, HelpSection::kMovies, R"(
   % [cpu-mhz=N] [free-bytes=N|none] [name="..."|none] [language=N]
        [now="YYYY-MM-DD HH:MM:SS"] [zone="Area/City"] [locale="ll_CC"]
-       [screen=L,T,R,B | screen=none] [refuse=WHAT,...]
-       [files="DIR"] [home="DIR"] [cwd="DIR"]
+       [screen=L,T,R,B | screen=none] [ticks=N] [paper=L,T,R,B]
+       [refuse=WHAT,...] [files="DIR"] [home="DIR"] [cwd="DIR"]
       files= is the folder file URLs start at (/ without it), home= the home
       folder, cwd= the current folder; relative ones are taken from the
       player's current directory. Fixes the host facts: processor speed in MHz, free bytes of the default
@@ -159,10 +206,16 @@ constexpr StatementRule kStatements[] = {
       the program's name, the language of LC_ALL, LC_MESSAGES or LANG, the
       local time, the zone of TZ or of the system, the locale of LC_ALL,
       LC_TIME or LANG; the screen is 0,22,1024,768 (1024 by 768 less a menu
-      bar of 22 pixels). refuse= names what the host then fails to do, to see
-      how a movie copes: offscreens (it makes none: "imaging offscreen
-      refused ..."), track-drawing (no track draws into an offscreen:
-      "imaging track ID does not draw into offscreen N").
+      bar of 22 pixels). ticks is the tick count at the start (0 to
+      4294967295, default 0): the count wraps to 0 after 4294967295. paper is
+      the rectangle of every printed page, in points (default 0,0,612,792).
+      refuse= names what the host then fails to do, to see how a movie
+      copes: offscreens (it makes none: "imaging offscreen refused ..."),
+      track-drawing (no track draws into an offscreen: "imaging track ID
+      does not draw into offscreen N"), print-setup (no print session: the
+      job prints nothing), print-document (a session begins no document),
+      print-pages (a document begins no page), print-drawing (a page has no
+      drawing context).
 )"},
     {"prefs", Place::kDescription, BlockRole::kNone, &ParsePrefs, HelpSection::kMovies, R"(
   % "DIR"
@@ -204,15 +257,19 @@ constexpr StatementRule kStatements[] = {
   % N       following actions go to instance N, opened when first used;
                    instance 1 is the current one at the start
 )"},
-    {"close", Place::kControl, BlockRole::kNone, &ParseClose, HelpSection::kControl, R"(
+    {"close", Place::kControl, BlockRole::kHeld, &ParseClose, HelpSection::kControl, R"(
   % N          closes instance N (nothing when it is not open); a later
                    action sent to it opens a fresh instance. Open instances are
-                   closed in ascending order at the end of the script.
+                   closed in ascending order at the end of the script. Also in
+                   an on block: an instance whose own command or timer set the
+                   block off closes when that command or firing returns (the
+                   lines after it still reach it).
 )"},
     {"tick", Place::kControl, BlockRole::kNone, &ParseTick, HelpSection::kControl, R"(
   % N           advances the virtual clock by N ticks (1/60 s) one at a time;
                    a timer of the component fires every whole second after it
-                   was installed. The clock starts at 0; seconds since 1904 start
+                   was installed. The clock starts at 0 (or host ticks=, the tick
+                   count wrapping after 4294967295); seconds since 1904 start
                    at this machine's local time, or at host now=, and are local
                    time in the host's zone: they jump where the zone changes its
                    clocks (01:59:59 is followed by 03:00:00 on a spring night in
@@ -226,6 +283,24 @@ constexpr StatementRule kStatements[] = {
     {"clipboard", Place::kAnywhere, BlockRole::kNone, &ParseClipboard, HelpSection::kControl, R"(
   % "TEXT" | % none
                    puts text on the clipboard or empties it (empty at the start)
+)"},
+    {"answer", Place::kAnywhere, BlockRole::kHeld, &ParseAnswer, HelpSection::kControl, R"(
+  % choose "PATH" | % choose cancel
+  % save "PATH" | % save cancel
+  % alert ok | % alert cancel
+  % page-setup ok|cancel
+  % print ok|cancel
+                   the answer to the next dialog of that kind: a choose-file or
+                   choose-folder dialog, the save dialog of a download, the
+                   caution alert, a print job's page-setup or print dialog;
+                   anywhere in the script, kept in order with the other answers
+                   to that kind until one is asked. A PATH is absolute or taken
+                   from the current folder (host cwd=). A dialog without an
+                   answer prints "dialog ... unanswered" (an alert: "alert ...
+                   unanswered") and is cancelled, or with --interactive is
+                   asked on the terminal (standard error asks, standard input
+                   answers: a line "ok" accepts, a path answers a choose or
+                   save dialog, anything else or an empty line cancels)
 )"},
     {"remove", Place::kControl, BlockRole::kNone, &ParseRemove, HelpSection::kControl, R"(
   % track PATH
@@ -250,6 +325,12 @@ constexpr StatementRule kStatements[] = {
                    lets it go; a component's save meanwhile keeps its cookies
                    and reports the file busy (cookie-file lines still write)
 )"},
+    {"movie-duration", Place::kControl, BlockRole::kNone, &ParseMovieDuration, HelpSection::kControl, R"(
+  % PATH N
+                   the movie that the movie track PATH plays lasts N (1 to
+                   2147483647, in its own time units) from now on, as a
+                   movie that the track plays instead of it would
+)"},
     {"paint", Place::kControl, BlockRole::kNone, &ParsePaint, HelpSection::kControl, R"(
   % vr PATH [visible] [refreshed]
                    the host draws the back-buffer area of the vr track's VR
@@ -259,17 +340,14 @@ constexpr StatementRule kStatements[] = {
   % track PATH  the track draws once (into the offscreen it draws into, if
                    it was given one)
 )"},
-    {"answer", Place::kAnywhere, BlockRole::kHeld, &ParseAnswer, HelpSection::kControl, R"(
-  % choose "PATH" | % choose cancel
-  % save "PATH" | % save cancel
-  % alert ok | % alert cancel
-                   answers the next dialog of its kind, in the order the lines
-                   come: a choose-file or choose-folder dialog, the save dialog
-                   of a download, the caution alert. A PATH is absolute or
-                   taken from the current folder (host cwd=). A dialog without
-                   an answer prints "dialog ... unanswered" (an alert:
-                   "alert ... unanswered") and is cancelled, unless
-                   --interactive asks on the terminal.
+    {"load-state", Place::kControl, BlockRole::kNone, &ParseLoadState, HelpSection::kControl, R"(
+  % [PATH] N  the root movie, or the movie PATH names, has loaded this far
+                   now: -1 (an error), 1000, 2000, 10000, 20000 or 100000
+                   (complete)
+)"},
+    {"picture", Place::kControl, BlockRole::kNone, &ParsePicture, HelpSection::kControl, R"(
+  % "FILE.png" writes the root movie's window as it shows now to a PNG
+                   file (see PICTURES)
 )"},
     {"show", Place::kAnywhere, BlockRole::kHeld, &ParseShow, HelpSection::kOutput, R"(
   % var PATH ID             prints var PATH ID = VALUE: a number in the
@@ -307,6 +385,14 @@ constexpr StatementRule kStatements[] = {
   % cookie-file             prints cookie-file = "TEXT" (the file's bytes),
                                cookie-file = none, or cookie-file = too large
                                (N bytes) for a file no store reads (64 MiB)
+  % timers                  prints timers = N (the timers installed now),
+                               then timer ID due=TICK every=TICKS for each:
+                               the tick count of its next firing (32 bits,
+                               wrapping as the clock does) and its interval
+  % pixel X,Y               prints pixel X,Y = R,G,B: the colour (0 to 255
+                               each) of that pixel of the root movie's window
+                               as it shows now (see PICTURES), or none outside
+                               the window
   % cookie-aside            prints cookie-aside N = "TEXT" for each copy
                                of a damaged cookie file that a save set aside
                                (PREFS/KRO_TAVE_Cookies.txt.unreadable.N, N from
@@ -339,11 +425,11 @@ constexpr StatementRule kStatements[] = {
 };
 
 // The rows of each first letter, so that finding a line's statement compares its word
-// with a few keywords only. A keyword that starts with no lower-case letter, or a fifth
+// with a few keywords only. A keyword that starts with no lower-case letter, or a ninth
 // keyword of one letter, makes this fail to compile.
 struct RowsOfLetter {
   uint8_t count = 0;
-  uint8_t rows[4] = {};
+  uint8_t rows[8] = {};
 };
 
 constexpr std::array<RowsOfLetter, 26> kRowsByLetter = [] {

@@ -3,6 +3,7 @@
 // says, with its numbers already fitted to the places that take them. The statements
 // that describe the movies are the model's words (description.h).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -32,10 +33,12 @@ struct HostStatement {
   std::optional<std::optional<std::string>> hostProcessName;
   std::optional<int32_t> systemScriptLanguage;
   std::optional<uint32_t> now{};  // local seconds since 1904 at tick 0
+  std::optional<uint32_t> ticks{};  // the tick count at the start
   std::optional<std::string> zone{};
   std::optional<std::string> locale{};
   std::optional<std::optional<platform::Rect>> screen{};
-  uint32_t refusals{};  // of refusal::kOffscreens and kTrackDrawing
+  uint32_t refusals{};  // of refusal::kOffscreens, kTrackDrawing and the print refusals
+  std::optional<platform::Rect> paper{};  // the printed pages' rectangle
   // The folder file URLs start at, the home folder and the current folder.
   std::optional<std::string> files{};
   std::optional<std::string> home{};
@@ -59,7 +62,10 @@ struct VolumeStatement {
 };
 
 // The dialogs that answer lines answer, each kind in the order its lines come.
-enum class DialogKind { kChoose, kSave, kAlert };
+enum class DialogKind { kChoose, kSave, kAlert, kPageSetup, kPrint };
+constexpr size_t kDialogKinds = 5;
+// Choose and save dialogs are answered by a path; the others by ok or cancel.
+constexpr bool DialogTakesPath(DialogKind kind) { return kind == DialogKind::kChoose || kind == DialogKind::kSave; }
 
 struct AnswerStatement {
   DialogKind dialog = DialogKind::kChoose;
@@ -142,6 +148,23 @@ struct DrawTrackStatement {
   TrackPath track;
   bool operator==(const DrawTrackStatement&) const = default;
 };
+// The load state of the root movie, or of the movie a path names.
+struct LoadStateStatement {
+  std::optional<TrackPath> movie;
+  int32_t state = 0;
+  bool operator==(const LoadStateStatement&) const = default;
+};
+// The root movie's window as a PNG file.
+struct PictureStatement {
+  std::string file;
+  bool operator==(const PictureStatement&) const = default;
+};
+// The movie that a movie track plays comes to last this long.
+struct MovieDurationStatement {
+  TrackPath track;
+  int32_t duration = 0;
+  bool operator==(const MovieDurationStatement&) const = default;
+};
 struct PaintVRStatement {
   TrackPath track;
   bool visible = false;
@@ -214,6 +237,18 @@ struct ShowFileStatement {
 struct ShowCookieAsideStatement {
   bool operator==(const ShowCookieAsideStatement&) const = default;
 };
+struct ShowTimersStatement {
+  bool operator==(const ShowTimersStatement&) const = default;
+};
+// A pixel of the root movie's window, as it shows now.
+struct ShowPixelStatement {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const ShowPixelStatement&) const = default;
+};
+struct ShowTweensStatement {
+  bool operator==(const ShowTweensStatement&) const = default;
+};
 
 struct ExpectVarStatement {
   TrackPath track;
@@ -244,13 +279,15 @@ struct ExpectCookieFileStatement {
 struct Statement {
   int64_t line = 0;
   std::variant<MovieStatement, TrackStatement, VarStatement, HostStatement, SampleStatement, SpriteStatement,
-               ImageStatement, NodeStatement, HotSpotStatement, PrefsStatement, OnStatement, ActionStatement,
+               ImageStatement, NodeStatement, HotSpotStatement, TweenStatement, LevelsStatement, PrefsStatement,
+               OnStatement, ActionStatement, MovieDurationStatement,
                FromStatement, InstanceStatement, CloseStatement, TickStatement, TimeStatement, ClipboardStatement,
                RemoveTrackStatement, RemoveSpriteStatement, CookieFileStatement, CookieLockStatement, PaintVRStatement,
-               DrawTrackStatement, TestServerStatement, VolumeStatement, AnswerStatement,
-               ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
+               DrawTrackStatement, TestServerStatement, VolumeStatement, AnswerStatement, LoadStateStatement,
+               PictureStatement, ShowVarStatement, ShowTextStatement, ShowClipboardStatement, ShowPropertyStatement,
                ShowSamplesStatement, ShowEditsStatement, ShowCallsStatement, ShowCookieFileStatement,
-               ShowCookieAsideStatement, ShowFileStatement,
+               ShowCookieAsideStatement, ShowFileStatement, ShowTimersStatement, ShowPixelStatement,
+               ShowTweensStatement,
                ExpectVarStatement, ExpectTextStatement, ExpectClipboardStatement, ExpectPropertyStatement,
                ExpectCookieFileStatement>
       what;

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "objects/class_description.h"
-
-namespace pelo {
-
-extern const ClassDescription kEQSampleClass;
-
-}  // namespace pelo
