@@ -3,8 +3,8 @@
 // ('WE11') and reads its length back. The literal is plain bytes, or written with an
 // escape every 64 bytes. "over_literal" is the run's peak less the peak of the same
 // script with a literal of one byte, divided by the literal's size: the copies of the
-// literal held at once ("peak_over_literal" is the whole peak over it). Each figure is the median of the runs (one pelo-play run an
-// iteration, as --stats reports its peak).
+// literal held at once ("peak_over_literal" is the whole peak over it). Each figure is
+// the median of the runs (one pelo-play run an iteration, as --stats reports its peak).
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>

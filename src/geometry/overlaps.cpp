@@ -199,8 +199,9 @@ class Sweep {
     return true;
   }
 
-  // The pairs are kept as a bit matrix rather than a list once the list would take more
-  // room.
+  // The pairs are kept as bit matrices rather than a list once the list holds as many
+  // pairs as a matrix has words: the list then takes half the room of the two matrices,
+  // and setting bits from there on is quicker than growing and ordering the list.
   bool InMatrix() const { return inMatrix_; }
   size_t Pairs() const { return pairs_; }
 
@@ -304,6 +305,28 @@ class Sweep {
     // With one column every pair is found in it.
     if (columns_ == 1) column = -1;
     if (inMatrix_ && !exactShapes_) return PassIntoRow(list, box, column);
+    return WalkOpen(list, box, column, [&](const OpenBox& candidate) { return Found(box, candidate); });
+  }
+
+  // Pass once the pairs are in the matrix and every box is its whole shape: each pair is
+  // a bit set in the entering box's row, and the pairs are counted once the list is done.
+  bool PassIntoRow(std::vector<OpenBox>& list, const Entering& box, int32_t column) {
+    uint64_t* row = box.set == 0 ? matrix_ + box.id * RowWords(1) : transposed_ + box.id * RowWords(0);
+    size_t found = 0;
+    WalkOpen(list, box, column, [&](const OpenBox& candidate) {
+      row[candidate.id / 64] |= uint64_t{1} << (candidate.id % 64);
+      ++found;
+      return true;
+    });
+    pairs_ += found;
+    return pairs_ <= maxPairs_;
+  }
+
+  // The open boxes of `list` against the entering box: those the sweep has passed are
+  // dropped, and `meet` is told of each one that overlaps the box across (in `column`,
+  // unless it is -1), until it answers false; whether it never did.
+  template <class Meet>
+  bool WalkOpen(std::vector<OpenBox>& list, const Entering& box, int32_t column, Meet&& meet) {
     const int16_t y = box.top, left = box.left, right = box.right;
     OpenBox* open = list.data();
     size_t size = list.size();
@@ -317,40 +340,13 @@ class Sweep {
       }
       ++k;
       if (candidate.left < right && left < candidate.right &&
-          (column < 0 || ColumnOf(std::max(candidate.left, left)) == column) && !Found(box, candidate)) {
+          (column < 0 || ColumnOf(std::max(candidate.left, left)) == column) && !meet(candidate)) {
         within = false;
         break;
       }
     }
     list.resize(size);
     return within;
-  }
-
-  // Pass once the pairs are in the matrix and every box is its whole shape: each pair is
-  // a bit set in the entering box's row, and the pairs are counted once the list is done.
-  bool PassIntoRow(std::vector<OpenBox>& list, const Entering& box, int32_t column) {
-    const int16_t y = box.top, left = box.left, right = box.right;
-    uint64_t* row = box.set == 0 ? matrix_ + box.id * RowWords(1) : transposed_ + box.id * RowWords(0);
-    OpenBox* open = list.data();
-    size_t size = list.size();
-    steps_ += size;
-    size_t found = 0;
-    for (size_t k = 0; k < size;) {
-      const OpenBox candidate = open[k];
-      if (candidate.bottom <= y) {
-        open[k] = open[--size];
-        continue;
-      }
-      ++k;
-      if (candidate.left < right && left < candidate.right &&
-          (column < 0 || ColumnOf(std::max(candidate.left, left)) == column)) {
-        row[candidate.id / 64] |= uint64_t{1} << (candidate.id % 64);
-        ++found;
-      }
-    }
-    list.resize(size);
-    pairs_ += found;
-    return pairs_ <= maxPairs_;
   }
 
   // Words of a row of bits for the positions of one set.
@@ -382,7 +378,7 @@ class Sweep {
     b.pairSecond.push_back(j);
     ++b.pairsOfFirst[i];
     ++b.pairsOfSecond[j];
-    if (b.pairFirst.size() >= sets_[0].size() * RowWords(1) + sets_[1].size() * RowWords(0)) IntoMatrix();
+    if (b.pairFirst.size() >= sets_[0].size() * RowWords(1)) IntoMatrix();
     return true;
   }
 
