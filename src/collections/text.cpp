@@ -337,11 +337,11 @@ int32_t PeloText::ClampToText(int32_t position) const { return std::clamp(positi
 
 // Editing.
 
-void PeloText::SetFromAString(const char* string) {
+void PeloText::SetFromAString(std::string_view string) {
   MethodFrame frame(*this, "SetFromAString", MethodFrame::kChanges);
-  if (!string) return;
+  if (string.empty()) return;
   Clear();
-  AppendText(std::string_view(string));
+  AppendText(string);
 }
 
 // A source without text (or none) changes nothing and reports no change.

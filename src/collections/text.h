@@ -64,7 +64,9 @@ class PeloText final : public PeloObject {
   const DelimiterSet& LineDelimiters() const { return lineDelimiters_; }
 
   // Editing. Strings are C strings: null stands for none, bytes after a zero are not read.
-  void SetFromAString(const char* string);
+  // A text set from a string takes its bytes as the command read them, where they are:
+  // empty stands for none.
+  void SetFromAString(std::string_view string);
   void AppendText(PeloObject* source);
   std::string GetStringCopy();
   void SetInsertionPoint(int32_t position);

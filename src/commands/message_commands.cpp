@@ -33,11 +33,11 @@ void SetMessageTrack(Command& command) {
 // The four object text operations: sources and destinations are looked up, never made.
 void AppendObjectText(Command& command) { AppendObjectTextToObject(command.LookUpObject(0), command.LookUpObject(1)); }
 void AppendString(Command& command) {
-  if (const char* text = command.String(0)) AppendTextToObject(text, command.LookUpObject(1));
+  if (std::string_view text = command.Text(0); !text.empty()) AppendTextToObject(text, command.LookUpObject(1));
 }
 void SetObjectText(Command& command) { SetObjectTextFromObject(command.LookUpObject(0), command.LookUpObject(1)); }
 void SetString(Command& command) {
-  if (const char* text = command.String(0)) SetObjectTextFromString(text, command.LookUpObject(1));
+  if (std::string_view text = command.Text(0); !text.empty()) SetObjectTextFromString(text, command.LookUpObject(1));
 }
 
 void DebugMessage(Command& command) {

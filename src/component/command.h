@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <forward_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -40,10 +41,6 @@ struct Command {
   uint32_t typeCode = 0;  // the class's type code from the command table; 0 for globals
   std::array<int32_t, kMaxParameters> integers{};
   std::array<float, kMaxParameters> floats{};
-  // The string parameters' bytes one after the other, each ended by a NUL, and where
-  // each starts; -1 for none (an empty or missing text).
-  std::string stringBytes;
-  std::array<int32_t, kMaxParameters> stringStarts{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   std::array<host::Media*, kMaxParameters> media;
   ObjectRef object;  // the command's own object, held until the command ends
 
@@ -53,13 +50,20 @@ struct Command {
   int32_t Integer(int k) const { return integers[k]; }
   uint32_t Unsigned(int k) const { return static_cast<uint32_t>(integers[k]); }
   float Float(int k) const { return floats[k]; }
-  // The string parameter as a C string, or null when it was empty or missing.
-  const char* String(int k) const { return stringStarts[k] < 0 ? nullptr : stringBytes.data() + stringStarts[k]; }
-  void SetString(int k, std::string_view text) {
-    stringStarts[k] = static_cast<int32_t>(stringBytes.size());
-    stringBytes.append(text);
-    stringBytes.push_back('\0');
+  // The string parameter k: its bytes up to the first NUL, read where the host keeps
+  // them while the command runs (or where the command keeps its copy); empty when it was
+  // empty or missing. Handlers that keep or scan a text read it so, without a copy.
+  std::string_view Text(int k) const {
+    return (given_ & (1u << k)) ? std::string_view(texts_[k].bytes, texts_[k].size) : std::string_view();
   }
+  // The same as a C string, or null when it was empty or missing. The first call for a
+  // text kept in place makes C strings of all such texts of the command at once.
+  const char* String(int k) const;
+  // Parameter k is `text` up to its first NUL, read where it is: its bytes must last as
+  // long as the command.
+  void SetTextInPlace(int k, std::string_view text);
+  // Parameter k is a copy of `text` up to its first NUL, which the command holds.
+  void SetString(int k, std::string_view text);
 
   // Result variables: the variable whose ID is parameter k, in parameter k's sprite media.
   void WriteNumber(int k, float value) const;
@@ -77,6 +81,21 @@ struct Command {
   bool StoreResult(int k, PeloObject* object, bool clone) const;
 
  private:
+  // Only the texts given are set (a bit of given_ each), so that a command of numbers
+  // spends nothing on them.
+  struct TextParameter {
+    const char* bytes;
+    size_t size;
+  };
+  mutable std::array<TextParameter, kMaxParameters> texts_;
+  uint16_t given_ = 0;
+  mutable uint16_t inPlace_ = 0;  // a bit for each text given in place, without a NUL after it
+  // The copies the command holds: texts given to SetString, and the C strings of texts
+  // kept in place. Each lies in a block of its own, which stays where it is until the
+  // command ends, so no view of a text is lost while the command runs.
+  mutable std::forward_list<std::string> copies_;
+  void TerminateTexts() const;
+
   // Element by element, which compiles to a few wide stores where value-initializing the
   // array first would take a string instruction's start-up on every command.
   static std::array<host::Media*, kMaxParameters> EveryParameter(host::Media* media) {
@@ -103,9 +122,10 @@ T* Command::GetObject(int k) const {
 
 // Rows whose work is one call of the object's method name the method itself. Call hands
 // the method parameters 1, 2 ... as its arguments, read from left to right, each as the
-// argument's type asks: an integer, an unsigned number, a float, a string, an object of
-// any class looked up (never made), or an object of one class got or created as that
-// class, as the command's own object is. WriteNumberOf does the same and writes the
+// argument's type asks: an integer, an unsigned number, a float, a string (a C string,
+// null for none, or a std::string_view of the text where it is, empty for none), an
+// object of any class looked up (never made), or an object of one class got or created
+// as that class, as the command's own object is. WriteNumberOf does the same and writes the
 // method's number (a truth as 1 or 0) into the result variable of the parameter after
 // those, WriteStringOf the method's text (nothing when the method has none).
 namespace row_detail {
@@ -143,6 +163,8 @@ Argument Parameter(const Command& command, int k) {
     return command.Float(k);
   } else if constexpr (std::is_same_v<Argument, const char*>) {
     return command.String(k);
+  } else if constexpr (std::is_same_v<Argument, std::string_view>) {
+    return command.Text(k);
   } else {
     static_assert(std::is_pointer_v<Argument>, "a row reads integers, unsigned numbers, floats, strings and objects");
     using Class = std::remove_cv_t<std::remove_pointer_t<Argument>>;

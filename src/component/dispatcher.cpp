@@ -20,6 +20,7 @@ constexpr uint32_t kTargetAtom = FourCC("TARG");
 constexpr uint32_t kSpriteMedia = FourCC("sprt");
 // Compared whole, so case matters and a longer name does not match.
 constexpr std::string_view kMovieVariables = "Movie Variables";
+constexpr size_t kKeptFetchRoom = 64 << 10;
 
 // Up to four bytes of an atom's data, read as a big-endian number.
 uint32_t ReadBigEndianWord(std::span<const uint8_t> data) {
@@ -115,10 +116,17 @@ void EvaluateParametersOf(Command& command, const char* signature, const platfor
         ++index;
         break;
       case 's': {
-        // One text reused for every fetch; the command keeps the bytes in one block.
-        static thread_local std::string text;
-        text.clear();
-        if (controller && controller->FetchText(request, text) && !text.empty()) command.SetString(k, text);
+        // Read where the host keeps it when it can say; otherwise fetched into one text
+        // reused for every fetch, which keeps no more than a small text's room after it.
+        std::string_view view;
+        if (controller && controller->ViewText(request, view)) {
+          command.SetTextInPlace(k, view);
+        } else if (controller) {
+          static thread_local std::string text;
+          text.clear();
+          if (controller->FetchText(request, text) && !text.empty()) command.SetString(k, text);
+          if (text.capacity() > kKeptFetchRoom) std::string().swap(text);
+        }
         ++index;
         break;
       }

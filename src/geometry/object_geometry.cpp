@@ -35,9 +35,6 @@ using platform::TruncateToCoordinate;
 
 constexpr uint32_t kPrintUserData = platform::FourCC("Prnt");
 constexpr uint32_t kPrintableFlag = 0x80;
-// Where an image description keeps the image's width and height (16 bits each).
-constexpr size_t kImageWidthOffset = 32;
-constexpr size_t kImageHeightOffset = 34;
 
 // ---- targets ----
 
@@ -67,25 +64,22 @@ std::optional<ResolvedSprite> ResolveSprite(PeloTarget& target) {
 
 std::optional<ObjectSize> SpriteImageSize(const ResolvedSprite& sprite) {
   std::optional<std::vector<uint8_t>> description = sprite.media->SpriteImageDescription(sprite.id);
-  if (!description || description->size() < kImageHeightOffset + 2) return std::nullopt;
-  return ObjectSize{static_cast<int16_t>(platform::LoadBigEndian16(description->data() + kImageWidthOffset)),
-                    static_cast<int16_t>(platform::LoadBigEndian16(description->data() + kImageHeightOffset))};
+  std::optional<std::pair<int16_t, int16_t>> size =
+      description ? host::ImageSizeOfDescription(*description) : std::nullopt;
+  if (!size) return std::nullopt;
+  return ObjectSize{size->first, size->second};
 }
 
 // The image's rectangle with its registration point at the origin, through the sprite's
 // matrix. An image without a registration point has it at its top-left corner.
 std::optional<Rect> SpriteBounds(const ResolvedSprite& sprite) {
-  std::optional<MatrixRecord> matrix = sprite.media->SpriteMatrix(sprite.id);
-  std::optional<ObjectSize> size = SpriteImageSize(sprite);
-  if (!matrix || !size) return std::nullopt;
-  host::FixedPoint registration;
-  if (std::optional<int16_t> image = sprite.media->SpriteImageIndex(sprite.id))
-    registration = sprite.media->ImageRegistrationPoint(*image).value_or(host::FixedPoint{});
-  const int64_t dx = platform::RoundFixedToWhole(registration.x);
-  const int64_t dy = platform::RoundFixedToWhole(registration.y);
-  Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(size->height - dy),
-            PinToCoordinate(size->width - dx)};
-  platform::TransformRect(*matrix, rect);
+  std::optional<host::SpriteMedia::SpriteLayout> layout = sprite.media->SpriteLayoutOf(sprite.id);
+  if (!layout) return std::nullopt;
+  const int64_t dx = platform::RoundFixedToWhole(layout->registration.x);
+  const int64_t dy = platform::RoundFixedToWhole(layout->registration.y);
+  Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(layout->height - dy),
+            PinToCoordinate(layout->width - dx)};
+  platform::TransformRect(layout->matrix, rect);
   return rect;
 }
 
@@ -329,6 +323,8 @@ size_t MaxPairsWithin(const ObjectContext* context) {
 
 // What a hit list holds once a search has found its pairs, in their order: for each pair
 // its element of list A, its element of list B, or (one list for both) the two in turn.
+// Only objects have boxes that overlap anything, so every element of a pair is an object
+// and a hit is the element's item as its list holds it.
 class HitSequence {
  public:
   HitSequence(const Overlaps& found, std::span<const Item> a, std::span<const Item> b, bool takesA, bool takesB)
@@ -336,17 +332,28 @@ class HitSequence {
 
   size_t Size() const { return found_.second.size() * ((takesA_ ? 1 : 0) + (takesB_ ? 1 : 0)); }
 
-  // visit(element) for each in turn, until it answers false.
-  template <class Visit>
-  bool ForEach(Visit visit) const {
-    size_t k = 0;
-    for (size_t i = 0; i < found_.pairsOfFirst.size(); ++i) {
-      for (uint32_t n = found_.pairsOfFirst[i]; n > 0; --n, ++k) {
-        if (takesA_ && !visit(a_[i].Object())) return false;
-        if (takesB_ && !visit(b_[found_.second[k]].Object())) return false;
-      }
-    }
-    return true;
+  // Whether the Size() slots hold the sequence's hits, in order. Each element's pairs are
+  // compared as one run, without a branch for each.
+  bool Matches(const Item* slots) const {
+    return Walk(slots, [](const Item* slot, Item hit) { return *slot == hit; });
+  }
+  // Writes the hits into the Size() slots.
+  void Write(Item* slots) const {
+    Walk(slots, [](Item* slot, Item hit) {
+      *slot = hit;
+      return true;
+    });
+  }
+
+  // Each object of the sequence with the number of its slots that hold it.
+  void Holders(std::vector<std::pair<PeloObject*, uint32_t>>& holders) const {
+    holders.clear();
+    if (takesA_)
+      for (size_t i = 0; i < a_.size(); ++i)
+        if (found_.pairsOfFirst[i] != 0) holders.emplace_back(a_[i].Object(), found_.pairsOfFirst[i]);
+    if (takesB_)
+      for (size_t j = 0; j < b_.size(); ++j)
+        if (found_.pairsOfSecond[j] != 0) holders.emplace_back(b_[j].Object(), found_.pairsOfSecond[j]);
   }
 
   // Each element takes all the references the sequence holds to it at once.
@@ -363,27 +370,85 @@ class HitSequence {
   const Overlaps& found_;
   std::span<const Item> a_, b_;
   bool takesA_, takesB_;
+
+  // visit(slot, hit) for every slot in turn, the results of a run of one element's pairs
+  // gathered before they are looked at; false once a run had one false.
+  template <class Slot, class Visit>
+  bool Walk(Slot* slots, Visit visit) const {
+    const uint32_t* second = found_.second.data();
+    for (size_t i = 0; i < found_.pairsOfFirst.size(); ++i) {
+      const uint32_t n = found_.pairsOfFirst[i];
+      if (n == 0) continue;
+      bool all = true;
+      if (takesA_ && takesB_) {
+        const Item first = a_[i];
+        for (uint32_t k = 0; k < n; ++k) {
+          all &= visit(slots + 2 * k, first);
+          all &= visit(slots + 2 * k + 1, b_[second[k]]);
+        }
+        slots += 2 * n;
+      } else if (takesA_) {
+        const Item first = a_[i];
+        for (uint32_t k = 0; k < n; ++k) all &= visit(slots + k, first);
+        slots += n;
+      } else {
+        for (uint32_t k = 0; k < n; ++k) all &= visit(slots + k, b_[second[k]]);
+        slots += n;
+      }
+      second += n;
+      if (!all) return false;
+    }
+    return true;
+  }
 };
+
+// What the searches on this thread put into their last two hit lists: by the stamp each
+// list's items took, the objects they hold and how many slots hold each. A list that
+// still holds them lets go of them object by object rather than slot by slot.
+struct FilledHits {
+  uint64_t stamp = 0;
+  std::vector<std::pair<PeloObject*, uint32_t>> holders;
+};
+thread_local FilledHits filledHits[2];
+
+// The record of what a search put into the items, taken out of the records; none once
+// they changed.
+std::optional<std::vector<std::pair<PeloObject*, uint32_t>>> TakeFilledHits(const ObjectSequence& items) {
+  const uint64_t stamp = items.CurrentStamp();
+  for (FilledHits& filled : filledHits) {
+    if (stamp == 0 || filled.stamp != stamp) continue;
+    filled.stamp = 0;
+    return std::move(filled.holders);
+  }
+  return std::nullopt;
+}
 
 // The hit list takes the sequence, in the slots it held before: a movie that collides
 // its sprites at every frame finds the same hits again, which the list keeps as they are,
-// with their references; other hits replace them.
-void Refill(PeloList& hits, ObjectSequence previous, const HitSequence& sequence) {
-  size_t k = 0;
-  const bool same = previous.size() == sequence.Size() &&
-                    sequence.ForEach([&](PeloObject* element) { return previous[k++].Object() == element; });
+// with their references; other hits replace them. The hits are recorded in `record`.
+void Refill(PeloList& hits, ObjectSequence previous,
+            const std::optional<std::vector<std::pair<PeloObject*, uint32_t>>>& previousHolders,
+            const HitSequence& sequence, FilledHits& record) {
+  const bool same = previous.size() == sequence.Size() && sequence.Matches(previous.begin());
   if (!same) {
     sequence.Retain();
-    previous.ReleaseItems();
+    if (previousHolders)
+      previous.ReleaseItems(*previousHolders);
+    else
+      previous.ReleaseItems();
     previous.Refit(sequence.Size());
-    previous.AppendCounted(sequence.Size(), [&](Item* slots) {
-      sequence.ForEach([&](PeloObject* element) {
-        *slots++ = Item::OfObject(element);
-        return true;
-      });
-    });
+    previous.AppendCounted(sequence.Size(), [&](Item* slots) { sequence.Write(slots); });
   }
+  sequence.Holders(record.holders);
+  record.stamp = previous.Stamp();
   hits.PutBack(std::move(previous));
+}
+
+constexpr size_t kKeptHolders = size_t{1} << 16;
+
+void TrimFilledHits() {
+  for (FilledHits& filled : filledHits)
+    if (filled.holders.capacity() > kKeptHolders) std::vector<std::pair<PeloObject*, uint32_t>>().swap(filled.holders);
 }
 
 // The boxes one search may compare: enough for every element to meet its neighbours and
@@ -416,14 +481,22 @@ void FindOverlappingObjects(PeloList* listA, PeloList* listB, PeloText* keyA, Pe
     hitsA->ReportError("FindCollisions", kNotEnoughMemory);
     return;
   }
+  // What the lists held is known before either record is written again.
+  const auto holdersA = TakeFilledHits(previousA);
+  const auto holdersB = TakeFilledHits(previousB);
   if (hitsA == hitsB) {
     // One list for both takes each pair's two elements one after the other.
-    Refill(*hitsA, std::move(previousA), HitSequence(*found, elementsA, elementsB, true, true));
+    Refill(*hitsA, std::move(previousA), holdersA, HitSequence(*found, elementsA, elementsB, true, true),
+           filledHits[0]);
+    filledHits[1].stamp = 0;
   } else {
-    Refill(*hitsA, std::move(previousA), HitSequence(*found, elementsA, elementsB, true, false));
-    Refill(*hitsB, std::move(previousB), HitSequence(*found, elementsA, elementsB, false, true));
+    Refill(*hitsA, std::move(previousA), holdersA, HitSequence(*found, elementsA, elementsB, true, false),
+           filledHits[0]);
+    Refill(*hitsB, std::move(previousB), holdersB, HitSequence(*found, elementsA, elementsB, false, true),
+           filledHits[1]);
   }
   TrimOverlapBuffers();
+  TrimFilledHits();
 }
 
 // ---- matrices ----

@@ -64,7 +64,11 @@ struct Buffers {
   std::vector<uint32_t> firstBySecond;
   std::vector<uint32_t> cursor;
   std::vector<uint32_t> second;
-  std::vector<uint64_t> matrix;  // a bit per pair of positions, once it is smaller than the pairs
+  // A bit per pair of positions, once that is smaller than the pairs: a row of bits for
+  // each first position, and one for each second position (transposed), so that the
+  // box entering the sweep writes into its own row, whichever set it is of.
+  std::vector<uint64_t> matrix;
+  std::vector<uint64_t> transposed;
 
   static constexpr size_t kKeptBytes = size_t{4} << 20;
 
@@ -75,6 +79,7 @@ struct Buffers {
   void Trim() {
     TrimOne(entering), TrimOne(sorting), TrimOne(pairFirst), TrimOne(pairSecond), TrimOne(pairsOfFirst);
     TrimOne(pairsOfSecond), TrimOne(firstBySecond), TrimOne(cursor), TrimOne(second), TrimOne(matrix);
+    TrimOne(transposed);
     for (OpenBoxes& set : open) {
       TrimOne(set.wide);
       size_t held = 0;
@@ -172,7 +177,12 @@ class Sweep {
  public:
   Sweep(std::span<const Rect> first, std::span<const Region* const> exactFirst, std::span<const Rect> second,
         std::span<const Region* const> exactSecond, size_t maxPairs, OverlapWork& work)
-      : sets_{first, second}, exact_{exactFirst, exactSecond}, maxPairs_(maxPairs), work_(work), b_(buffers) {}
+      : sets_{first, second},
+        exact_{exactFirst, exactSecond},
+        maxPairs_(maxPairs),
+        work_(work),
+        b_(buffers),
+        exactShapes_(!exactFirst.empty() || !exactSecond.empty()) {}
 
   // False when the pairs or the work passed their bounds.
   bool Run() {
@@ -189,10 +199,10 @@ class Sweep {
     return true;
   }
 
-  // The pairs are kept as a bit matrix (a row of bits per first position) rather than
-  // a list once the list would take more room.
+  // The pairs are kept as bit matrices rather than a list once the list holds as many
+  // pairs as a matrix has words: the list then takes half the room of the two matrices,
+  // and setting bits from there on is quicker than growing and ordering the list.
   bool InMatrix() const { return inMatrix_; }
-  size_t MatrixWords() const { return matrixWords_; }
   size_t Pairs() const { return pairs_; }
 
  private:
@@ -201,14 +211,15 @@ class Sweep {
   size_t maxPairs_;
   OverlapWork& work_;
   Buffers& b_;  // this thread's
-  uint64_t* matrix_ = nullptr;
+  uint64_t* matrix_ = nullptr;      // rows of the first set's positions
+  uint64_t* transposed_ = nullptr;  // rows of the second set's
   int32_t minimum_ = 0;  // the plane's left edge, where column 0 starts
   int shift_ = 0;        // columns are 2^shift_ wide
   size_t columns_ = 1;
   uint64_t steps_ = 0;  // boxes compared since the work was last spent
   size_t pairs_ = 0;
   bool inMatrix_ = false;
-  size_t matrixWords_ = 0;  // words of a row of the matrix
+  bool exactShapes_ = false;  // some box has a region that is not its whole shape
 
   int32_t ColumnOf(int32_t x) const { return (x - minimum_) >> shift_; }
 
@@ -291,9 +302,32 @@ class Sweep {
   // The boxes of one list against the entering box; `column` is the list's column, or -1
   // for the wide boxes, which are met once whatever columns they span.
   bool Pass(std::vector<OpenBox>& list, const Entering& box, int32_t column) {
-    const int16_t y = box.top, left = box.left, right = box.right;
     // With one column every pair is found in it.
     if (columns_ == 1) column = -1;
+    if (inMatrix_ && !exactShapes_) return PassIntoRow(list, box, column);
+    return WalkOpen(list, box, column, [&](const OpenBox& candidate) { return Found(box, candidate); });
+  }
+
+  // Pass once the pairs are in the matrix and every box is its whole shape: each pair is
+  // a bit set in the entering box's row, and the pairs are counted once the list is done.
+  bool PassIntoRow(std::vector<OpenBox>& list, const Entering& box, int32_t column) {
+    uint64_t* row = box.set == 0 ? matrix_ + box.id * RowWords(1) : transposed_ + box.id * RowWords(0);
+    size_t found = 0;
+    WalkOpen(list, box, column, [&](const OpenBox& candidate) {
+      row[candidate.id / 64] |= uint64_t{1} << (candidate.id % 64);
+      ++found;
+      return true;
+    });
+    pairs_ += found;
+    return pairs_ <= maxPairs_;
+  }
+
+  // The open boxes of `list` against the entering box: those the sweep has passed are
+  // dropped, and `meet` is told of each one that overlaps the box across (in `column`,
+  // unless it is -1), until it answers false; whether it never did.
+  template <class Meet>
+  bool WalkOpen(std::vector<OpenBox>& list, const Entering& box, int32_t column, Meet&& meet) {
+    const int16_t y = box.top, left = box.left, right = box.right;
     OpenBox* open = list.data();
     size_t size = list.size();
     steps_ += size;
@@ -306,7 +340,7 @@ class Sweep {
       }
       ++k;
       if (candidate.left < right && left < candidate.right &&
-          (column < 0 || ColumnOf(std::max(candidate.left, left)) == column) && !Found(box, candidate)) {
+          (column < 0 || ColumnOf(std::max(candidate.left, left)) == column) && !meet(candidate)) {
         within = false;
         break;
       }
@@ -314,6 +348,9 @@ class Sweep {
     list.resize(size);
     return within;
   }
+
+  // Words of a row of bits for the positions of one set.
+  size_t RowWords(uint32_t set) const { return (sets_[set].size() + 63) / 64; }
 
   bool Found(const Entering& box, const OpenBox& open) {
     const uint32_t i = box.set == 0 ? box.id : open.id;
@@ -331,47 +368,91 @@ class Sweep {
     if (pairs_ == maxPairs_) return false;
     ++pairs_;
     if (inMatrix_) {
-      matrix_[i * matrixWords_ + j / 64] |= uint64_t{1} << (j % 64);
+      if (box.set == 0)
+        matrix_[i * RowWords(1) + j / 64] |= uint64_t{1} << (j % 64);
+      else
+        transposed_[j * RowWords(0) + i / 64] |= uint64_t{1} << (i % 64);
       return true;
     }
     b.pairFirst.push_back(i);
     b.pairSecond.push_back(j);
     ++b.pairsOfFirst[i];
     ++b.pairsOfSecond[j];
-    if (b.pairFirst.size() >= sets_[0].size() * ((sets_[1].size() + 63) / 64)) IntoMatrix();
+    if (b.pairFirst.size() >= sets_[0].size() * RowWords(1)) IntoMatrix();
     return true;
   }
 
   void IntoMatrix() {
     Buffers& b = b_;
-    matrixWords_ = (sets_[1].size() + 63) / 64;
-    b.matrix.assign(sets_[0].size() * matrixWords_, 0);
+    const size_t words = RowWords(1);
+    b.matrix.assign(sets_[0].size() * words, 0);
+    b.transposed.assign(sets_[1].size() * RowWords(0), 0);
     for (size_t k = 0; k < b.pairFirst.size(); ++k)
-      b.matrix[b.pairFirst[k] * matrixWords_ + b.pairSecond[k] / 64] |= uint64_t{1} << (b.pairSecond[k] % 64);
+      b.matrix[b.pairFirst[k] * words + b.pairSecond[k] / 64] |= uint64_t{1} << (b.pairSecond[k] % 64);
     b.pairFirst.clear();
     b.pairSecond.clear();
     matrix_ = b.matrix.data();
+    transposed_ = b.transposed.data();
     inMatrix_ = true;
   }
 };
 
-// The matrix row by row: the pairs in the order of nested loops, and their counts.
-void OrderMatrix(size_t firstCount, size_t words, size_t pairs) {
+// Turns a block of 64 rows of 64 bits about its diagonal: bit c of row r becomes bit r of
+// row c, by swapping ever smaller blocks of bits.
+void Transpose64(uint64_t rows[64]) {
+  uint64_t mask = 0x00000000FFFFFFFFu;
+  for (int width = 32; width != 0; width >>= 1, mask ^= mask << width) {
+    for (int k = 0; k < 64; k = ((k | width) + 1) & ~width) {
+      const uint64_t swapped = ((rows[k] >> width) ^ rows[k | width]) & mask;
+      rows[k] ^= swapped << width;
+      rows[k | width] ^= swapped;
+    }
+  }
+}
+
+// Each matrix takes the pairs of the other, block by block, so that both hold every
+// pair: the rows of the first set then give its pairs in order and each row's count, and
+// the rows of the second set give theirs.
+void CompleteMatrices(size_t firstCount, size_t secondCount) {
   Buffers& b = buffers;
-  std::fill(b.pairsOfFirst.begin(), b.pairsOfFirst.end(), 0);
-  std::fill(b.pairsOfSecond.begin(), b.pairsOfSecond.end(), 0);
+  const size_t firstWords = (firstCount + 63) / 64, secondWords = (secondCount + 63) / 64;
+  uint64_t fromFirst[64], fromSecond[64];
+  for (size_t bi = 0; bi < firstWords; ++bi) {
+    const size_t rowsI = std::min<size_t>(64, firstCount - bi * 64);
+    for (size_t bj = 0; bj < secondWords; ++bj) {
+      const size_t rowsJ = std::min<size_t>(64, secondCount - bj * 64);
+      for (size_t r = 0; r < 64; ++r) {
+        fromFirst[r] = r < rowsI ? b.matrix[(bi * 64 + r) * secondWords + bj] : 0;
+        fromSecond[r] = r < rowsJ ? b.transposed[(bj * 64 + r) * firstWords + bi] : 0;
+      }
+      Transpose64(fromFirst);
+      Transpose64(fromSecond);
+      for (size_t r = 0; r < rowsI; ++r) b.matrix[(bi * 64 + r) * secondWords + bj] |= fromSecond[r];
+      for (size_t r = 0; r < rowsJ; ++r) b.transposed[(bj * 64 + r) * firstWords + bi] |= fromFirst[r];
+    }
+  }
+}
+
+// The matrix row by row: the pairs in the order of nested loops, and their counts.
+void OrderMatrix(size_t firstCount, size_t secondCount, size_t pairs) {
+  Buffers& b = buffers;
+  CompleteMatrices(firstCount, secondCount);
+  const size_t firstWords = (firstCount + 63) / 64, secondWords = (secondCount + 63) / 64;
+  for (size_t j = 0; j < secondCount; ++j) {
+    const uint64_t* row = b.transposed.data() + j * firstWords;
+    uint32_t count = 0;
+    for (size_t w = 0; w < firstWords; ++w) count += static_cast<uint32_t>(std::popcount(row[w]));
+    b.pairsOfSecond[j] = count;
+  }
   b.second.resize(pairs);
   uint32_t* out = b.second.data();
   const uint32_t* end = out + pairs;  // as many bits as pairs were found
   for (size_t i = 0; i < firstCount; ++i) {
-    const uint64_t* row = b.matrix.data() + i * words;
+    const uint64_t* row = b.matrix.data() + i * secondWords;
     const uint32_t* rowStart = out;
-    for (size_t w = 0; w < words; ++w) {
-      for (uint64_t bits = row[w]; bits && out != end; bits &= bits - 1) {
-        const auto j = static_cast<uint32_t>(w * 64 + std::countr_zero(bits));
-        *out++ = j;
-        ++b.pairsOfSecond[j];
-      }
+    for (size_t w = 0; w < secondWords; ++w) {
+      for (uint64_t bits = row[w]; bits && out != end; bits &= bits - 1)
+        *out++ = static_cast<uint32_t>(w * 64 + std::countr_zero(bits));
     }
     b.pairsOfFirst[i] = static_cast<uint32_t>(out - rowStart);
   }
@@ -405,7 +486,7 @@ std::optional<Overlaps> FindOverlaps(std::span<const Rect> first, std::span<cons
   Sweep sweep(first, exactFirst, second, exactSecond, maxPairs, work);
   if (!sweep.Run()) return std::nullopt;
   if (sweep.InMatrix())
-    OrderMatrix(first.size(), sweep.MatrixWords(), sweep.Pairs());
+    OrderMatrix(first.size(), second.size(), sweep.Pairs());
   else
     Order(first.size(), second.size());
   return Overlaps{buffers.pairsOfFirst, buffers.pairsOfSecond, buffers.second};

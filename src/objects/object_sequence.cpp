@@ -1,6 +1,7 @@
 #include "objects/object_sequence.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -64,7 +65,8 @@ ObjectSequence::ObjectSequence(ObjectSequence&& other) noexcept
     : buffer_(std::exchange(other.buffer_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
       head_(std::exchange(other.head_, 0)),
-      count_(std::exchange(other.count_, 0)) {}
+      count_(std::exchange(other.count_, 0)),
+      stamp_(std::exchange(other.stamp_, 0)) {}
 
 ObjectSequence& ObjectSequence::operator=(ObjectSequence&& other) noexcept {
   if (this == &other) return *this;
@@ -73,7 +75,21 @@ ObjectSequence& ObjectSequence::operator=(ObjectSequence&& other) noexcept {
   capacity_ = std::exchange(other.capacity_, 0);
   head_ = std::exchange(other.head_, 0);
   count_ = std::exchange(other.count_, 0);
+  stamp_ = std::exchange(other.stamp_, 0);
   return *this;
+}
+
+uint64_t ObjectSequence::Stamp() {
+  static std::atomic<uint64_t> last{0};
+  stamp_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+  return stamp_;
+}
+
+void ObjectSequence::ReleaseItems(Holders holders) {
+  stamp_ = 0;
+  head_ = 0;
+  count_ = 0;
+  for (const auto& [object, slots] : holders) object->Release(slots);
 }
 
 ObjectSequence::~ObjectSequence() { Clear(); }
@@ -89,6 +105,7 @@ void ObjectSequence::ReleaseAll(const Item* items, size_t count) {
 }
 
 void ObjectSequence::Clear() {
+  stamp_ = 0;
   Item* buffer = std::exchange(buffer_, nullptr);
   size_t head = std::exchange(head_, 0);
   size_t count = std::exchange(count_, 0);
@@ -99,6 +116,7 @@ void ObjectSequence::Clear() {
 }
 
 void ObjectSequence::ReleaseItems() {
+  stamp_ = 0;
   const size_t head = std::exchange(head_, 0);
   const size_t count = std::exchange(count_, 0);
   // Released once the sequence is empty, in order; the buffer is not read again.
@@ -145,6 +163,7 @@ void ObjectSequence::Grow(bool atFront) {
 
 
 void ObjectSequence::Append(ObjectSequence&& other) {
+  stamp_ = 0;
   if (&other == this || other.empty()) return;
   if (count_ == 0) {
     *this = std::move(other);
@@ -158,10 +177,12 @@ void ObjectSequence::Append(ObjectSequence&& other) {
 }
 
 void ObjectSequence::Replace(size_t index, ObjectRef object) {
+  stamp_ = 0;
   buffer_[head_ + index] = Item::OfObject(object.Surrender());
 }
 
 void ObjectSequence::Insert(size_t index, ItemRef item) {
+  stamp_ = 0;
   index = std::min(index, count_);
   if (index == count_) {
     PushBack(std::move(item));
@@ -189,6 +210,7 @@ void ObjectSequence::Insert(size_t index, ItemRef item) {
 }
 
 void ObjectSequence::Erase(size_t first, size_t count) {
+  stamp_ = 0;
   if (first >= count_ || count == 0) return;
   count = std::min(count, count_ - first);
   Item* items = buffer_ + head_;

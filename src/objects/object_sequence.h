@@ -121,6 +121,7 @@ class ObjectSequence {
   // Each takes over the item it is given. An index past the end appends.
   void Insert(size_t index, ItemRef item);
   void PushBack(ItemRef item) {
+    stamp_ = 0;
     if (head_ + count_ == capacity_) Grow(false);
     buffer_[head_ + count_++] = item.Surrender();
   }
@@ -138,11 +139,20 @@ class ObjectSequence {
   template <class Fill>
   void AppendCounted(size_t count, Fill fill) {
     Reserve(count_ + count);
+    stamp_ = 0;
     fill(buffer_ + head_ + count_);
     count_ += count;
   }
   // Releases every item, keeping the buffer for items about to come.
   void ReleaseItems();
+  // A mark the sequence keeps until its items change, which no other mark ever had: who
+  // filled the sequence can tell later that it still holds what it was filled with.
+  uint64_t Stamp();
+  uint64_t CurrentStamp() const { return stamp_; }  // 0 once the items changed
+  // Releases every item as ReleaseItems does, told how many slots hold each object: for
+  // a sequence whose stamp shows it holds what its filler, who counted them, put in.
+  using Holders = std::span<const std::pair<PeloObject*, uint32_t>>;
+  void ReleaseItems(Holders holders);
   void Reserve(size_t count);
   // Room for `count` items and not much more: a buffer more than twice as large as that
   // gives back the rest.
@@ -151,13 +161,17 @@ class ObjectSequence {
   template <class Keep>
   void KeepIf(Keep keep);
   // The items in place, for reordering them without touching their counts.
-  std::span<Item> Reorder() { return {buffer_ + head_, count_}; }
+  std::span<Item> Reorder() {
+    stamp_ = 0;
+    return {buffer_ + head_, count_};
+  }
 
  private:
   Item* buffer_ = nullptr;
   size_t capacity_ = 0;
   size_t head_ = 0;  // items occupy [head_, head_ + count_)
   size_t count_ = 0;
+  uint64_t stamp_ = 0;  // none
 
   // Makes room for one more item at the front (atFront) or the back.
   void Grow(bool atFront);
@@ -167,6 +181,7 @@ class ObjectSequence {
 
 template <class Keep>
 void ObjectSequence::KeepIf(Keep keep) {
+  stamp_ = 0;
   Item* items = buffer_ + head_;
   size_t kept = 0;
   size_t dropped = 0;

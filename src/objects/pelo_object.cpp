@@ -180,12 +180,6 @@ void PeloObject::CopyObjectBase(PeloObject& destination) const {
   destination.SetWatchTarget(watchTarget_.get());
 }
 
-bool PeloObject::Admits(int32_t level) const {
-  if (traceLevel_ > 0) return level <= traceLevel_;
-  if (traceLevel_ < 0) return false;
-  return context_ && level <= context_->messageReportLevel;
-}
-
 void PeloObject::AppendMessage(int32_t level, std::string_view text) {
   if (!Admits(level)) return;
   if (context_) context_->messages.Append(text);

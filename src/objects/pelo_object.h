@@ -14,6 +14,7 @@
 #include "pelo/host/movie.h"
 #include "objects/class_description.h"
 #include "objects/errors.h"
+#include "objects/object_context.h"
 #include "objects/object_ref.h"
 #include "pelo/platform/fourcc.h"
 #include "platform/heap.h"
@@ -122,7 +123,13 @@ class PeloObject {
   void SetWatchTarget(const PeloObject* target);
 
   // Messages, each written only when its level is admitted.
-  bool Admits(int32_t level) const;
+  bool Admits(int32_t level) const {
+    if (traceLevel_ > 0) return level <= traceLevel_;
+    if (traceLevel_ < 0) return false;
+    return context_ && level <= context_->messageReportLevel;
+  }
+  // Whether a watch track shows the object's state after each change.
+  bool Watched() const { return static_cast<bool>(watchTarget_); }
   void AppendMessage(int32_t level, std::string_view text);
   void AppendMessageNumber(int32_t level, std::string_view label, int32_t number);
   void AppendMessageNewline(int32_t level) { AppendMessage(level, "\r"); }
@@ -293,13 +300,17 @@ int32_t StorageOfHeld(PeloObject& object);
 class MethodFrame {
  public:
   enum Effect { kReads, kChanges };
+  // A method's entry writes nothing below the method level, nor its end below the state
+  // level unless a watch track shows the change: a silent object asks no more.
   MethodFrame(PeloObject& object, const char* method, Effect effect)
       : object_(object), method_(method), changed_(effect == kChanges) {
-    object_.EnterMethod(method_);
+    if (object_.Admits(message_level::kMethod)) object_.EnterMethod(method_);
   }
   MethodFrame(const MethodFrame&) = delete;
   MethodFrame& operator=(const MethodFrame&) = delete;
-  ~MethodFrame() { object_.LeaveMethod(changed_); }
+  ~MethodFrame() {
+    if (object_.Admits(message_level::kState) || (changed_ && object_.Watched())) object_.LeaveMethod(changed_);
+  }
 
   void Error(std::string_view message) { object_.ReportError(method_, message); }
   // The guard of a method's operands: whether `operand` holds (a pointer that is set, an

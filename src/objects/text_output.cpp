@@ -6,8 +6,7 @@ namespace pelo {
 
 namespace {
 
-// The track's text media and the media time of its movie's current time, computed in
-// the runtime's 32-bit signed arithmetic.
+// The track's text media and the media time of its movie's current time.
 struct TextAtNow {
   host::TextMedia* media = nullptr;
   int32_t mediaTime = 0;
@@ -18,10 +17,7 @@ TextAtNow FindTextAtNow(host::Movie* movie, host::Track* track) {
   host::Media* media = track->GetMedia();
   host::TextMedia* text = media ? media->AsText() : nullptr;
   if (!text) return {};
-  int32_t movieScale = movie->TimeScale();
-  int64_t product = static_cast<int64_t>(movie->CurrentTime()) * text->TimeScale();
-  int32_t wrapped = static_cast<int32_t>(static_cast<uint32_t>(product));
-  return {text, movieScale != 0 ? wrapped / movieScale : 0};
+  return {text, host::MediaTimeOfMovieTime(movie->CurrentTime(), movie->TimeScale(), text->TimeScale())};
 }
 
 }  // namespace
@@ -30,11 +26,6 @@ std::optional<std::string> GetTrackText(host::Movie* movie, host::Track* track) 
   TextAtNow now = FindTextAtNow(movie, track);
   if (!now.media) return std::nullopt;
   return now.media->TextAt(now.mediaTime);
-}
-
-void AppendTextToTrack(host::Movie* movie, host::Track* track, std::string_view text) {
-  TextAtNow now = FindTextAtNow(movie, track);
-  if (now.media) now.media->AppendTextAt(now.mediaTime, text);
 }
 
 void SetTrackText(host::Movie* movie, host::Track* track, std::string_view text) {

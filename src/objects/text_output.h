@@ -14,7 +14,10 @@ namespace pelo {
 
 class PeloObject;
 
-void AppendTextToTrack(host::Movie* movie, host::Track* track, std::string_view text);
+// One call of the host's: what adding a little text to a track costs.
+inline void AppendTextToTrack(host::Movie* movie, host::Track* track, std::string_view text) {
+  if (movie && track) track->AppendTextNow(*movie, text);
+}
 void SetTrackText(host::Movie* movie, host::Track* track, std::string_view text);
 void KeepLastLines(host::Movie* movie, host::Track* track, int32_t lineCount);
 // The text a text track shows at its movie's current time.

@@ -245,8 +245,17 @@ bool TransformRect(const MatrixRecord& m, Rect& rect) {
     rect = ProjectedBoundingBox(e, rect);
     return false;
   }
+  if (e[0][1] == 0 && e[1][0] == 0) {
+    // No rotation or skew: each new edge depends on one old edge only, so two corners
+    // give the box that four do, and the box is the exact image.
+    const Point first = TransformAffine(e, Point{rect.top, rect.left});
+    const Point second = TransformAffine(e, Point{rect.bottom, rect.right});
+    rect = {std::min(first.v, second.v), std::min(first.h, second.h), std::max(first.v, second.v),
+            std::max(first.h, second.h)};
+    return true;
+  }
   rect = BoundingBoxOfCorners(rect, [&](Point corner) { return TransformAffine(e, corner); });
-  return e[0][1] == 0 && e[1][0] == 0;  // no rotation or skew: the box is the exact image
+  return false;
 }
 
 void RectMatrix(MatrixRecord& m, const Rect& source, const Rect& destination) {

@@ -170,6 +170,56 @@ TEST_F(DispatcherTest, AnEmptyStringParameterArrivesAsNull) {
   Context().cookieStore = nullptr;
 }
 
+// A handler reads a text parameter where the host keeps it, up to its first NUL; a text
+// the host only makes (a number's) is the command's copy. Every C string asked for stays
+// where it is while the others are made.
+TEST_F(DispatcherTest, AStringParameterIsReadUpToItsFirstNulWhereTheHostKeepsIt) {
+  struct Case {
+    const char* name;
+    Parameter parameter;
+    std::string text;  // what Text and String read
+    bool inContainer;  // read in the action's bytes
+  };
+  const Case cases[] = {
+      {"plain", std::string("plain text"), "plain text", true},
+      {"a NUL inside", std::string("ab\0cd", 5), "ab", true},
+      {"a NUL first", std::string("\0cd", 3), "", false},
+      {"empty", std::string(), "", false},
+      {"a number", 12, "12", false},
+      {"a float", 2.5f, "2.5", false},
+      {"missing", Parameter{}, "", false},
+  };
+  std::vector<Parameter> parameters;
+  std::string signature;
+  for (const Case& c : cases) {
+    parameters.push_back(c.parameter);
+    signature += 's';
+  }
+  WiredAction action = BuildAction(BigEndian(FourCC("W00U")), {}, parameters);
+  Command command(Globals(), target, 0, 0);
+  controller.expectedContainer = &action.container;
+  controller.expectedAction = action.action;
+  EvaluateParameters(command, signature.c_str(), action.container, action.action);
+  const std::vector<uint8_t>& bytes = action.container.Bytes();
+  const auto* first = reinterpret_cast<const char*>(bytes.data());
+  for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {
+    const Case& c = cases[k];
+    const std::string_view text = command.Text(k);
+    EXPECT_EQ(text, c.text) << c.name;
+    EXPECT_EQ(!text.empty() && text.data() >= first && text.data() < first + bytes.size(), c.inContainer) << c.name;
+  }
+  std::vector<const char*> strings;
+  for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) strings.push_back(command.String(k));
+  for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {
+    const Case& c = cases[k];
+    EXPECT_EQ(command.Text(k), c.text) << c.name;
+    if (c.text.empty())
+      EXPECT_EQ(strings[k], nullptr) << c.name;
+    else
+      EXPECT_STREQ(strings[k], c.text.c_str()) << c.name;
+  }
+}
+
 // ---- where results go ----
 
 TEST_F(DispatcherTest, ATextResultEndsAtItsFirstNul) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -615,6 +616,61 @@ TEST_F(ObjectGeometryTest, HitListsHoldRoomForTheirHitsOnly) {
   FindOverlappingObjects(&few, &few, &key, &key, &hitsA, &hitsB);
   EXPECT_EQ(few.Items()[0].Object()->ReferenceCount(), heldOnce + 2);
   EXPECT_EQ(a.Items()[0].Object()->ReferenceCount(), heldOnce);
+}
+
+// Between searches a movie may change the hit lists, or hand them over in the other
+// order, or use one for both: whatever it did, once the next search has found other hits
+// every element holds one reference for each place that holds it.
+TEST_F(ObjectGeometryTest, EveryElementKeepsAReferenceForEachPlaceThatHoldsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(PeloList& hitsA, PeloList& hitsB, PeloObject& extra)> change;
+    bool swapped = false;  // the second search takes the hit lists the other way round
+    bool oneList = false;  // both searches put both elements of each pair into hitsA
+  };
+  const Case cases[] = {
+      {"nothing", [](PeloList&, PeloList&, PeloObject&) {}},
+      {"an item added", [](PeloList&, PeloList& hitsB, PeloObject& extra) { hitsB.Append(ObjectRef(&extra)); }},
+      {"an object put in", [](PeloList&, PeloList& hitsB, PeloObject& extra) { hitsB.AddPeloObjectAt(2, &extra, false); }},
+      {"an item deleted", [](PeloList&, PeloList& hitsB, PeloObject&) { hitsB.DeleteItemsAt(2, 1); }},
+      {"the items sorted", [](PeloList& hitsA, PeloList&, PeloObject&) { hitsA.SortDescending(); }},
+      {"one list emptied", [](PeloList& hitsA, PeloList&, PeloObject&) { hitsA.ClearList(); }},
+      {"one list's items added to the other",
+       [](PeloList& hitsA, PeloList& hitsB, PeloObject&) { hitsA.AppendList(&hitsB, false); }},
+      {"the lists swapped", [](PeloList&, PeloList&, PeloObject&) {}, true},
+      {"one list for both", [](PeloList&, PeloList&, PeloObject&) {}, false, true},
+  };
+  for (const Case& c : cases) {
+    PeloList& a = List();
+    PeloList& b = List();
+    PeloList& other = List();
+    for (int i = 0; i < 6; ++i) {
+      a.Append(ObjectRef(&Rectangle(LTRB(0, 0, 10 + i, 10))));
+      b.Append(ObjectRef(&Point(i, 2)));
+      other.Append(ObjectRef(&Point(i + 1, 5)));
+    }
+    b.Append(ObjectRef(&Point(50, 50)));  // in no pair
+    PeloPoint& extra = Point(3, 3);
+    PeloList& hitsA = List();
+    PeloList& hitsB = List();
+    PeloList& secondB = c.oneList ? hitsA : hitsB;
+    PeloText& key = Text("");
+    FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &secondB);
+    c.change(hitsA, secondB, extra);
+    if (c.swapped)
+      FindOverlappingObjects(&a, &other, &key, &key, &secondB, &hitsA);
+    else
+      FindOverlappingObjects(&a, &other, &key, &key, &hitsA, &secondB);
+    ASSERT_FALSE(hitsA.Items().empty()) << c.what;
+    std::map<const PeloObject*, int32_t> places;
+    for (PeloList* list : {&a, &b, &other, &hitsA, &hitsB})
+      for (const Item item : list->Items()) ++places[item.Object()];
+    for (PeloList* list : {&a, &b, &other}) {
+      for (const Item item : list->Items())
+        EXPECT_EQ(item.Object()->ReferenceCount(), 1 + places[item.Object()]) << c.what;
+    }
+    EXPECT_EQ(extra.ReferenceCount(), 1 + places[&extra]) << c.what;
+  }
 }
 
 // One list for both hits takes each pair's two elements one after the other.

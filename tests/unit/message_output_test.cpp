@@ -233,6 +233,65 @@ TEST_F(TrackTextTest, TheMediaTimeIsComputedIn32BitSignedArithmetic) {
   EXPECT_EQ(GetTrackText(&movie, track), "before");
 }
 
+// The player adds text to its own track in one call; a host that does not takes the
+// interface's steps. Both add to the sample at the same media time, on the media's own
+// time scale or the movie's, where the product wraps too, and answer alike.
+TEST(TrackAppendTest, TheTracksOwnCallAddsWhereTheInterfacesStepsDo) {
+  struct Case {
+    const char* what;
+    int32_t movieScale;
+    int32_t movieTime;
+    std::optional<int32_t> mediaScale;  // none: the movie's
+  };
+  const Case cases[] = {
+      {"a scale of its own", 600, 1200, 1000},
+      {"the movie's scale", 600, 1200, std::nullopt},
+      {"the same scale given", 600, 1200, 600},
+      {"its own scale, wrapping", 600, 3000000, 1000},
+      {"the movie's scale, wrapping", 600, 4000000, std::nullopt},
+      {"past the last sample", 600, 2400, 1000},
+      {"before the first sample", 600, -5, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TestMovie movie;
+    movie.SetClock(c.movieScale, c.movieTime);
+    player::PlayerTrack* tracks[2];
+    for (int k = 0; k < 2; ++k) {
+      tracks[k] = &movie.AddTextTrack(7 + k, "", "", c.mediaScale);
+      player::TextTrackMedia& media = *tracks[k]->Text();
+      media.AddSample(INT32_MIN, INT32_MAX, "before");
+      media.AddSample(0, 1000, "first");
+      media.AddSample(1000, 2000, "second");
+    }
+    const std::optional<std::string> shown = GetTrackText(&movie, tracks[0]);
+    const bool own = tracks[0]->AppendTextNow(movie, "+");
+    const bool steps = tracks[1]->host::Track::AppendTextNow(movie, "+");
+    EXPECT_EQ(own, steps) << c.what;
+    EXPECT_EQ(own, shown.has_value()) << c.what;
+    if (shown) EXPECT_EQ(GetTrackText(&movie, tracks[0]), *shown + "+") << c.what;
+    for (int32_t sample = 1; sample <= 3; ++sample)
+      EXPECT_EQ(tracks[0]->Text()->SampleText(sample), tracks[1]->Text()->SampleText(sample)) << c.what;
+  }
+}
+
+// The media time of a movie time, with and without the shortcut for equal scales.
+TEST(TrackAppendTest, AMediaTimeIsTheMovieTimeOnlyWhereTheProductDoesNotWrap) {
+  struct Case {
+    int32_t movieTime, movieScale, mediaScale, mediaTime;
+  };
+  const Case cases[] = {
+      {1200, 600, 1000, 2000},      {1200, 600, 600, 1200},    {-1200, 600, 600, -1200},
+      {3579139, 600, 600, 3579139},  // 600 times that still fits
+      {3579140, 600, 600, -3579138},  // one more wraps
+      {4000000, 600, 600, -3158278}, {5, 0, 600, 0},           {5, 600, 0, 0},
+      {INT32_MAX, 1, 1, INT32_MAX},  {INT32_MIN, 1, 1, INT32_MIN},
+      {INT32_MIN, -1, -1, INT32_MIN},  // a quotient past 32 bits wraps as the product does, no trap
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::MediaTimeOfMovieTime(c.movieTime, c.movieScale, c.mediaScale), c.mediaTime)
+        << c.movieTime << " at " << c.movieScale << " on " << c.mediaScale;
+}
+
 TEST_F(TrackTextTest, NoSampleAtTheTimeMeansNoText) {
   movie.SetClock(600, 2400);  // media time 4000: past the last sample
   EXPECT_EQ(GetTrackText(&movie, track), std::nullopt);

@@ -107,7 +107,8 @@ class MatrixSource {
     if (random_() % 3 == 0) return kEdges[random_() % std::size(kEdges)];
     return static_cast<int16_t>(random_());
   }
-  // Affine half of the time, so that both paths of the point transform are in use.
+  // Affine half of the time, so that both paths of the point transform are in use, and
+  // half of those without rotation or skew, the rectangle transform's short path.
   MatrixRecord Matrix() {
     MatrixRecord m;
     for (auto& row : m.matrix)
@@ -116,6 +117,7 @@ class MatrixSource {
       m.matrix[0][2] = 0;
       m.matrix[1][2] = 0;
       m.matrix[2][2] = kFractOne;
+      if (random_() % 2 == 0) m.matrix[0][1] = m.matrix[1][0] = 0;
     }
     return m;
   }

@@ -321,6 +321,45 @@ TEST_F(MovieTest, ImageDescriptionsHaveTheClassicLayout) {
 
 // ---- sprites ----
 
+// A sprite's layout, read at once, is what its properties give one after the other: an
+// image with a registration point and one without, a sprite whose image the track does
+// not have and a sprite the track does not know.
+TEST_F(MovieTest, ASpritesLayoutIsWhatItsPropertiesGive) {
+  SpriteTrackMedia& sprites = AddSprite(1);
+  ASSERT_TRUE(sprites.AddImage({32, 16, "first", {16 << 16, -(8 << 16) + 3}}));
+  ASSERT_TRUE(sprites.AddImage({7, 9, "second", {}}));
+  platform::MatrixRecord moved;
+  moved.matrix[2][0] = 5 << 16;
+  moved.matrix[1][1] = 2 << 16;
+  struct Case {
+    int32_t id;
+    int16_t image;
+    bool known;
+  };
+  const Case cases[] = {{10, 1, true}, {20, 2, true}, {30, 5, false}};
+  for (const Case& c : cases) {
+    SpriteTrackMedia::Sprite sprite;
+    sprite.id = c.id;
+    sprite.image = c.image;
+    sprite.matrix = moved;
+    ASSERT_TRUE(sprites.AddSprite(std::move(sprite)));
+  }
+  for (int32_t id : {10, 20, 30, 99}) {
+    const std::optional<host::SpriteMedia::SpriteLayout> layout = sprites.SpriteLayoutOf(id);
+    const std::optional<host::SpriteMedia::SpriteLayout> steps = sprites.host::SpriteMedia::SpriteLayoutOf(id);
+    ASSERT_EQ(layout.has_value(), steps.has_value()) << id;
+    if (!layout) continue;
+    EXPECT_EQ(layout->matrix, steps->matrix) << id;
+    EXPECT_EQ(layout->width, steps->width) << id;
+    EXPECT_EQ(layout->height, steps->height) << id;
+    EXPECT_EQ(layout->registration.x, steps->registration.x) << id;
+    EXPECT_EQ(layout->registration.y, steps->registration.y) << id;
+  }
+  EXPECT_TRUE(sprites.SpriteLayoutOf(10));
+  EXPECT_EQ(sprites.SpriteLayoutOf(10)->registration.y, -(8 << 16) + 3);
+  EXPECT_FALSE(sprites.SpriteLayoutOf(30));
+}
+
 TEST_F(MovieTest, SpritesAreFoundByIndexAndIDAndTheirPropertiesChange) {
   SpriteTrackMedia& sprites = AddSprite(1);
   for (int32_t id : {30, 10, 20}) {

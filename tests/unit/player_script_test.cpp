@@ -483,13 +483,40 @@ TEST(ScriptErrorsTest, MessagesRepeatOnlyTheStartOfALongWord) {
 
 // ---- reading a file a piece at a time ----
 
-std::vector<std::pair<int64_t, std::string>> LinesOf(ScriptSource& source, bool& read) {
+// With `release`, each line is let go of once it is copied, as a player does once it has
+// read the line's statement.
+std::vector<std::pair<int64_t, std::string>> LinesOf(ScriptSource& source, bool& read, bool release = false) {
   std::vector<std::pair<int64_t, std::string>> lines;
   read = source.ReadLines([&](int64_t number, std::string_view line) {
     lines.emplace_back(number, std::string(line));
+    if (release) source.ReleaseLine();
     return true;
   });
   return lines;
+}
+
+// A script file holding `text`, read twice from its start in pieces of `pieceSize` (each
+// line let go of once it is copied, with `release`), gives the lines ForEachLine finds.
+// A failure names the reading, not the lines, which may be long.
+void ExpectTheFileReadsTheLinesOf(const std::string& text, size_t pieceSize, bool release) {
+  std::vector<std::pair<int64_t, std::string>> expected;
+  ForEachLine(text, [&](int64_t number, std::string_view line) {
+    expected.emplace_back(number, std::string(line));
+    return true;
+  });
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  {
+    ScriptFile source(file, "x.pelo", pieceSize);
+    for (int reading = 0; reading < 2; ++reading) {  // each from the start
+      bool read = false;
+      EXPECT_TRUE(LinesOf(source, read, release) == expected)
+          << "piece size " << pieceSize << ", reading " << reading << ", text of " << text.size() << " bytes";
+      EXPECT_TRUE(read);
+    }
+  }
+  std::fclose(file);
 }
 
 class ScriptFileTest : public testing::TestWithParam<size_t> {};
@@ -499,23 +526,18 @@ TEST_P(ScriptFileTest, ReadsTheLinesOfTheTextInEveryPieceSize) {
   for (const std::string& text :
        {std::string(), std::string("\n"), std::string("one"), std::string("one\r\ntwo\r\n"),
         std::string("a\n\nb\r\n\r\n\rc\r"), std::string("no end\r"), "x\n" + longLine + "\ny\n" + longLine,
-        std::string("\0in\0side\n", 10)}) {
-    std::vector<std::pair<int64_t, std::string>> expected;
-    ForEachLine(text, [&](int64_t number, std::string_view line) {
-      expected.emplace_back(number, std::string(line));
-      return true;
-    });
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-    ScriptFile source(file, "x.pelo", GetParam());
-    for (int reading = 0; reading < 2; ++reading) {  // each from the start
-      bool read = false;
-      EXPECT_EQ(LinesOf(source, read), expected) << "piece size " << GetParam() << ", reading " << reading;
-      EXPECT_TRUE(read);
-    }
-    std::fclose(file);
-  }
+        std::string("\0in\0side\n", 10)})
+    ExpectTheFileReadsTheLinesOf(text, GetParam(), false);
+}
+
+// Lines long enough that their pages go back to the system once they are let go of, next
+// to short ones and to each other, a long last line without a line end among them: every
+// line after one let go of reads as it is, in both readings.
+TEST_P(ScriptFileTest, LinesLetGoOfLeaveTheLinesAfterThemWhole) {
+  const size_t longLength = 3 * ScriptFile::kPieceSize + 123;
+  const std::string text = "x\n" + std::string(longLength, 'L') + "\r\ny\n" + std::string(longLength, 'M') + "\n" +
+                           std::string(longLength, 'N') + "\nz\n" + std::string(longLength, 'O');
+  ExpectTheFileReadsTheLinesOf(text, GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(PieceSizes, ScriptFileTest, testing::Values(1, 2, 3, 7, 64, 4096, ScriptFile::kPieceSize));

@@ -172,6 +172,22 @@ TEST_F(ControllerFetchTest, EvaluatesEachParameterInTheTypeAskedFor) {
   EXPECT_EQ(real, -1.0f);
 }
 
+// A text is seen in the container's bytes; a number has no bytes to see, nor has a
+// parameter that is not there: FetchText answers for those.
+TEST_F(ControllerFetchTest, ViewsATextInTheContainerAndNothingElse) {
+  std::string_view text = "kept";
+  ASSERT_TRUE(controller.ViewText(Request(2), text));
+  EXPECT_EQ(text, "-8.5 pears");
+  const auto* bytes = reinterpret_cast<const char*>(wired.container.Bytes().data());
+  EXPECT_GE(text.data(), bytes);
+  EXPECT_LE(text.data() + text.size(), bytes + wired.container.Bytes().size());
+  for (const host::ParameterRequest& request : {Request(1), Request(3), Request(4), host::ParameterRequest{}}) {
+    std::string_view other = "kept";
+    EXPECT_FALSE(controller.ViewText(request, other)) << request.index;
+    EXPECT_EQ(other, "kept");
+  }
+}
+
 TEST_F(ControllerFetchTest, AFetchBeyondTheArgumentsFailsAndLeavesTheDestination) {
   int32_t integer = 77;
   float real = 7.5f;

@@ -444,7 +444,7 @@ TEST_F(TextTest, GetSelectionReadsOnlyInsideTheText) {
 
 TEST_F(TextTest, SetFromAStringReplacesOnlyWithAString) {
   PeloText& text = MakeText("old", 1, 2);
-  text.SetFromAString(nullptr);
+  text.SetFromAString({});  // no string: the text stays as it was
   EXPECT_EQ(text.Bytes(), "old");
   EXPECT_EQ(Selected(text), "1..2");
   text.SetFromAString("new text");
@@ -702,7 +702,7 @@ TEST_F(TextBudgetTest, AnEditThatWouldCrossTheBudgetIsDroppedWhole) {
   context.memoryBudget = ObjectContext::kDefaultMemoryBudget;
   PeloText& text = MakeText("old");
   LeaveRoomFor(100);
-  text.SetFromAString(large.c_str());
+  text.SetFromAString(large);
   EXPECT_EQ(text.Length(), 0);
   text.SetFromAString("fits");
   EXPECT_EQ(text.Bytes(), "fits");

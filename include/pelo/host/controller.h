@@ -32,6 +32,10 @@ class PELO_API Controller {
   virtual bool FetchInteger(const ParameterRequest& request, int32_t& value) = 0;
   virtual bool FetchFloat(const ParameterRequest& request, float& value) = 0;
   virtual bool FetchText(const ParameterRequest& request, std::string& text) = 0;
+  // A text parameter's bytes where the host keeps them, without a copy, valid until the
+  // wired action returns. False when the host keeps no such bytes (a number, say, or a
+  // host that only copies): FetchText then evaluates it.
+  virtual bool ViewText(const ParameterRequest& /*request*/, std::string_view& /*text*/) { return false; }
   // Show one piece of message text, at most 255 bytes.
   virtual void ShowMessage(std::string_view piece) = 0;
 

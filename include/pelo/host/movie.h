@@ -19,6 +19,7 @@
 
 #include "pelo/export.h"
 #include "pelo/platform/atoms.h"
+#include "pelo/platform/big_endian.h"
 #include "pelo/platform/fixed_point.h"
 #include "pelo/platform/matrix.h"
 #include "pelo/platform/quickdraw.h"
@@ -179,7 +180,44 @@ class PELO_API SpriteMedia : public Media {
   virtual std::optional<int16_t> SpriteImageIndex(int32_t /*spriteID*/) const { return std::nullopt; }
   virtual bool SetSpriteImageIndex(int32_t /*spriteID*/, int16_t /*imageIndex*/) { return false; }
   virtual std::optional<FixedPoint> ImageRegistrationPoint(int32_t /*imageIndex*/) const { return std::nullopt; }
+
+  // What a sprite's bounds are made of: its matrix, its image's width and height as the
+  // image description gives them, and the registration point of its image (0, 0 when
+  // the image has none).
+  struct SpriteLayout {
+    MatrixRecord matrix;
+    int16_t width = 0;
+    int16_t height = 0;
+    FixedPoint registration;
+  };
+  // Nothing for a sprite the media does not know, or whose matrix or image description
+  // cannot be read. This reads the properties one after the other, the whole image
+  // description among them; a host that keeps its sprites at hand answers at once.
+  virtual std::optional<SpriteLayout> SpriteLayoutOf(int32_t spriteID) const;
 };
+
+// Where an image description keeps the image's width and height: 16 bits each, big-endian.
+constexpr size_t kImageDescriptionWidthOffset = 32;
+constexpr size_t kImageDescriptionHeightOffset = 34;
+
+// The width and height an image description gives; nothing when it is too short to.
+inline std::optional<std::pair<int16_t, int16_t>> ImageSizeOfDescription(std::span<const uint8_t> description) {
+  if (description.size() < kImageDescriptionHeightOffset + 2) return std::nullopt;
+  return std::pair{static_cast<int16_t>(platform::LoadBigEndian16(description.data() + kImageDescriptionWidthOffset)),
+                   static_cast<int16_t>(platform::LoadBigEndian16(description.data() + kImageDescriptionHeightOffset))};
+}
+
+inline std::optional<SpriteMedia::SpriteLayout> SpriteMedia::SpriteLayoutOf(int32_t spriteID) const {
+  std::optional<MatrixRecord> matrix = SpriteMatrix(spriteID);
+  if (!matrix) return std::nullopt;
+  std::optional<std::vector<uint8_t>> description = SpriteImageDescription(spriteID);
+  std::optional<std::pair<int16_t, int16_t>> size = description ? ImageSizeOfDescription(*description) : std::nullopt;
+  if (!size) return std::nullopt;
+  SpriteLayout layout{*matrix, size->first, size->second, {}};
+  if (std::optional<int16_t> image = SpriteImageIndex(spriteID))
+    layout.registration = ImageRegistrationPoint(*image).value_or(FixedPoint{});
+  return layout;
+}
 
 // Text media: the text sample shown at a media time, and the samples themselves.
 class PELO_API TextMedia : public Media {
@@ -253,6 +291,14 @@ class PELO_API Track : public Disposable {
     return false;
   }
   virtual bool ScaleSegment(TimeValue /*start*/, TimeValue /*duration*/, TimeValue /*newDuration*/) { return false; }
+
+  // Adds `text` at the end of the text that the track's text media shows at the current
+  // time of `movie`, the movie the track is in, as TextMedia::AppendTextAt does at that
+  // media time; false without text media. A host that knows its tracks' movies and media
+  // answers in this one call, which is what adding a little text costs (text_output.h
+  // gives the steps it takes otherwise).
+  virtual bool AppendTextNow(Movie& movie, std::string_view text);
+
   // The track time of its next media sample after `time`, at rate 1; nothing after the
   // last one.
   virtual std::optional<TimeValue> NextSampleTime(TimeValue /*time*/) const { return std::nullopt; }
@@ -305,6 +351,29 @@ class PELO_API Movie : public Disposable {
     return nullptr;
   }
 };
+
+// The media time that a movie time falls on, in the runtime's 32-bit signed arithmetic:
+// the product is cut to 32 bits before the division, and a movie without a time scale
+// has media time 0.
+inline int32_t MediaTimeOfMovieTime(int32_t movieTime, int32_t movieScale, int32_t mediaScale) {
+  // Media on its movie's time scale, where the product does not wrap, is at the movie
+  // time itself: the common case, without a division.
+  int32_t same = 0;
+  if (mediaScale == movieScale && movieScale != 0 && !__builtin_mul_overflow(movieTime, mediaScale, &same))
+    return movieTime;
+  const int64_t product = static_cast<int64_t>(movieTime) * mediaScale;
+  const auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(product));
+  // In 64 bits, so that the one quotient past 32 bits (by -1) wraps instead of trapping.
+  return movieScale != 0 ? static_cast<int32_t>(static_cast<int64_t>(wrapped) / movieScale) : 0;
+}
+
+inline bool Track::AppendTextNow(Movie& movie, std::string_view text) {
+  Media* media = GetMedia();
+  TextMedia* textMedia = media ? media->AsText() : nullptr;
+  if (!textMedia) return false;
+  return textMedia->AppendTextAt(MediaTimeOfMovieTime(movie.CurrentTime(), movie.TimeScale(), textMedia->TimeScale()),
+                                 text);
+}
 
 // A track's media, and its sprite media: null for no track, a track without media, or
 // media of another kind.

@@ -54,7 +54,8 @@ std::vector<uint8_t> SampleDescription(host::MediaType type) {
   return bytes;
 }
 
-int32_t MediaClock::TimeScale() const { return timeScale_.value_or(movie_.TimeScale()); }
+// The movie is asked only when the media has no time scale of its own.
+int32_t MediaClock::TimeScale() const { return timeScale_ ? *timeScale_ : movie_.TimeScale(); }
 
 // ---- samples ----
 
@@ -103,7 +104,7 @@ TextTrackMedia::TextTrackMedia(MediaClock clock, std::string text, std::optional
                       std::move(text), {}});
 }
 
-std::optional<size_t> TextTrackMedia::SampleAt(int32_t mediaTime) const {
+std::optional<size_t> TextTrackMedia::SearchSampleAt(int32_t mediaTime) const {
   auto after = std::upper_bound(samples_.begin(), samples_.end(), int64_t{mediaTime},
                                 [](int64_t time, const Sample& sample) { return time < sample.start; });
   if (after == samples_.begin() || mediaTime >= (after - 1)->end) return std::nullopt;
@@ -124,22 +125,6 @@ bool TextTrackMedia::ReplaceTextAt(int32_t mediaTime, std::string_view text) {
     return false;
   bytes_ = others + text.size();
   samples_[*sample].text = text;
-  ++replacements_;
-  return true;
-}
-
-// In place, with ReplaceTextAt's bound: the sample's text grows as a string does, so an
-// addition costs what it adds.
-bool TextTrackMedia::AppendTextAt(int32_t mediaTime, std::string_view text) {
-  std::optional<size_t> sample = SampleAt(mediaTime);
-  if (!sample) return false;
-  std::string& current = samples_[*sample].text;
-  const size_t others = bytes_ - current.size();
-  if (current.size() + text.size() >
-      model_limits::kMaxSampleBytesPerMedia - std::min(others, model_limits::kMaxSampleBytesPerMedia))
-    return false;
-  bytes_ += text.size();
-  current.append(text);
   ++replacements_;
   return true;
 }

@@ -5,6 +5,7 @@
 // video, the movie a movie track plays, a QuickTime VR world and any other type. The
 // media of sprites is in sprite_media.h.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -65,6 +66,8 @@ class MediaClock {
  public:
   MediaClock(const PlayerMovie& movie, std::optional<int32_t> timeScale) : movie_(movie), timeScale_(timeScale) {}
   int32_t TimeScale() const;
+  // The media's own, for one that knows its movie's already.
+  std::optional<int32_t> OwnTimeScale() const { return timeScale_; }
 
  private:
   const PlayerMovie& movie_;
@@ -123,6 +126,7 @@ class PlayerMedia : public Interface, public MediaCalls {
   }
 
   bool Editing() const { return editing_; }
+  const MediaClock& Clock() const { return clock_; }
 
  private:
   host::MediaType type_;
@@ -193,7 +197,21 @@ class TextTrackMedia final : public PlayerMedia<host::TextMedia> {
 
   std::optional<std::string> TextAt(int32_t mediaTime) const override;
   bool ReplaceTextAt(int32_t mediaTime, std::string_view text) override;
-  bool AppendTextAt(int32_t mediaTime, std::string_view text) override;
+  // In place, with ReplaceTextAt's bound: the sample's text grows as a string does, so an
+  // addition costs what it adds. Here, so that a track's own call adds it where it is.
+  bool AppendTextAt(int32_t mediaTime, std::string_view text) override {
+    std::optional<size_t> sample = SampleAt(mediaTime);
+    if (!sample) return false;
+    std::string& current = samples_[*sample].text;
+    const size_t others = bytes_ - current.size();
+    if (current.size() + text.size() >
+        model_limits::kMaxSampleBytesPerMedia - std::min(others, model_limits::kMaxSampleBytesPerMedia))
+      return false;
+    bytes_ += text.size();
+    current.append(text);
+    ++replacements_;
+    return true;
+  }
   int32_t SampleCount() const override;
   std::optional<std::string> SampleText(int32_t sampleNumber) const override;
   std::optional<host::MediaSample> ReadSample(host::TimeValue mediaTime) const override;
@@ -233,7 +251,12 @@ class TextTrackMedia final : public PlayerMedia<host::TextMedia> {
   std::optional<int32_t> defaultDuration_;
   size_t bytes_ = 0;
 
-  std::optional<size_t> SampleAt(int32_t mediaTime) const;  // the index of the covering sample
+  // The index of the covering sample.
+  std::optional<size_t> SampleAt(int32_t mediaTime) const {
+    if (hasDefaultSample_) return 0;  // it covers all time
+    return SearchSampleAt(mediaTime);
+  }
+  std::optional<size_t> SearchSampleAt(int32_t mediaTime) const;
   std::optional<host::TimeValue> AddTextSample(std::span<const uint8_t> data, host::TimeValue duration,
                                                std::span<const uint8_t> description);
   int64_t DefaultDuration() const;

@@ -107,7 +107,19 @@ TimeScales PlayerTrack::Scales() const {
 }
 
 SpriteTrackMedia* PlayerTrack::Sprite() { return dynamic_cast<SpriteTrackMedia*>(media_.get()); }
-TextTrackMedia* PlayerTrack::Text() { return dynamic_cast<TextTrackMedia*>(media_.get()); }
+// A text track's media is text media, and only its.
+TextTrackMedia* PlayerTrack::Text() {
+  return kind_ == TrackKind::kText ? static_cast<TextTrackMedia*>(media_.get()) : nullptr;
+}
+
+bool PlayerTrack::AppendTextNow(host::Movie& movie, std::string_view text) {
+  TextTrackMedia* media = Text();
+  if (&movie != &movie_ || !media) return Track::AppendTextNow(movie, text);
+  const int32_t movieScale = movie_.PlayerMovie::TimeScale();
+  const int32_t mediaTime = host::MediaTimeOfMovieTime(movie_.PlayerMovie::CurrentTime(), movieScale,
+                                                       media->Clock().OwnTimeScale().value_or(movieScale));
+  return media->AppendTextAt(mediaTime, text);
+}
 VideoTrackMedia* PlayerTrack::Video() { return dynamic_cast<VideoTrackMedia*>(media_.get()); }
 MovieTrackMedia* PlayerTrack::MovieMedia() { return dynamic_cast<MovieTrackMedia*>(media_.get()); }
 VRTrackMedia* PlayerTrack::VR() { return dynamic_cast<VRTrackMedia*>(media_.get()); }

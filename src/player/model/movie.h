@@ -72,6 +72,8 @@ class PlayerTrack : public host::Track {
   bool InsertMedia(host::TimeValue trackStart, host::TimeValue mediaTime, host::TimeValue mediaDuration,
                    host::Fixed rate) override;
   bool ScaleSegment(host::TimeValue start, host::TimeValue duration, host::TimeValue newDuration) override;
+  // In place, without asking anything of the movie or the media through the interfaces.
+  bool AppendTextNow(host::Movie& movie, std::string_view text) override;
   // Where the next sample begins through the edit list: inside a segment, the next
   // sample of the media after the media time shown; else where the next segment with
   // media starts.

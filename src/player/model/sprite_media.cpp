@@ -297,5 +297,12 @@ std::optional<host::FixedPoint> SpriteTrackMedia::ImageRegistrationPoint(int32_t
   return image->registration;
 }
 
+// As the properties one by one give it: no image, no description and no layout.
+std::optional<host::SpriteMedia::SpriteLayout> SpriteTrackMedia::SpriteLayoutOf(int32_t spriteID) const {
+  const Sprite* sprite = FindSprite(spriteID);
+  const SpriteImage* image = sprite ? FindImage(sprite->image) : nullptr;
+  if (!image) return std::nullopt;
+  return SpriteLayout{sprite->matrix, image->width, image->height, image->registration};
+}
 
 }  // namespace pelo::player

@@ -101,6 +101,8 @@ class SpriteTrackMedia final : public SampledMedia<host::SpriteMedia> {
   std::optional<int16_t> SpriteImageIndex(int32_t spriteID) const override;
   bool SetSpriteImageIndex(int32_t spriteID, int16_t imageIndex) override;
   std::optional<host::FixedPoint> ImageRegistrationPoint(int32_t imageIndex) const override;
+  // From the sprite and its image at once, without making an image description.
+  std::optional<SpriteLayout> SpriteLayoutOf(int32_t spriteID) const override;
 
   // The variable as it was written; nothing when it never was.
   std::optional<VariableValue> Variable(int32_t variableID) const;

@@ -1,5 +1,6 @@
 #include "player/run/controller.h"
 
+#include <bit>
 #include <ostream>
 
 #include "player/model/conversions.h"
@@ -21,19 +22,26 @@ std::optional<ParameterValue> PlayerController::Evaluate(const host::ParameterRe
   return parameters_.Find(*request.container, request.action, request.index);
 }
 
+// A number is read from the entry as it was found; only another kind is converted.
 bool PlayerController::FetchInteger(const host::ParameterRequest& request, int32_t& value) {
   if (observer_) observer_->ParameterFetched(request, 'i');
-  std::optional<ParameterValue> parameter = Evaluate(request);
-  if (!parameter) return false;
-  value = ParameterAsInteger(*parameter);
+  if (!request.container) return false;
+  const ParameterTable::Entry* entry = parameters_.Lookup(*request.container, request.action, request.index);
+  if (!entry) return false;
+  value = entry->kind == ParameterTable::Kind::kInteger
+              ? static_cast<int32_t>(entry->word)
+              : ParameterAsInteger(ParameterTable::ViewOf(*request.container, *entry));
   return true;
 }
 
 bool PlayerController::FetchFloat(const host::ParameterRequest& request, float& value) {
   if (observer_) observer_->ParameterFetched(request, 'f');
-  std::optional<ParameterValue> parameter = Evaluate(request);
-  if (!parameter) return false;
-  value = ParameterAsFloat(*parameter);
+  if (!request.container) return false;
+  const ParameterTable::Entry* entry = parameters_.Lookup(*request.container, request.action, request.index);
+  if (!entry) return false;
+  value = entry->kind == ParameterTable::Kind::kFloat
+              ? std::bit_cast<float>(entry->word)
+              : ParameterAsFloat(ParameterTable::ViewOf(*request.container, *entry));
   return true;
 }
 
@@ -47,6 +55,17 @@ bool PlayerController::FetchText(const host::ParameterRequest& request, std::str
   } else {
     text = ParameterAsText(*parameter);
   }
+  return true;
+}
+
+// A text fetched this way is reported as one fetched; a parameter that is no text is
+// left to FetchText, which reports it.
+bool PlayerController::ViewText(const host::ParameterRequest& request, std::string_view& text) {
+  std::optional<ParameterValue> parameter = Evaluate(request);
+  const auto* bytes = parameter ? std::get_if<std::string_view>(&*parameter) : nullptr;
+  if (!bytes) return false;
+  if (observer_) observer_->ParameterFetched(request, 's');
+  text = *bytes;
   return true;
 }
 

@@ -49,6 +49,8 @@ class PlayerController : public host::Controller {
   bool FetchInteger(const host::ParameterRequest& request, int32_t& value) override;
   bool FetchFloat(const host::ParameterRequest& request, float& value) override;
   bool FetchText(const host::ParameterRequest& request, std::string& text) override;
+  // The bytes of a text parameter in the action's container.
+  bool ViewText(const host::ParameterRequest& request, std::string_view& text) override;
   void ShowMessage(std::string_view piece) override;
 
   void ExecuteEventActions(const host::EventActions& actions, host::Track* track, int32_t spriteID) override;

@@ -175,6 +175,7 @@ int Player::Play(ScriptSource& source, const ScriptCheck& check, const Statement
   bool read = source.ReadLines([&](int64_t number, std::string_view line) {
     lines = number;
     bool parsed = parser.ParseLine(number, line, statement);
+    source.ReleaseLine();
     // The same lines parse the same way; anything else means the file changed.
     if (number > check.lineCount || !parser.Errors().Empty()) {
       changed = true;
@@ -186,7 +187,7 @@ int Player::Play(ScriptSource& source, const ScriptCheck& check, const Statement
       stopped = true;
       return false;
     }
-    Run(statement);
+    RunOnce(statement);
     return true;
   });
   int error = errno;
@@ -203,13 +204,28 @@ int Player::Play(ScriptSource& source, const ScriptCheck& check, const Statement
 }
 
 void Player::Run(const Statement& statement) {
+  Begin(statement);
+  std::visit([this](const auto& what) { Run(what); }, statement.what);
+}
+
+// An action's texts are let go of as soon as its container holds them, so that a long
+// text is held once while the action runs.
+void Player::RunOnce(Statement& statement) {
+  auto* action = std::get_if<ActionStatement>(&statement.what);
+  if (!action) return Run(statement);
+  Begin(statement);
+  WiredAction wired = ActionOf(*action);
+  action->arguments.clear();
+  Run(wired);
+}
+
+void Player::Begin(const Statement& statement) {
   line_ = scriptLine_ = statement.line;
   eventLines_ = 0;
   eventLinesSpent_ = false;
   loopRounds_ = 0;
   loopsSpent_ = false;
   if (NeedsDescribedMovies(statement)) EndDescription();
-  std::visit([this](const auto& what) { Run(what); }, statement.what);
 }
 
 void Player::RunHeld(const Statement& statement) {
@@ -396,19 +412,22 @@ Player::ActionSource Player::CurrentSource() {
   return {&movies_.Root(), &movies_.RootController(), nullptr};
 }
 
-void Player::Run(const ActionStatement& statement) {
+void Player::Run(const ActionStatement& statement) { Run(ActionOf(statement)); }
+
+WiredAction Player::ActionOf(const ActionStatement& statement) {
+  bool reads = std::any_of(statement.arguments.begin(), statement.arguments.end(),
+                           [](const Argument& argument) { return argument.expression.has_value(); });
+  if (!reads) return BuildWiredAction(statement);
+  ActionStatement evaluated = statement;
+  for (Argument& argument : evaluated.arguments)
+    if (argument.expression) argument.value = ToLiteral(Evaluate(*argument.expression, ReadVariable()));
+  return BuildWiredAction(evaluated);
+}
+
+void Player::Run(const WiredAction& action) {
   // An action of an event block goes to the instance whose action set the block off.
   PlayerInstance* instance = executing_ ? executing_ : OpenInstance(currentInstance_);
   if (!instance) return;
-  bool reads = std::any_of(statement.arguments.begin(), statement.arguments.end(),
-                           [](const Argument& argument) { return argument.expression.has_value(); });
-  std::optional<ActionStatement> evaluated;
-  if (reads) {
-    evaluated = statement;
-    for (Argument& argument : evaluated->arguments)
-      if (argument.expression) argument.value = ToLiteral(Evaluate(*argument.expression, ReadVariable()));
-  }
-  WiredAction action = BuildWiredAction(evaluated ? *evaluated : statement);
   ActionSource source = CurrentSource();
   host::TargetRecord target{source.movie, source.controller, source.track};
   RunAs(instance, [&] { instance->Execute(action.container, action.action, target); });

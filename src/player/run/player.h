@@ -19,6 +19,7 @@
 #include "player/run/expressions.h"
 #include "player/run/host.h"
 #include "player/run/movie_set.h"
+#include "player/run/wired_action.h"
 #include "player/script/script.h"
 
 namespace pelo::player {
@@ -124,6 +125,8 @@ class Player final : public ControllerHost {
   bool loopsSpent_ = false;
 
   void RunHeld(const Statement& statement);  // one of an event block or a block of logic
+  void RunOnce(Statement& statement);        // one of the script, read once
+  void Begin(const Statement& statement);    // what every statement of the script starts with
   // The statements of a block, as far as the bounds of event blocks and loops let them.
   void RunBody(const std::vector<Statement>& body);
   // Whether a loop of `line` that went round `rounds` times may go round once more; when
@@ -146,6 +149,9 @@ class Player final : public ControllerHost {
   void Run(const PrefsStatement& statement);
   void Run(const OnStatement& statement);
   void Run(const ActionStatement& statement);
+  void Run(const WiredAction& action);
+  // The action a statement asks for, with the arguments that read variables evaluated now.
+  WiredAction ActionOf(const ActionStatement& statement);
   void Run(const IfStatement& statement);
   void Run(const RepeatStatement& statement);
   void Run(const WhileStatement& statement);

@@ -21,29 +21,20 @@ ParameterValue ValueOf(const Literal& literal) {
 
 // ---- the parameter table ----
 
-std::optional<ParameterValue> ParameterTable::Find(const platform::AtomContainer& container, platform::Atom action,
-                                                   int32_t index) {
-  if (!loaded_ || serial_ != container.Serial() || action_ != action) Load(container, action);
-  const Entry* entry = nullptr;
-  if (index >= 1 && static_cast<size_t>(index) < byIndex_.size()) {
-    entry = &byIndex_[static_cast<size_t>(index)];
-  } else {
-    auto found = std::lower_bound(others_.begin(), others_.end(), index,
-                                  [](const auto& other, platform::AtomID id) { return other.first < id; });
-    if (found != others_.end() && found->first == index) entry = &found->second;
-  }
-  if (!entry) return std::nullopt;
-  switch (entry->kind) {
-    case Kind::kInteger: return ParameterValue(static_cast<int32_t>(entry->word));
-    case Kind::kFloat: return ParameterValue(std::bit_cast<float>(entry->word));
-    case Kind::kText:
+const ParameterTable::Entry* ParameterTable::Other(int32_t index) const {
+  auto found = std::lower_bound(others_.begin(), others_.end(), index,
+                                [](const auto& other, platform::AtomID id) { return other.first < id; });
+  return found != others_.end() && found->first == index ? &found->second : nullptr;
+}
+
+ParameterValue ParameterTable::ViewOf(const platform::AtomContainer& container, const Entry& entry) {
+  switch (entry.kind) {
+    case Kind::kInteger: return ParameterValue(static_cast<int32_t>(entry.word));
+    case Kind::kFloat: return ParameterValue(std::bit_cast<float>(entry.word));
+    default:
       return ParameterValue(
-          std::string_view(reinterpret_cast<const char*>(container.Bytes().data()) + entry->word, entry->length));
-    case Kind::kAbsent:
-    case Kind::kMalformed:
-      break;
+          std::string_view(reinterpret_cast<const char*>(container.Bytes().data()) + entry.word, entry.length));
   }
-  return std::nullopt;
 }
 
 // Copies of a container share its serial number and hold the same bytes, so text is

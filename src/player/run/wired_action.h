@@ -30,11 +30,6 @@ ParameterValue ValueOf(const Literal& literal);
 // the first one stored counts, even when its data cannot be decoded.
 class ParameterTable {
  public:
-  // Text points into the container's bytes.
-  std::optional<ParameterValue> Find(const platform::AtomContainer& container, platform::Atom action,
-                                     int32_t index);
-
- private:
   enum class Kind : uint8_t { kAbsent, kMalformed, kInteger, kFloat, kText };
   struct Entry {
     Kind kind = Kind::kAbsent;
@@ -42,6 +37,24 @@ class ParameterTable {
     uint32_t length = 0;  // of the text
   };
 
+  // Text points into the container's bytes.
+  std::optional<ParameterValue> Find(const platform::AtomContainer& container, platform::Atom action,
+                                    int32_t index) {
+    const Entry* entry = Lookup(container, action, index);
+    if (!entry) return std::nullopt;
+    return ViewOf(container, *entry);
+  }
+  // The parameter as it was found, or null when it is absent or cannot be decoded: what
+  // a fetch of a number reads without building a view.
+  const Entry* Lookup(const platform::AtomContainer& container, platform::Atom action, int32_t index) {
+    if (!loaded_ || serial_ != container.Serial() || action_ != action) Load(container, action);
+    const Entry* entry =
+        index >= 1 && static_cast<size_t>(index) < byIndex_.size() ? &byIndex_[static_cast<size_t>(index)] : Other(index);
+    return entry && entry->kind >= Kind::kInteger ? entry : nullptr;
+  }
+  static ParameterValue ViewOf(const platform::AtomContainer& container, const Entry& entry);
+
+ private:
   bool loaded_ = false;
   uint64_t serial_ = 0;
   platform::Atom action_ = platform::kNoAtom;
@@ -50,6 +63,7 @@ class ParameterTable {
   std::vector<std::pair<platform::AtomID, Entry>> others_;  // any other index, sorted, first of each
 
   void Load(const platform::AtomContainer& container, platform::Atom action);
+  const Entry* Other(int32_t index) const;
   static Entry Decode(const platform::AtomContainer& container, std::span<const uint8_t> data);
 };
 

@@ -481,6 +481,12 @@ std::optional<Number> LineReader::NumberToken() {
   return number;
 }
 
+size_t LineReader::BytesBeforeClosingQuote(size_t from) const {
+  size_t at = from;
+  while (at < line_.size() && line_[at] != '"') at += line_[at] == '\\' ? 2 : 1;
+  return std::min(at, line_.size()) - from;
+}
+
 std::optional<std::string> LineReader::QuotedString() {
   std::string text;
   ++position_;
@@ -488,6 +494,9 @@ std::optional<std::string> LineReader::QuotedString() {
     size_t stop = position_;
     while (stop < line_.size() && line_[stop] != '"' && line_[stop] != '\\') ++stop;
     if (stop == line_.size()) break;
+    // At the first escape, room for the rest: the text holds no more bytes than its
+    // line does up to the closing quote, so a long text grows without copies of itself.
+    if (line_[stop] == '\\' && text.empty()) text.reserve(stop - position_ + BytesBeforeClosingQuote(stop));
     text.append(line_.substr(position_, stop - position_));
     position_ = stop + 1;
     if (line_[stop] == '"') return text;

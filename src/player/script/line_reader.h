@@ -152,6 +152,8 @@ class LineReader {
   std::optional<Number> NumberToken();
   // At the opening quote. The bytes between escapes are taken a run at a time.
   std::optional<std::string> QuotedString();
+  // From a byte inside a quoted string to its closing quote (or the end of the line).
+  size_t BytesBeforeClosingQuote(size_t from) const;
 };
 
 // A value printed by the player ("1,0.5,\"x\",none"), read as `expect` reads one.

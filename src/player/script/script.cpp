@@ -428,6 +428,7 @@ ScriptCheck CheckScript(ScriptSource& source) {
   Statement statement;
   bool read = source.ReadLines([&](int64_t number, std::string_view line) {
     parser.ParseLine(number, line, statement);
+    source.ReleaseLine();
     check.lineCount = number;
     return true;
   });

@@ -134,6 +134,10 @@ class ScriptSource {
   // Reads the lines as ForEachLine does; false when they could not be read, with errno
   // telling why.
   virtual bool ReadLines(const LineVisitor& visit) = 0;
+  // Called by a visitor that is done with the bytes of the line it visits (it has read
+  // them into a statement): a source may give their memory back before the visit ends,
+  // so that a long line is not held beside what it became.
+  virtual void ReleaseLine() {}
 };
 
 // A script in memory; the text stays the caller's.
@@ -161,11 +165,14 @@ class ScriptFile : public ScriptSource {
 
   const std::string& FileName() const override { return fileName_; }
   bool ReadLines(const LineVisitor& visit) override;
+  // The whole pages of a long line go back to the system.
+  void ReleaseLine() override;
 
  private:
   std::FILE* file_;
   std::string fileName_;
   size_t pieceSize_;
+  std::string_view visiting_;  // the line being visited, in the reading's buffer
 };
 
 // What a first reading of a whole script found.

@@ -1,6 +1,8 @@
 #include "player/script/script.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,7 +87,10 @@ bool ScriptFile::ReadLines(const LineVisitor& visit) {
       size_t end = static_cast<size_t>(static_cast<const char*>(found) - buffer.Data());
       std::string_view line(buffer.Data() + start, end - start);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (!visit(++number, line)) return true;
+      visiting_ = line;
+      const bool goOn = visit(++number, line);
+      visiting_ = {};
+      if (!goOn) return true;
       start = searchFrom = end + 1;
     }
     held = filled - start;
@@ -93,11 +98,27 @@ bool ScriptFile::ReadLines(const LineVisitor& visit) {
       if (held == 0) return true;
       std::string_view line(buffer.Data() + start, held);
       if (line.back() == '\r') line.remove_suffix(1);
+      visiting_ = line;
       visit(++number, line);
+      visiting_ = {};
       return true;
     }
     if (start > 0) std::memmove(buffer.Data(), buffer.Data() + start, held);
   }
+}
+
+// The reading never looks at a visited line's bytes again: it searches for the next line
+// end after it and moves only what follows it to the front. Pages handed back read as
+// zeros if they are written again. Short lines are not worth the call.
+void ScriptFile::ReleaseLine() {
+  constexpr size_t kReleasedLineBytes = size_t{1} << 20;
+  if (visiting_.size() < kReleasedLineBytes) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(visiting_.data());
+  const uintptr_t first = (start + page - 1) / page * page;
+  const uintptr_t last = (start + visiting_.size()) / page * page;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  visiting_ = {};
 }
 
 }  // namespace pelo::player
