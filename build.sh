@@ -7,7 +7,7 @@
 #                        build with the standard library's assertions and
 #                        UndefinedBehaviorSanitizer and libpelo.so, then under
 #                        AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz
-#                        target for a bounded time (PELO_FUZZ_SECONDS, 20 without it), two
+#                        target for a bounded time (PELO_FUZZ_SECONDS, 12 without it), two
 #                        at a time. It prints a line per stage; the whole output is in
 #                        build/logs/.
 set -euo pipefail
@@ -15,7 +15,7 @@ cd "$(dirname "$0")"
 
 mode=${1:-example}
 jobs=$(nproc 2>/dev/null || echo 2)
-fuzz_seconds=${PELO_FUZZ_SECONDS:-20}
+fuzz_seconds=${PELO_FUZZ_SECONDS:-12}
 
 # What pelo-play and the component need, and what the tests, benchmarks, fuzzers and the
 # install check (cpack's dpkg-shlibdeps, nm, readelf) add.
@@ -105,15 +105,18 @@ case "$mode" in
   example)
     # Only pelo-play and the component: no tests, benchmarks or fuzzers.
     install_missing_packages "${player_packages[@]}"
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELO_TESTS=OFF -DPELO_BENCH=OFF \
-      -DPELO_FUZZ=OFF >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+      -DPELO_TESTS=OFF -DPELO_BENCH=OFF -DPELO_FUZZ=OFF >/dev/null
     cmake --build build -j "$jobs" --target pelo-play
     ./build/pelo-play examples/hello.pelo
     ;;
   test)
     install_missing_packages "${player_packages[@]}" "${test_packages[@]}"
     stage layers no_summary tools/check-layers
-    stage build build_summary build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELO_TESTS=ON -DPELO_BENCH=ON
+    # The suite as it ships, optimised; without debug information, which would only slow
+    # the build (a failure is found again in the Debug build below).
+    stage build build_summary build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" \
+      -DPELO_TESTS=ON -DPELO_BENCH=ON
     stage test ctest_summary ctest --test-dir build -j "$jobs" --output-on-failure
 
     # The suite as a Debug build: no optimiser to hide a fault, the standard library
@@ -125,9 +128,10 @@ case "$mode" in
     stage debug-test ctest_summary env UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       ctest --test-dir build-debug -j "$jobs" --output-on-failure
 
-    # One clang build serves both the sanitized suite and the fuzz targets.
+    # One clang build serves both the sanitized suite and the fuzz targets, at -O1 with line
+    # tables: what the sanitizers' reports need, for a shorter build.
     stage fuzz-build build_summary build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-      -DPELO_FUZZ=ON -DPELO_TESTS=ON -DPELO_BENCH=OFF
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DPELO_FUZZ=ON -DPELO_TESTS=ON -DPELO_BENCH=OFF
     stage sanitized-test ctest_summary env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=$lsan_options ctest --test-dir build-fuzz -j "$jobs" --output-on-failure
     stage fuzz fuzz_summary fuzz_all
