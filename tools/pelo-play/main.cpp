@@ -250,70 +250,90 @@ std::string MissingArgument(int code) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct CommandLine {
   Options options;
   // The modes that print something about pelo-play itself and run nothing.
   int mode = 0;
   bool utf8 = false, json = false;
+};
+
+// An option that takes no argument; false when `code` is none of them.
+bool TakeFlag(int code, CommandLine& line) {
+  Options& options = line.options;
+  switch (code) {
+    case kSession: options.session = true; break;
+    case kStats: options.statistics = true; break;
+    case kAllowNetwork: options.transfers.allowNetwork = true; break;
+    case kAllowFileURLs: options.transfers.allowFileURLs = true; break;
+    case kTraceTransfers: options.transfers.trace = true; break;
+    case kInteractive: options.interactive = true; break;
+    case kAllowOpen: options.allowOpen = true; break;
+    case kStrict: options.strict = true; break;
+    case kQuiet: options.quiet = true; break;
+    case kUTF8: line.utf8 = true; break;
+    case kJSON: line.json = true; break;
+    default: return false;
+  }
+  return true;
+}
+
+// An option with its argument, or one pelo-play does not know: what is wrong, if anything.
+std::optional<std::string> TakeArgument(int code, const char* value, char** argv, Options& options) {
+  switch (code) {
+    case kLine: options.lines.emplace_back(value); break;
+    case kMemoryLimit:
+      options.memoryLimit = ParseByteCount(value);
+      if (!options.memoryLimit) return "bad memory limit " + std::string(value);
+      break;
+    case kPrefs:
+      if (!*value) return MissingArgument(code);
+      options.preferences = std::filesystem::path(value);
+      break;
+    case kTransfers:
+      if (std::string_view(value) != "wait" && std::string_view(value) != "live") return MissingArgument(code);
+      options.transfers.wait = std::string_view(value) == "wait";
+      break;
+    case kTransferTimeout: {
+      std::optional<uint64_t> seconds = ParseByteCount(value);
+      if (!seconds || *seconds == 0 || *seconds > kMaxTransferTimeout) return MissingArgument(code);
+      options.transfers.timeoutSeconds = static_cast<double>(*seconds);
+      break;
+    }
+    case kCaFile:
+      if (!*value) return MissingArgument(code);
+      options.transfers.caFile = value;
+      break;
+    case kPrintTo:
+      if (!*value) return MissingArgument(code);
+      options.printTo = std::filesystem::path(value);
+      break;
+    case kMessages: {
+      int32_t level = 0;
+      auto [end, error] = std::from_chars(value, value + std::strlen(value), level);
+      if (error != std::errc() || *end || level < -1 || level > 4) return MissingArgument(code);
+      options.messageLevel = level;
+      break;
+    }
+    default:
+      return "unknown option " + std::string(optopt && optopt < 256 ? std::string("-") + char(optopt)
+                                                                     : std::string(argv[optind - 1]));
+  }
+  return std::nullopt;
+}
+
+// Reads the options into `line`: the exit status when they are bad, else nothing.
+std::optional<int> ReadOptions(int argc, char** argv, CommandLine& line) {
   opterr = 0;
   for (;;) {
     int index = 0;
     int code = getopt_long(argc, argv, ":he:i", kLongOptions, &index);
-    if (code == -1) break;
-    const char* value = optarg;
+    if (code == -1) return std::nullopt;
     switch (code) {
       case kHelp: case kCommands: case kReference: case kManPage: case kCompletion: case kVersion:
         if (argc != 2) return BadCommandLine(std::string(argv[1]) + " stands alone");
-        mode = code;
+        line.mode = code;
         break;
-      case kLine: options.lines.emplace_back(value); break;
-      case kSession: options.session = true; break;
-      case kStats: options.statistics = true; break;
-      case kMemoryLimit:
-        options.memoryLimit = ParseByteCount(value);
-        if (!options.memoryLimit) return BadCommandLine("bad memory limit " + std::string(value));
-        break;
-      case kPrefs:
-        if (!*value) return BadCommandLine(MissingArgument(code));
-        options.preferences = std::filesystem::path(value);
-        break;
-      case kTransfers:
-        if (std::string_view(value) != "wait" && std::string_view(value) != "live")
-          return BadCommandLine(MissingArgument(code));
-        options.transfers.wait = std::string_view(value) == "wait";
-        break;
-      case kTransferTimeout: {
-        std::optional<uint64_t> seconds = ParseByteCount(value);
-        if (!seconds || *seconds == 0 || *seconds > kMaxTransferTimeout) return BadCommandLine(MissingArgument(code));
-        options.transfers.timeoutSeconds = static_cast<double>(*seconds);
-        break;
-      }
-      case kCaFile:
-        if (!*value) return BadCommandLine(MissingArgument(code));
-        options.transfers.caFile = value;
-        break;
-      case kAllowNetwork: options.transfers.allowNetwork = true; break;
-      case kAllowFileURLs: options.transfers.allowFileURLs = true; break;
-      case kTraceTransfers: options.transfers.trace = true; break;
-      case kInteractive: options.interactive = true; break;
-      case kAllowOpen: options.allowOpen = true; break;
-      case kPrintTo:
-        if (!*value) return BadCommandLine(MissingArgument(code));
-        options.printTo = std::filesystem::path(value);
-        break;
-      case kStrict: options.strict = true; break;
-      case kQuiet: options.quiet = true; break;
-      case kMessages: {
-        int32_t level = 0;
-        auto [end, error] = std::from_chars(value, value + std::strlen(value), level);
-        if (error != std::errc() || *end || level < -1 || level > 4) return BadCommandLine(MissingArgument(code));
-        options.messageLevel = level;
-        break;
-      }
-      case kUTF8: utf8 = true; break;
-      case kJSON: json = true; break;
       case ':': {
         int missing = optopt;
         if (missing == 0)
@@ -322,19 +342,54 @@ int main(int argc, char** argv) {
         return BadCommandLine(MissingArgument(missing));
       }
       default:
-        return BadCommandLine("unknown option " + std::string(optopt && optopt < 256 ? std::string("-") + char(optopt)
-                                                                                     : std::string(argv[optind - 1])));
+        if (TakeFlag(code, line)) break;
+        if (std::optional<std::string> problem = TakeArgument(code, optarg, argv, line.options))
+          return BadCommandLine(*problem);
     }
   }
+}
+
+// Prints what a mode prints about pelo-play itself; false when `mode` is none.
+bool PrintAbout(int mode) {
   switch (mode) {
-    case kHelp: std::cout << pelo_play::Help(); return 0;
-    case kCommands: WriteCommandList(std::cout); return 0;
-    case kReference: WriteCommandReference(std::cout); return 0;
-    case kManPage: std::cout << pelo_play::ManPage(); return 0;
-    case kCompletion: std::cout << pelo_play::BashCompletion(); return 0;
-    case kVersion: std::cout << "pelo-play " << PELO_VERSION_STRING << '\n'; return 0;
-    default: break;
+    case kHelp: std::cout << pelo_play::Help(); return true;
+    case kCommands: WriteCommandList(std::cout); return true;
+    case kReference: WriteCommandReference(std::cout); return true;
+    case kManPage: std::cout << pelo_play::ManPage(); return true;
+    case kCompletion: std::cout << pelo_play::BashCompletion(); return true;
+    case kVersion: std::cout << "pelo-play " << PELO_VERSION_STRING << '\n'; return true;
+    default: return false;
   }
+}
+
+// --utf8 and --json rewrite each line of standard output as it is printed.
+int RunThroughFilter(const char* programPath, const CommandLine& line) {
+  const Options& options = line.options;
+  std::unique_ptr<pelo_play::LineFilter> filter;
+  std::streambuf* standardOutput = std::cout.rdbuf();
+  if (line.json) {
+    filter = std::make_unique<pelo_play::LineFilter>(standardOutput, &pelo_play::AsJSON);
+  } else if (line.utf8) {
+    filter = std::make_unique<pelo_play::LineFilter>(standardOutput, &pelo_play::WithUTF8);
+  }
+  if (filter) std::cout.rdbuf(filter.get());
+  int status = options.session        ? RunSession(programPath, options)
+               : options.lines.empty() ? RunFile(programPath, options)
+                                       : RunLines(programPath, options);
+  std::cout.flush();
+  filter.reset();
+  std::cout.rdbuf(standardOutput);
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  if (std::optional<int> bad = ReadOptions(argc, argv, line)) return *bad;
+  if (PrintAbout(line.mode)) return 0;
+  Options& options = line.options;
   for (int k = optind; k < argc; ++k) {
     if (options.scriptName) return BadCommandLine("one script at a time");
     options.scriptName = argv[k];
@@ -344,22 +399,5 @@ int main(int argc, char** argv) {
   if (ways > 1) return BadCommandLine("a script, -e lines and -i go one at a time");
   if (options.session && options.interactive)
     return BadCommandLine("--interactive answers dialogs from standard input, which -i reads");
-
-  // --utf8 and --json rewrite each line of standard output as it is printed.
-  std::unique_ptr<pelo_play::LineFilter> filter;
-  std::streambuf* standardOutput = std::cout.rdbuf();
-  if (json) {
-    filter = std::make_unique<pelo_play::LineFilter>(standardOutput, &pelo_play::AsJSON);
-  } else if (utf8) {
-    filter = std::make_unique<pelo_play::LineFilter>(standardOutput, &pelo_play::WithUTF8);
-  }
-  if (filter) std::cout.rdbuf(filter.get());
-  int status = options.session        ? RunSession(argv[0], options)
-               : options.lines.empty() ? RunFile(argv[0], options)
-                                       : RunLines(argv[0], options);
-  std::cout.flush();
-  filter.reset();
-  std::cout.rdbuf(standardOutput);
-  std::cout.flush();
-  return status;
+  return RunThroughFilter(argv[0], line);
 }

@@ -195,34 +195,40 @@ class ValueReader {
       AppendJSONString(out, quoted->bytes);
       return true;
     }
-    if (first == '[' || first == '{') {
-      const char close = first == '[' ? ']' : '}';
-      ++at_;
-      out += first;
-      SkipBlanks();
-      for (bool firstItem = true; at_ < text_.size() && text_[at_] != close; firstItem = false) {
-        if (!firstItem) {
-          if (text_[at_] != ',') return false;
-          ++at_;
-          out += ',';
-        }
-        if (close == '}') {
-          SkipBlanks();
-          if (at_ == text_.size() || text_[at_] != '"') return false;
-          std::string key;
-          if (!Item(key, depth + 1)) return false;
-          if (at_ >= text_.size() || text_[at_] != ':') return false;
-          ++at_;
-          out += key + ':';
-        }
-        if (!Item(out, depth + 1)) return false;
-        SkipBlanks();
+    if (first == '[' || first == '{') return Container(out, first, depth);
+    return Word(out);
+  }
+  // A list or a dictionary, from its opening bracket `first`.
+  bool Container(std::string& out, char first, int depth) {
+    const char close = first == '[' ? ']' : '}';
+    ++at_;
+    out += first;
+    SkipBlanks();
+    for (bool firstItem = true; at_ < text_.size() && text_[at_] != close; firstItem = false) {
+      if (!firstItem) {
+        if (text_[at_] != ',') return false;
+        ++at_;
+        out += ',';
       }
-      if (at_ == text_.size()) return false;
-      ++at_;
-      out += close;
-      return true;
+      if (close == '}') {
+        SkipBlanks();
+        if (at_ == text_.size() || text_[at_] != '"') return false;
+        std::string key;
+        if (!Item(key, depth + 1)) return false;
+        if (at_ >= text_.size() || text_[at_] != ':') return false;
+        ++at_;
+        out += key + ':';
+      }
+      if (!Item(out, depth + 1)) return false;
+      SkipBlanks();
     }
+    if (at_ == text_.size()) return false;
+    ++at_;
+    out += close;
+    return true;
+  }
+  // A number or a word, up to the next separator.
+  bool Word(std::string& out) {
     size_t start = at_;
     int parentheses = 0;
     while (at_ < text_.size()) {
@@ -244,6 +250,89 @@ class ValueReader {
     return true;
   }
 };
+
+// The value after " = " outside quotes, which `rest` then ends before; nothing when the
+// line has none.
+std::optional<std::string_view> CutValue(std::string_view& rest) {
+  for (size_t k = 0; k < rest.size(); ++k) {
+    if (rest[k] == '"') {
+      std::optional<Quoted> quoted = ReadQuoted(rest, k);
+      if (!quoted) break;
+      k = quoted->end - 1;
+      continue;
+    }
+    if (rest.substr(k, 3) == " = " || (k == 0 && rest.starts_with("= "))) {
+      std::string_view value = rest.substr(k + (k == 0 && rest.starts_with("= ") ? 2 : 3));
+      rest = rest.substr(0, k);
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+// The value of a key=value word, from `valueStart`, as JSON into `member`; where it ends.
+size_t ReadMemberValue(std::string_view rest, size_t valueStart, std::string& member) {
+  size_t valueEnd = valueStart;
+  if (valueStart < rest.size() && rest[valueStart] == '"') {
+    std::optional<Quoted> quoted = ReadQuoted(rest, valueStart);
+    if (quoted) {
+      AppendJSONString(member, quoted->bytes);
+      valueEnd = quoted->end;
+    }
+  }
+  if (member.empty()) {
+    while (valueEnd < rest.size() && rest[valueEnd] != ' ') ++valueEnd;
+    std::string_view raw = rest.substr(valueStart, valueEnd - valueStart);
+    if (!ValueReader(raw).ReadWhole(member)) {
+      member.clear();
+      AppendJSONString(member, raw);
+    }
+  }
+  return valueEnd;
+}
+
+// The words of a line before its value: quoted texts and plain words into `words`, each
+// key=value into `members`, as JSON.
+void ReadWords(std::string_view rest, std::string& words, std::string& members) {
+  size_t wordCount = 0;
+  for (size_t k = 0; k < rest.size();) {
+    if (rest[k] == ' ') {
+      ++k;
+      continue;
+    }
+    size_t end = k;
+    std::string item;
+    if (rest[k] == '"') {
+      std::optional<Quoted> quoted = ReadQuoted(rest, k);
+      if (!quoted) {
+        item.clear();
+        AppendJSONString(item, rest.substr(k));
+        end = rest.size();
+      } else {
+        AppendJSONString(item, quoted->bytes);
+        end = quoted->end;
+      }
+      words += (wordCount++ ? "," : "") + item;
+      k = end;
+      continue;
+    }
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '"' && rest[end] != '=') ++end;
+    if (end < rest.size() && rest[end] == '=' && end > k) {
+      std::string_view key = rest.substr(k, end - k);
+      std::string member;
+      size_t valueEnd = ReadMemberValue(rest, end + 1, member);
+      members += ",";
+      AppendJSONString(members, key);
+      members += ":" + member;
+      k = valueEnd;
+      continue;
+    }
+    while (end < rest.size() && rest[end] != ' ') ++end;
+    AppendWord(item, rest.substr(k, end - k));
+    words += (wordCount++ ? "," : "") + item;
+    k = end;
+  }
+}
 
 }  // namespace
 
@@ -270,85 +359,18 @@ std::string AsJSON(std::string_view line) {
   size_t space = line.find(' ');
   AppendJSONString(json, line.substr(0, space));
   std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-  std::string_view value;
-  bool hasValue = false;
   // " = " outside quotes starts the value.
-  for (size_t k = 0; k < rest.size(); ++k) {
-    if (rest[k] == '"') {
-      std::optional<Quoted> quoted = ReadQuoted(rest, k);
-      if (!quoted) break;
-      k = quoted->end - 1;
-      continue;
-    }
-    if (rest.substr(k, 3) == " = " || (k == 0 && rest.starts_with("= "))) {
-      value = rest.substr(k + (k == 0 && rest.starts_with("= ") ? 2 : 3));
-      rest = rest.substr(0, k);
-      hasValue = true;
-      break;
-    }
-  }
+  std::optional<std::string_view> value = CutValue(rest);
   std::string words, members;
-  size_t wordCount = 0;
-  for (size_t k = 0; k < rest.size();) {
-    if (rest[k] == ' ') {
-      ++k;
-      continue;
-    }
-    size_t end = k;
-    std::string item;
-    if (rest[k] == '"') {
-      std::optional<Quoted> quoted = ReadQuoted(rest, k);
-      if (!quoted) {
-        item.clear();
-        AppendJSONString(item, rest.substr(k));
-        end = rest.size();
-      } else {
-        AppendJSONString(item, quoted->bytes);
-        end = quoted->end;
-      }
-      words += (wordCount++ ? "," : "") + item;
-      k = end;
-      continue;
-    }
-    while (end < rest.size() && rest[end] != ' ' && rest[end] != '"' && rest[end] != '=') ++end;
-    if (end < rest.size() && rest[end] == '=' && end > k) {
-      std::string_view key = rest.substr(k, end - k);
-      size_t valueStart = end + 1, valueEnd = valueStart;
-      std::string member;
-      if (valueStart < rest.size() && rest[valueStart] == '"') {
-        std::optional<Quoted> quoted = ReadQuoted(rest, valueStart);
-        if (quoted) {
-          AppendJSONString(member, quoted->bytes);
-          valueEnd = quoted->end;
-        }
-      }
-      if (member.empty()) {
-        while (valueEnd < rest.size() && rest[valueEnd] != ' ') ++valueEnd;
-        std::string_view raw = rest.substr(valueStart, valueEnd - valueStart);
-        if (!ValueReader(raw).ReadWhole(member)) {
-          member.clear();
-          AppendJSONString(member, raw);
-        }
-      }
-      members += ",";
-      AppendJSONString(members, key);
-      members += ":" + member;
-      k = valueEnd;
-      continue;
-    }
-    while (end < rest.size() && rest[end] != ' ') ++end;
-    AppendWord(item, rest.substr(k, end - k));
-    words += (wordCount++ ? "," : "") + item;
-    k = end;
-  }
+  ReadWords(rest, words, members);
   json += ",\"words\":[" + words + "]" + members;
-  if (hasValue) {
+  if (value) {
     std::string read;
     json += ",\"value\":";
-    if (ValueReader(value).ReadWhole(read)) {
+    if (ValueReader(*value).ReadWhole(read)) {
       json += read;
     } else {
-      AppendJSONString(json, value);
+      AppendJSONString(json, *value);
     }
   }
   json += ",\"line\":";

@@ -226,4 +226,15 @@ std::string FormatClipboard(const std::optional<std::string>& text);
 // A value as `expect` gave it, items joined by commas.
 std::string FormatValueItems(const ValueItems& items);
 
+template <class Call>
+void Player::RunAs(PlayerInstance* instance, Call call) {
+  PlayerInstance* outer = executing_;
+  executing_ = instance;
+  busy_.push_back(instance);
+  call();
+  busy_.pop_back();
+  executing_ = outer;
+  if (!pendingCloses_.empty()) ClosePendingInstances();
+}
+
 }  // namespace pelo::player

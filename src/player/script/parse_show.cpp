@@ -65,6 +65,85 @@ bool ShowOfPath(ParseContext& context, LineReader& reader, StatementWhat& what) 
   return true;
 }
 
+bool ShowVar(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  std::optional<TrackPath> track = context.NamedTrack(reader, TrackKind::kSprite);
+  std::optional<int32_t> variable = reader.Int32("variable ID");
+  if (!track || !variable) return false;
+  what = ShowVarStatement{std::move(*track), *variable};
+  return true;
+}
+
+bool ShowText(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  std::optional<TrackPath> track = context.NamedTrack(reader, TrackKind::kText);
+  if (!track) return false;
+  what = ShowTextStatement{std::move(*track)};
+  return true;
+}
+
+// show clipboard, cookie-file, cookie-aside, timers and tweens: the keyword is all.
+template <class Show>
+bool ShowOnly(ParseContext&, LineReader&, StatementWhat& what) {
+  what = Show{};
+  return true;
+}
+
+template <bool folder>
+bool ShowFile(ParseContext&, LineReader& reader, StatementWhat& what) {
+  std::optional<std::string> path = reader.String(folder ? "folder path" : "file path");
+  if (!path) return false;
+  if (path->empty() || path->find('\0') != std::string::npos) {
+    reader.Fail("a path needs a name without NUL bytes");
+    return false;
+  }
+  what = ShowFileStatement{std::move(*path), folder};
+  return true;
+}
+
+bool ShowPixel(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  std::optional<std::vector<Number>> point = reader.NumberList("pixel", 2);
+  if (!point) return false;
+  for (const Number& number : *point) {
+    if (number.isFloat || number.integer < platform::kMinCoordinate || number.integer > platform::kMaxCoordinate) {
+      reader.Fail("show pixel takes X,Y as whole pixels from -32768 to 32767");
+      return false;
+    }
+  }
+  context.EndDescription();
+  what = ShowPixelStatement{static_cast<int32_t>((*point)[0].integer), static_cast<int32_t>((*point)[1].integer)};
+  return true;
+}
+
+bool ShowObject(ParseContext& context, LineReader& reader, StatementWhat& what) {
+  ShowObjectStatement show;
+  std::optional<uint32_t> id = ReadObjectReference(context, reader, show.name);
+  if (!id) return false;
+  show.id = *id;
+  what = std::move(show);
+  return true;
+}
+
+// What may follow show, tried in this order; the owners of properties come after them.
+struct ShowKeyword {
+  std::string_view keyword;
+  bool (*parse)(ParseContext& context, LineReader& reader, StatementWhat& what);
+};
+constexpr ShowKeyword kShowKeywords[] = {
+    {"var", &ShowVar},
+    {"text", &ShowText},
+    {"clipboard", &ShowOnly<ShowClipboardStatement>},
+    {"cookie-file", &ShowOnly<ShowCookieFileStatement>},
+    {"cookie-aside", &ShowOnly<ShowCookieAsideStatement>},
+    {"file", &ShowFile<false>},
+    {"folder", &ShowFile<true>},
+    {"timers", &ShowOnly<ShowTimersStatement>},
+    {"pixel", &ShowPixel},
+    {"tweens", &ShowOnly<ShowTweensStatement>},
+    {"object", &ShowObject},
+    {"samples", &ShowOfPath<ShowSamplesStatement>},
+    {"edits", &ShowOfPath<ShowEditsStatement>},
+    {"calls", &ShowOfPath<ShowCallsStatement>},
+};
+
 bool ExpectVar(ParseContext& context, LineReader& reader, StatementWhat& what) {
   std::optional<TrackPath> track = context.NamedTrack(reader, TrackKind::kSprite);
   std::optional<int32_t> variable = reader.Int32("variable ID");
@@ -104,74 +183,8 @@ bool ExpectProperty(ParseContext& context, LineReader& reader, PropertyOwner own
 }  // namespace
 
 bool ParseShow(ParseContext& context, LineReader& reader, StatementWhat& what) {
-  if (reader.Keyword("var")) {
-    std::optional<TrackPath> track = context.NamedTrack(reader, TrackKind::kSprite);
-    std::optional<int32_t> variable = reader.Int32("variable ID");
-    if (!track || !variable) return false;
-    what = ShowVarStatement{std::move(*track), *variable};
-    return true;
-  }
-  if (reader.Keyword("text")) {
-    std::optional<TrackPath> track = context.NamedTrack(reader, TrackKind::kText);
-    if (!track) return false;
-    what = ShowTextStatement{std::move(*track)};
-    return true;
-  }
-  if (reader.Keyword("clipboard")) {
-    what = ShowClipboardStatement{};
-    return true;
-  }
-  if (reader.Keyword("cookie-file")) {
-    what = ShowCookieFileStatement{};
-    return true;
-  }
-  if (reader.Keyword("cookie-aside")) {
-    what = ShowCookieAsideStatement{};
-    return true;
-  }
-  for (bool folder : {false, true}) {
-    if (!reader.Keyword(folder ? "folder" : "file")) continue;
-    std::optional<std::string> path = reader.String(folder ? "folder path" : "file path");
-    if (!path) return false;
-    if (path->empty() || path->find('\0') != std::string::npos) {
-      reader.Fail("a path needs a name without NUL bytes");
-      return false;
-    }
-    what = ShowFileStatement{std::move(*path), folder};
-    return true;
-  }
-  if (reader.Keyword("timers")) {
-    what = ShowTimersStatement{};
-    return true;
-  }
-  if (reader.Keyword("pixel")) {
-    std::optional<std::vector<Number>> point = reader.NumberList("pixel", 2);
-    if (!point) return false;
-    for (const Number& number : *point) {
-      if (number.isFloat || number.integer < platform::kMinCoordinate || number.integer > platform::kMaxCoordinate) {
-        reader.Fail("show pixel takes X,Y as whole pixels from -32768 to 32767");
-        return false;
-      }
-    }
-    context.EndDescription();
-    what = ShowPixelStatement{static_cast<int32_t>((*point)[0].integer), static_cast<int32_t>((*point)[1].integer)};
-    return true;
-  }
-  if (reader.Keyword("tweens")) {
-    what = ShowTweensStatement{};
-    return true;
-  }
-  if (reader.Keyword("object")) {
-    ShowObjectStatement show;
-    std::optional<uint32_t> id = ReadObjectReference(context, reader, show.name);
-    if (!id) return false;
-    show.id = *id;
-    what = std::move(show);
-    return true;
-  }
-  if (reader.Keyword("samples")) return ShowOfPath<ShowSamplesStatement>(context, reader, what);
-  if (reader.Keyword("edits")) return ShowOfPath<ShowEditsStatement>(context, reader, what);
-  if (reader.Keyword("calls")) return ShowOfPath<ShowCallsStatement>(context, reader, what);
+  for (const ShowKeyword& entry : kShowKeywords)
+    if (reader.Keyword(entry.keyword)) return entry.parse(context, reader, what);
   if (std::optional<PropertyOwner> owner = OwnerWord(reader)) {
     std::optional<PropertyRef> property = Property(context, reader, *owner);
     if (!property) return false;

@@ -268,50 +268,66 @@ class ScriptParser::Reader {
   bool ParseBlockLine(int64_t lineNumber, std::string_view line, LineReader& reader, Statement& statement) {
     std::string_view word = reader.Word();
     const StatementRule* rule = FindStatement(word);
-    if (rule && rule->block == BlockRole::kCloses) {
-      reader.End();
-      OpenBlock block = std::move(context_.blocks.back());
-      context_.blocks.pop_back();
-      bool good = !block.failed && !reader.Failed();
-      if (reader.Failed()) errors_.Add({lineNumber, reader.Error()});
-      if (!context_.blocks.empty()) {
-        // A block inside another counts toward the outer one, and its failure fails it.
-        OpenBlock& outer = context_.blocks.back();
-        if (!good) {
-          outer.failed = true;
-          return false;
-        }
-        CompleteBlock(block);
-        outer.Current().push_back(Statement{block.line, std::move(block.statement)});
-        return false;
-      }
-      if (good) {
-        CompleteBlock(block);
-        statement.line = block.line;
-        statement.what = std::move(block.statement);
-      }
-      return good;
-    }
+    if (rule && rule->block == BlockRole::kCloses) return CloseBlock(lineNumber, reader, statement);
     if (rule && rule->block == BlockRole::kElse) {
-      reader.End();
-      OpenBlock& block = context_.blocks.back();
-      if (!reader.Failed() && !std::holds_alternative<IfStatement>(block.statement) && !block.tooLarge)
-        reader.Fail("else without if");
-      else if (!reader.Failed() && block.otherwise)
-        reader.Fail("an if has one else at most");
-      if (reader.Failed()) {
-        errors_.Add({lineNumber, reader.Error()});
-        block.failed = true;
-        return false;
-      }
-      block.otherwise = std::make_shared<std::vector<Statement>>();
+      ParseElse(lineNumber, reader);
       return false;
     }
+    HoldStatement(lineNumber, line, word, rule, reader);
+    return false;
+  }
+
+  // The end of the innermost block; true when it was the outermost, which is then the
+  // line's statement.
+  bool CloseBlock(int64_t lineNumber, LineReader& reader, Statement& statement) {
+    reader.End();
+    OpenBlock block = std::move(context_.blocks.back());
+    context_.blocks.pop_back();
+    bool good = !block.failed && !reader.Failed();
+    if (reader.Failed()) errors_.Add({lineNumber, reader.Error()});
+    if (!context_.blocks.empty()) {
+      // A block inside another counts toward the outer one, and its failure fails it.
+      OpenBlock& outer = context_.blocks.back();
+      if (!good) {
+        outer.failed = true;
+        return false;
+      }
+      CompleteBlock(block);
+      outer.Current().push_back(Statement{block.line, std::move(block.statement)});
+      return false;
+    }
+    if (good) {
+      CompleteBlock(block);
+      statement.line = block.line;
+      statement.what = std::move(block.statement);
+    }
+    return good;
+  }
+
+  void ParseElse(int64_t lineNumber, LineReader& reader) {
+    reader.End();
+    OpenBlock& block = context_.blocks.back();
+    if (!reader.Failed() && !std::holds_alternative<IfStatement>(block.statement) && !block.tooLarge)
+      reader.Fail("else without if");
+    else if (!reader.Failed() && block.otherwise)
+      reader.Fail("an if has one else at most");
+    if (reader.Failed()) {
+      errors_.Add({lineNumber, reader.Error()});
+      block.failed = true;
+      return;
+    }
+    block.otherwise = std::make_shared<std::vector<Statement>>();
+  }
+
+  // Any other line of a block: its statement, held in the innermost block, or a block
+  // opened inside it.
+  void HoldStatement(int64_t lineNumber, std::string_view line, std::string_view word, const StatementRule* rule,
+                     LineReader& reader) {
     if (!HoldBlockLine(lineNumber, line)) {
       if (rule && Opens(*rule)) {  // passed over too, so that its end matches it
         context_.blocks.push_back(OpenBlock::PassedOver(lineNumber));
       }
-      return false;
+      return;
     }
     OpenBlock& block = context_.blocks.back();
     StatementWhat held;
@@ -326,21 +342,20 @@ class ScriptParser::Reader {
       block.failed = true;
       // An on line is never held, so no end belongs to it.
       if (rule && rule->block == BlockRole::kOpensHeld) context_.blocks.push_back(OpenBlock::PassedOver(lineNumber));
-      return false;
+      return;
     }
     if (context_.pendingSample) {
       reader.Fail("a sample line stands outside blocks");
       errors_.Add({lineNumber, reader.Error()});
       block.failed = true;
-      return false;
+      return;
     }
     KeepWarnings(lineNumber);
     if (rule && Opens(*rule)) {
       OpenBlocks(lineNumber, held);
-      return false;
+      return;
     }
     block.Current().push_back(Statement{lineNumber, std::move(held)});
-    return false;
   }
 
   // Counts the line toward the bounds of the outermost block; false when it is past

@@ -44,6 +44,25 @@ class LineBuffer {
   size_t size_;
 };
 
+// A line fills the buffer: half as much room again, but no more than the rest of the file
+// and a piece, so that a line as long as the file is held about once. False, with errno
+// set, when there is no more room.
+bool GrowForLine(LineBuffer& buffer, uint64_t unread, size_t pieceSize) {
+  const size_t held = buffer.Size();
+  size_t most = std::numeric_limits<size_t>::max();
+  if (buffer.Size() > most / 2) {
+    errno = ENOMEM;
+    return false;
+  }
+  size_t grown = buffer.Size() + buffer.Size() / 2 + 1;
+  if (unread < most - held - pieceSize) grown = std::min<size_t>(grown, held + unread + pieceSize);
+  if (!buffer.Grow(grown)) {
+    errno = ENOMEM;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ScriptFile::ReadLines(const LineVisitor& visit) {
@@ -60,21 +79,7 @@ bool ScriptFile::ReadLines(const LineVisitor& visit) {
   int64_t number = 0;
   size_t held = 0;  // bytes of lines not yet visited, at the start of the buffer
   for (;;) {
-    if (held == buffer.Size()) {
-      // A line fills the buffer: half as much room again, but no more than the rest of
-      // the file and a piece, so that a line as long as the file is held about once.
-      size_t most = std::numeric_limits<size_t>::max();
-      if (buffer.Size() > most / 2) {
-        errno = ENOMEM;
-        return false;
-      }
-      size_t grown = buffer.Size() + buffer.Size() / 2 + 1;
-      if (unread < most - held - pieceSize_) grown = std::min<size_t>(grown, held + unread + pieceSize_);
-      if (!buffer.Grow(grown)) {
-        errno = ENOMEM;
-        return false;
-      }
-    }
+    if (held == buffer.Size() && !GrowForLine(buffer, unread, pieceSize_)) return false;
     size_t read = std::fread(buffer.Data() + held, 1, buffer.Size() - held, file_);
     if (read == 0 && std::ferror(file_)) return false;
     unread -= std::min<uint64_t>(unread, read);
