@@ -176,7 +176,7 @@ class Run : public ControllerHost {
       }
       case 14:
         host_.Dialogs().Queue(
-            {bytes_.Byte() % 2 ? DialogKind::kPrint : DialogKind::kPageSetup, bytes_.Byte() % 2 == 0});
+            {bytes_.Byte() % 2 ? DialogKind::kPrint : DialogKind::kPageSetup, bytes_.Byte() % 2 == 0, {}});
         break;
       case 15: instance_.Close(); break;
       case 16: movie_.RemoveTrack(5); break;
