@@ -62,6 +62,26 @@ std::optional<ResolvedSprite> ResolveSprite(PeloTarget& target) {
   return ResolvedSprite{sprites, id};
 }
 
+// ResolveSprite for the elements of a list one after the other: a target already resolved
+// is read as it stands, and a run of sprites of one track asks for its media once.
+class SpriteResolver {
+ public:
+  std::optional<ResolvedSprite> Resolve(PeloTarget& target) {
+    const std::optional<PeloTarget::KnownSprite> known = target.ResolvedSprite();
+    if (!known) return ResolveSprite(target);
+    if (known->track != track_) {
+      track_ = known->track;
+      media_ = host::SpriteMediaOf(track_);
+    }
+    if (!media_) return std::nullopt;
+    return ResolvedSprite{media_, known->sprite};
+  }
+
+ private:
+  host::Track* track_ = nullptr;
+  host::SpriteMedia* media_ = nullptr;
+};
+
 std::optional<ObjectSize> SpriteImageSize(const ResolvedSprite& sprite) {
   std::optional<std::vector<uint8_t>> description = sprite.media->SpriteImageDescription(sprite.id);
   std::optional<std::pair<int16_t, int16_t>> size =
@@ -72,15 +92,33 @@ std::optional<ObjectSize> SpriteImageSize(const ResolvedSprite& sprite) {
 
 // The image's rectangle with its registration point at the origin, through the sprite's
 // matrix. An image without a registration point has it at its top-left corner.
+// A 16.16 number rounded to the nearest whole, halves upward: RoundFixedToWhole, in line.
+constexpr int64_t RoundedWhole(platform::Fixed value) { return (int64_t{value} + 0x8000) >> 16; }
+
+Rect BoundsOfLayout(const host::SpriteMedia::SpriteLayout& layout) {
+  const int64_t dx = RoundedWhole(layout.registration.x);
+  const int64_t dy = RoundedWhole(layout.registration.y);
+  const Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(layout.height - dy),
+                  PinToCoordinate(layout.width - dx)};
+  const auto& e = layout.matrix.matrix;
+  if (e[0][0] == platform::kFixedOne && e[1][1] == platform::kFixedOne && e[0][1] == 0 && e[1][0] == 0 &&
+      e[0][2] == 0 && e[1][2] == 0 && e[2][2] == platform::kFractOne) {
+    // Most sprites are only moved: every edge then moves by the same rounded whole amount,
+    // as the matrix's transform of the rectangle has it, without a call for each.
+    const int64_t x = RoundedWhole(e[2][0]), y = RoundedWhole(e[2][1]);
+    const int16_t top = PinToCoordinate(rect.top + y), bottom = PinToCoordinate(rect.bottom + y);
+    const int16_t left = PinToCoordinate(rect.left + x), right = PinToCoordinate(rect.right + x);
+    return {std::min(top, bottom), std::min(left, right), std::max(top, bottom), std::max(left, right)};
+  }
+  Rect transformed = rect;
+  platform::TransformRect(layout.matrix, transformed);
+  return transformed;
+}
+
 std::optional<Rect> SpriteBounds(const ResolvedSprite& sprite) {
   std::optional<host::SpriteMedia::SpriteLayout> layout = sprite.media->SpriteLayoutOf(sprite.id);
   if (!layout) return std::nullopt;
-  const int64_t dx = platform::RoundFixedToWhole(layout->registration.x);
-  const int64_t dy = platform::RoundFixedToWhole(layout->registration.y);
-  Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(layout->height - dy),
-            PinToCoordinate(layout->width - dx)};
-  platform::TransformRect(layout->matrix, rect);
-  return rect;
+  return BoundsOfLayout(*layout);
 }
 
 std::optional<Rect> SpriteBoundsOf(PeloTarget& target) {
@@ -89,7 +127,8 @@ std::optional<Rect> SpriteBoundsOf(PeloTarget& target) {
 }
 
 // A rectangle as the bounding box of its region: the empty ones all become (0, 0, 0, 0).
-Rect BoxOfRegion(const Rect& rect) { return platform::EmptyRect(rect) ? Rect{} : rect; }
+// EmptyRect's test in line: collisions make a box of every element.
+Rect BoxOfRegion(const Rect& rect) { return rect.bottom <= rect.top || rect.right <= rect.left ? Rect{} : rect; }
 
 std::optional<ObjectSize> TrackSize(const host::Track& track) {
   std::optional<std::pair<host::Fixed, host::Fixed>> dimensions = track.Dimensions();
@@ -175,8 +214,8 @@ struct RegionBox {
   const Region* exact = nullptr;
 };
 
-RegionBox RegionBoxOf(PeloObject* object) {
-  switch (object ? object->GetTypeCode() : 0) {
+RegionBox RegionBoxOf(PeloObject* object, uint32_t type) {
+  switch (type) {
     case PeloPoint::kTypeCode:
       return {PixelAt(*static_cast<PeloPoint*>(object))};
     case PeloRectangle::kTypeCode:
@@ -198,6 +237,8 @@ RegionBox RegionBoxOf(PeloObject* object) {
       return {};
   }
 }
+
+RegionBox RegionBoxOf(PeloObject* object) { return RegionBoxOf(object, object ? object->GetTypeCode() : 0); }
 
 }  // namespace
 
@@ -287,6 +328,42 @@ class HitListHolders {
   ObjectSet holders_;  // elements that hold it
 };
 
+// The sprites among a list's elements, resolved as they are met and their layouts read
+// afterwards, a run of one track's sprites in one host call. Resolving reads nothing of a
+// sprite, so the reads may wait without a movie seeing any difference.
+class SpriteBoxes {
+ public:
+  void Add(size_t element, const ResolvedSprite& sprite) {
+    if (sprites_.empty() || sprites_.back().media != sprite.media) sprites_.push_back({sprite.media, ids_.size()});
+    ids_.push_back(sprite.id);
+    elements_.push_back(element);
+  }
+
+  // Each sprite's box into its element's place.
+  void Fill(std::span<Rect> boxes) {
+    if (ids_.empty()) return;
+    sprites_.push_back({nullptr, ids_.size()});
+    layouts_.resize(ids_.size());
+    for (size_t run = 0; run + 1 < sprites_.size(); ++run) {
+      const size_t start = sprites_[run].start, end = sprites_[run + 1].start;
+      sprites_[run].media->SpriteLayoutsOf(std::span(ids_).subspan(start, end - start),
+                                           std::span(layouts_).subspan(start, end - start));
+    }
+    for (size_t k = 0; k < ids_.size(); ++k)
+      boxes[elements_[k]] = layouts_[k] ? BoxOfRegion(BoundsOfLayout(*layouts_[k])) : Rect{};
+  }
+
+ private:
+  struct Run {
+    host::SpriteMedia* media;
+    size_t start;  // its first place in ids_
+  };
+  std::vector<Run> sprites_;
+  std::vector<int32_t> ids_;
+  std::vector<size_t> elements_;
+  std::vector<std::optional<host::SpriteMedia::SpriteLayout>> layouts_;
+};
+
 // An element that is a dictionary stands for its object under the key. An element left
 // out, or a number kept in its list slot, has an empty box, which overlaps nothing.
 ElementShapes ShapesOf(std::span<const Item> elements, const PeloText& key, const PeloList& hits) {
@@ -294,6 +371,8 @@ ElementShapes ShapesOf(std::span<const Item> elements, const PeloText& key, cons
   ElementShapes shapes;
   shapes.boxes.resize(elements.size());
   HitListHolders holders(hits);
+  SpriteResolver resolver;
+  SpriteBoxes sprites;
   for (size_t i = 0; i < elements.size(); ++i) {
     PeloObject* element = elements[i].Object();
     if (!element) continue;
@@ -301,15 +380,23 @@ ElementShapes ShapesOf(std::span<const Item> elements, const PeloText& key, cons
     if ((element == &hits || type == PeloList::kTypeCode || type == PeloDictionary::kTypeCode) &&
         holders.Holds(element))
       continue;
-    const RegionBox shape = RegionBoxOf(
+    PeloObject* shaped =
         type == PeloDictionary::kTypeCode ? static_cast<PeloDictionary*>(element)->GetItemForKey(keyBytes).Object()
-                                          : element);
+                                          : element;
+    const uint32_t shapedType = shaped == element ? type : shaped ? shaped->GetTypeCode() : 0;
+    if (shapedType == PeloTarget::kTypeCode && static_cast<PeloTarget*>(shaped)->IsSpriteTarget()) {
+      if (std::optional<ResolvedSprite> resolved = resolver.Resolve(*static_cast<PeloTarget*>(shaped)))
+        sprites.Add(i, *resolved);
+      continue;
+    }
+    const RegionBox shape = RegionBoxOf(shaped, shapedType);
     shapes.boxes[i] = shape.box;
     if (shape.exact) {
       if (shapes.exact.empty()) shapes.exact.resize(elements.size());
       shapes.exact[i] = shape.exact;
     }
   }
+  sprites.Fill(shapes.boxes);
   return shapes;
 }
 

@@ -232,7 +232,7 @@ class Sweep {
     for (uint32_t set = 0; set < 2; ++set) {
       for (size_t i = 0; i < sets_[set].size(); ++i) {
         const Rect& rect = sets_[set][i];
-        if (platform::EmptyRect(rect)) continue;
+        if (rect.bottom <= rect.top || rect.right <= rect.left) continue;  // empty, as EmptyRect has it, in line
         b.entering.push_back({rect.top, rect.left, rect.right, rect.bottom, static_cast<uint32_t>(i), set});
         left = std::min<int32_t>(left, rect.left);
         right = std::max<int32_t>(right, rect.right);

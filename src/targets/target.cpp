@@ -355,6 +355,13 @@ int32_t PeloTarget::ResolveSpriteTarget() {
   return id;
 }
 
+std::optional<PeloTarget::KnownSprite> PeloTarget::ResolvedSprite() const {
+  if (Admits(message_level::kMethod) || Admits(message_level::kState)) return std::nullopt;
+  const auto [track, sprite] = resolved_.TrackAndSprite();
+  if (sprite == 0) return std::nullopt;
+  return KnownSprite{track.track, sprite};
+}
+
 // Setters.
 
 void PeloTarget::ClearTrackSelectors() {

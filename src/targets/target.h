@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "pelo/host/controller.h"
 #include "pelo/host/movie.h"
@@ -46,6 +47,15 @@ class PeloTarget final : public PeloObject {
   host::Movie* ResolveMovieTarget();
   host::Track* ResolveTrack() { return ResolveTrackTarget().track; }
   int32_t ResolveSpriteTarget();
+  // The track and sprite that ResolveTrackTarget and ResolveSpriteTarget would give, read
+  // as they were resolved, when both already are and the object writes nothing of its
+  // methods (so that their frames would say nothing); nothing otherwise. A search over
+  // many sprites reads each one's this way.
+  struct KnownSprite {
+    host::Track* track;
+    int32_t sprite;
+  };
+  std::optional<KnownSprite> ResolvedSprite() const;
   int32_t ResolveEventID() const { return eventID_; }
   int32_t TweenID() const { return tweenID_; }
   bool IsSpriteTarget() const;
@@ -111,6 +121,11 @@ class PeloTarget final : public PeloObject {
       return track && movie ? TrackRef{movie, track} : TrackRef{};
     }
     int32_t Sprite() const { return Track() ? sprite_ : 0; }
+    // The track with its sprite: 0 without a track.
+    std::pair<TrackRef, int32_t> TrackAndSprite() const {
+      const TrackRef track = Track();
+      return {track, track ? sprite_ : 0};
+    }
 
     // Each forgets what lay after its level.
     void SetMovie(host::Movie* movie) {

@@ -469,6 +469,95 @@ TEST_F(ObjectGeometryTest, CollisionsComeInTheOrderOfNestedLoops) {
   }
 }
 
+// A sprite that is only moved has the bounds the transform of its image's rectangle
+// gives, where the move has halves, lands past the plane's edge or is undone by the
+// registration point, and so has one that is also scaled.
+TEST_F(ObjectGeometryTest, AMovedSpritesBoundsAreItsRectangleTransformed) {
+  struct Case {
+    const char* name;
+    MatrixRecord matrix;
+    int16_t image;
+  };
+  const Case cases[] = {
+      {"whole", Translation(100, 50), 1},
+      {"halves round upward", Elements(kFixedOne, 0, 0, kFixedOne, 3 * kFixedOne / 2, -kFixedOne / 2), 2},
+      {"just below halves", Elements(kFixedOne, 0, 0, kFixedOne, kFixedOne / 2 - 1, -kFixedOne / 2 - 1), 3},
+      {"past the right and bottom edges", Translation(32760, 32765), 1},
+      {"past the left and top edges", Elements(kFixedOne, 0, 0, kFixedOne, INT32_MIN, INT32_MIN + 5), 2},
+      {"the registration point undone", Translation(20, 10), 1},
+      {"scaled as well", Elements(2 * kFixedOne, 0, 0, kFixedOne, 7 * kFixedOne + 1, 0), 3},
+  };
+  const player::SpriteImage images[] = {{40, 20, {}, host::FixedPoint{20 * kFixedOne, 10 * kFixedOne}},
+                                {10, 10, {}, {}},
+                                {10, 10, {}, host::FixedPoint{kFixedOne / 2, -kFixedOne / 2 - 1}}};
+  int32_t id = 100;
+  for (const Case& c : cases) {
+    Sprites().AddSprite(SpriteAt(++id, c.matrix, c.image));
+    const player::SpriteImage& image = images[c.image - 1];
+    const int32_t dx = platform::RoundFixedToWhole(image.registration.x);
+    const int32_t dy = platform::RoundFixedToWhole(image.registration.y);
+    Rect expected = LTRB(-dx, -dy, image.width - dx, image.height - dy);
+    platform::TransformRect(c.matrix, expected);
+    EXPECT_EQ(GetObjectBounds(&SpriteTarget(id)), expected) << c.name;
+    // In a search, as one of many sprites read at once.
+    PeloList& sprites = List();
+    sprites.Append(ObjectRef(&SpriteTarget(7)));
+    sprites.Append(ObjectRef(&SpriteTarget(id)));
+    PeloList& probe = List();
+    probe.Append(ObjectRef(&Rectangle(expected)));
+    PeloList& hitsA = List();
+    PeloList& hitsB = List();
+    PeloText& key = Text("");
+    FindOverlappingObjects(&sprites, &probe, &key, &key, &hitsA, &hitsB);
+    EXPECT_EQ(Hits(hitsA, hitsB), NestedLoopPairs(sprites, probe)) << c.name;
+  }
+}
+
+// Sprites of two tracks, one whose IDs are not their indexes, among other shapes: targets
+// resolved before and not, one that writes its methods to the messages, one whose sprite
+// was taken away after it was resolved and one that cannot be resolved all collide as
+// their shapes one by one have it, and the traced one writes what its shape alone writes.
+TEST_F(ObjectGeometryTest, SpritesOfSeveralTracksCollideAsTheirShapesHaveIt) {
+  constexpr host::TrackID kSecondSprites = 6;
+  player::SpriteTrackMedia& second =
+      *movie.AddTrack({kSecondSprites, player::TrackKind::kSprite, {}, {}, std::nullopt}).Sprite();
+  second.AddImage({30, 30, {}, {}});
+  for (int32_t id : {3, 1, 2, 9}) second.AddSprite(SpriteAt(id, Translation(id * 15, id * 10), 1));
+  auto secondTarget = [&](int32_t id) -> PeloTarget& {
+    PeloTarget& target = TrackTarget(kSecondSprites);
+    target.SetSpriteOfID(id);
+    return target;
+  };
+  Sprites().AddSprite(SpriteAt(11, Translation(95, 45), 2));
+  PeloTarget& removed = SpriteTarget(11);
+  ASSERT_TRUE(Sprites().RemoveSprite(11));
+  PeloTarget& byIndex = TrackTarget(kSpriteTrack);
+  byIndex.SetSpriteOfIndex(1);
+  PeloTarget& traced = secondTarget(2);
+  traced.SetTraceLevel(message_level::kState);
+  PeloList& a = List();
+  PeloList& b = List();
+  for (PeloObject* object : std::initializer_list<PeloObject*>{
+           &secondTarget(3), &SpriteTarget(7), &removed, &secondTarget(1), &Rectangle(LTRB(20, 10, 60, 40)),
+           &traced, &SpriteTarget(8), &secondTarget(9), &SpriteTarget(99), &byIndex, &secondTarget(1)})
+    a.Append(ObjectRef(object));
+  for (PeloObject* object : std::initializer_list<PeloObject*>{&Rectangle(LTRB(0, 0, 200, 200)), &SpriteTarget(7),
+                                                              &secondTarget(2), &Point(50, 25), &secondTarget(9)})
+    b.Append(ObjectRef(object));
+  PeloList& hitsA = List();
+  PeloList& hitsB = List();
+  PeloText& key = Text("");
+  const std::string before(context.messages.Text());
+  FindOverlappingObjects(&a, &b, &key, &key, &hitsA, &hitsB);
+  const std::string bySearch(context.messages.Text().substr(before.size()));
+  EXPECT_NE(bySearch, "");  // the traced target's resolution
+  GetObjectRegion(&traced);
+  EXPECT_EQ(context.messages.Text().substr(before.size() + bySearch.size()), bySearch);
+  const std::vector<std::pair<PeloObject*, PeloObject*>> expected = NestedLoopPairs(a, b);
+  EXPECT_EQ(Hits(hitsA, hitsB), expected);
+  EXPECT_GT(expected.size(), 10u);
+}
+
 TEST_F(ObjectGeometryTest, DictionariesStandForTheirObjectUnderTheKey) {
   PeloDictionary& near = Make<PeloDictionary>();
   near.SetObjectForKey("shape", &Rectangle(LTRB(0, 0, 10, 10)), false);

@@ -274,6 +274,38 @@ TEST(TrackAppendTest, TheTracksOwnCallAddsWhereTheInterfacesStepsDo) {
   }
 }
 
+// Additions one after another at changing times, with samples added between them, go to
+// the sample each time falls in, as the interface's steps find it, and refuse where none
+// lies: the sample the last one went to is no shortcut to the wrong one.
+TEST(TrackAppendTest, AdditionsInTurnGoToTheSampleOfTheirTime) {
+  TestMovie movie;
+  player::PlayerTrack* tracks[2];
+  for (int k = 0; k < 2; ++k) {
+    tracks[k] = &movie.AddTextTrack(7 + k, "", "", std::nullopt);
+    tracks[k]->Text()->AddSample(0, 100, "a");
+    tracks[k]->Text()->AddSample(100, 100, "b");
+  }
+  struct Step {
+    int32_t time;
+    bool addSample;  // a sample from 300 to 400 first
+  };
+  const Step steps[] = {{10, false},  {50, false},  {150, false}, {99, false}, {100, false}, {250, false},
+                        {350, false}, {350, true},  {399, false}, {400, false}, {0, false},  {199, false}};
+  for (const Step& step : steps) {
+    if (step.addSample)
+      for (player::PlayerTrack* track : tracks) track->Text()->AddSample(300, 100, "c");
+    movie.SetClock(600, step.time);
+    const bool own = tracks[0]->AppendTextNow(movie, "+");
+    const bool interface = tracks[1]->host::Track::AppendTextNow(movie, "+");
+    EXPECT_EQ(own, interface) << step.time;
+    ASSERT_EQ(tracks[0]->Text()->SampleCount(), tracks[1]->Text()->SampleCount());
+    for (int32_t sample = 1; sample <= tracks[0]->Text()->SampleCount(); ++sample)
+      EXPECT_EQ(tracks[0]->Text()->SampleText(sample), tracks[1]->Text()->SampleText(sample)) << step.time;
+  }
+  EXPECT_EQ(tracks[0]->Text()->SampleText(1), "a++++");
+  EXPECT_EQ(tracks[0]->Text()->SampleText(3), "c++");
+}
+
 // The media time of a movie time, with and without the shortcut for equal scales.
 TEST(TrackAppendTest, AMediaTimeIsTheMovieTimeOnlyWhereTheProductDoesNotWrap) {
   struct Case {

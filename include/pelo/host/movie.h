@@ -8,6 +8,8 @@
 // Every operation has an answer for a host that cannot do it: nothing, false, 0 or an
 // empty list, as the runtime's calls fail. A host implements what its movies have.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -194,6 +196,14 @@ class PELO_API SpriteMedia : public Media {
   // cannot be read. This reads the properties one after the other, the whole image
   // description among them; a host that keeps its sprites at hand answers at once.
   virtual std::optional<SpriteLayout> SpriteLayoutOf(int32_t spriteID) const;
+  // The layouts of many sprites in one call: layouts[k] becomes SpriteLayoutOf(spriteIDs[k])
+  // for every k of the shorter span. This asks for each one in turn; a host that keeps its
+  // sprites at hand reads them all without a call for each.
+  virtual void SpriteLayoutsOf(std::span<const int32_t> spriteIDs,
+                               std::span<std::optional<SpriteLayout>> layouts) const {
+    const size_t count = std::min(spriteIDs.size(), layouts.size());
+    for (size_t k = 0; k < count; ++k) layouts[k] = SpriteLayoutOf(spriteIDs[k]);
+  }
 };
 
 // Where an image description keeps the image's width and height: 16 bits each, big-endian.

@@ -200,15 +200,34 @@ class TextTrackMedia final : public PlayerMedia<host::TextMedia> {
   // In place, with ReplaceTextAt's bound: the sample's text grows as a string does, so an
   // addition costs what it adds. Here, so that a track's own call adds it where it is.
   bool AppendTextAt(int32_t mediaTime, std::string_view text) override {
-    std::optional<size_t> sample = SampleAt(mediaTime);
-    if (!sample) return false;
-    std::string& current = samples_[*sample].text;
+    return AppendTextAtTimeOf([mediaTime] { return mediaTime; }, text);
+  }
+  // AppendTextAt at the media time mediaTime() gives, which is asked for only where the
+  // samples do not make it plain: the sample that covers all time, or the one the last
+  // addition went to, when it covers that time, takes the text without a search.
+  template <class MediaTime>
+  bool AppendTextAtTimeOf(MediaTime mediaTime, std::string_view text) {
+    size_t sample = 0;
+    if (!hasDefaultSample_) {
+      const int32_t time = mediaTime();
+      if (lastAppended_ >= samples_.size() || time < samples_[lastAppended_].start ||
+          time >= samples_[lastAppended_].end) {
+        const std::optional<size_t> found = SearchSampleAt(time);
+        if (!found) return false;
+        lastAppended_ = *found;
+      }
+      sample = lastAppended_;
+    }
+    std::string& current = samples_[sample].text;
     const size_t others = bytes_ - current.size();
     if (current.size() + text.size() >
         model_limits::kMaxSampleBytesPerMedia - std::min(others, model_limits::kMaxSampleBytesPerMedia))
       return false;
     bytes_ += text.size();
-    current.append(text);
+    if (text.size() == 1)
+      current.push_back(text.front());  // one byte, as a message track often takes, without a copy call
+    else
+      current.append(text);
     ++replacements_;
     return true;
   }
@@ -250,6 +269,9 @@ class TextTrackMedia final : public PlayerMedia<host::TextMedia> {
   bool hasDefaultSample_ = true;
   std::optional<int32_t> defaultDuration_;
   size_t bytes_ = 0;
+  // The sample the last addition went to. Samples do not overlap, so one that covers a
+  // time is the one a search would find, whatever was added since.
+  size_t lastAppended_ = 0;
 
   // The index of the covering sample.
   std::optional<size_t> SampleAt(int32_t mediaTime) const {

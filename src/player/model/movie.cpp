@@ -107,18 +107,28 @@ TimeScales PlayerTrack::Scales() const {
 }
 
 SpriteTrackMedia* PlayerTrack::Sprite() { return dynamic_cast<SpriteTrackMedia*>(media_.get()); }
-// A text track's media is text media, and only its.
-TextTrackMedia* PlayerTrack::Text() {
-  return kind_ == TrackKind::kText ? static_cast<TextTrackMedia*>(media_.get()) : nullptr;
+
+namespace {
+
+// Out of line, so that a text track's own addition keeps a short frame.
+[[gnu::noinline]] bool AppendTextAsAnyTrack(host::Track& track, host::Movie& movie, std::string_view text) {
+  return track.host::Track::AppendTextNow(movie, text);
 }
 
+}  // namespace
+
+// The media time is worked out only when the media needs it to find the sample.
 bool PlayerTrack::AppendTextNow(host::Movie& movie, std::string_view text) {
   TextTrackMedia* media = Text();
-  if (&movie != &movie_ || !media) return Track::AppendTextNow(movie, text);
-  const int32_t movieScale = movie_.PlayerMovie::TimeScale();
-  const int32_t mediaTime = host::MediaTimeOfMovieTime(movie_.PlayerMovie::CurrentTime(), movieScale,
-                                                       media->Clock().OwnTimeScale().value_or(movieScale));
-  return media->AppendTextAt(mediaTime, text);
+  if (&movie != &movie_ || !media) [[unlikely]]
+    return AppendTextAsAnyTrack(*this, movie, text);
+  return media->AppendTextAtTimeOf(
+      [&] {
+        const int32_t movieScale = movie_.PlayerMovie::TimeScale();
+        return host::MediaTimeOfMovieTime(movie_.PlayerMovie::CurrentTime(), movieScale,
+                                          media->Clock().OwnTimeScale().value_or(movieScale));
+      },
+      text);
 }
 VideoTrackMedia* PlayerTrack::Video() { return dynamic_cast<VideoTrackMedia*>(media_.get()); }
 MovieTrackMedia* PlayerTrack::MovieMedia() { return dynamic_cast<MovieTrackMedia*>(media_.get()); }

@@ -91,7 +91,8 @@ class PlayerTrack : public host::Track {
   int64_t MediaEnd() const;
 
   SpriteTrackMedia* Sprite();
-  TextTrackMedia* Text();
+  // A text track's media is text media, and only its.
+  TextTrackMedia* Text() { return kind_ == TrackKind::kText ? static_cast<TextTrackMedia*>(media_.get()) : nullptr; }
   VideoTrackMedia* Video();
   MovieTrackMedia* MovieMedia();
   VRTrackMedia* VR();

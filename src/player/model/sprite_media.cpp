@@ -305,4 +305,22 @@ std::optional<host::SpriteMedia::SpriteLayout> SpriteTrackMedia::SpriteLayoutOf(
   return SpriteLayout{sprite->matrix, image->width, image->height, image->registration};
 }
 
+// A sprite whose ID is its index is found in its place; any other through the index of IDs.
+void SpriteTrackMedia::SpriteLayoutsOf(std::span<const int32_t> spriteIDs,
+                                       std::span<std::optional<SpriteLayout>> layouts) const {
+  const size_t count = std::min(spriteIDs.size(), layouts.size());
+  for (size_t k = 0; k < count; ++k) {
+    const int32_t id = spriteIDs[k];
+    const Sprite* sprite = id >= 1 && static_cast<size_t>(id) <= sprites_.size() &&
+                                   sprites_[static_cast<size_t>(id) - 1].id == id
+                               ? &sprites_[static_cast<size_t>(id) - 1]
+                               : FindSprite(id);
+    const SpriteImage* image = sprite ? FindImage(sprite->image) : nullptr;
+    if (image)
+      layouts[k].emplace(SpriteLayout{sprite->matrix, image->width, image->height, image->registration});
+    else
+      layouts[k].reset();
+  }
+}
+
 }  // namespace pelo::player

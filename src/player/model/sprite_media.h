@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -103,6 +104,8 @@ class SpriteTrackMedia final : public SampledMedia<host::SpriteMedia> {
   std::optional<host::FixedPoint> ImageRegistrationPoint(int32_t imageIndex) const override;
   // From the sprite and its image at once, without making an image description.
   std::optional<SpriteLayout> SpriteLayoutOf(int32_t spriteID) const override;
+  void SpriteLayoutsOf(std::span<const int32_t> spriteIDs,
+                       std::span<std::optional<SpriteLayout>> layouts) const override;
 
   // The variable as it was written; nothing when it never was.
   std::optional<VariableValue> Variable(int32_t variableID) const;
