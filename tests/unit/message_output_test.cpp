@@ -268,7 +268,9 @@ TEST(TrackAppendTest, TheTracksOwnCallAddsWhereTheInterfacesStepsDo) {
     const bool steps = tracks[1]->host::Track::AppendTextNow(movie, "+");
     EXPECT_EQ(own, steps) << c.what;
     EXPECT_EQ(own, shown.has_value()) << c.what;
-    if (shown) EXPECT_EQ(GetTrackText(&movie, tracks[0]), *shown + "+") << c.what;
+    if (shown) {
+      EXPECT_EQ(GetTrackText(&movie, tracks[0]), *shown + "+") << c.what;
+    }
     for (int32_t sample = 1; sample <= 3; ++sample)
       EXPECT_EQ(tracks[0]->Text()->SampleText(sample), tracks[1]->Text()->SampleText(sample)) << c.what;
   }
