@@ -95,7 +95,7 @@ std::optional<ObjectSize> SpriteImageSize(const ResolvedSprite& sprite) {
 // A 16.16 number rounded to the nearest whole, halves upward: RoundFixedToWhole, in line.
 constexpr int64_t RoundedWhole(platform::Fixed value) { return (int64_t{value} + 0x8000) >> 16; }
 
-Rect BoundsOfLayout(const host::SpriteMedia::SpriteLayout& layout) {
+Rect PinnedBoundsOfLayout(const host::SpriteMedia::SpriteLayout& layout) {
   const int64_t dx = RoundedWhole(layout.registration.x);
   const int64_t dy = RoundedWhole(layout.registration.y);
   const Rect rect{PinToCoordinate(-dy), PinToCoordinate(-dx), PinToCoordinate(layout.height - dy),
@@ -113,6 +113,28 @@ Rect BoundsOfLayout(const host::SpriteMedia::SpriteLayout& layout) {
   Rect transformed = rect;
   platform::TransformRect(layout.matrix, transformed);
   return transformed;
+}
+
+// PinnedBoundsOfLayout, with the common case first: a sprite only moved, where its move,
+// its image's size and its registration point all lie within 8,192 of the origin, so that
+// no step would pin an edge and each edge is a plain sum of the whole amounts.
+inline Rect BoundsOfLayout(const host::SpriteMedia::SpriteLayout& layout) {
+  constexpr int64_t kQuarter = (int64_t{platform::kMaxCoordinate} + 1) / 4;
+  const auto& e = layout.matrix.matrix;
+  const int64_t dx = RoundedWhole(layout.registration.x), dy = RoundedWhole(layout.registration.y);
+  const int64_t x = RoundedWhole(e[2][0]), y = RoundedWhole(e[2][1]);
+  const uint64_t spread = static_cast<uint64_t>(dx + kQuarter) | static_cast<uint64_t>(dy + kQuarter) |
+                          static_cast<uint64_t>(x + kQuarter) | static_cast<uint64_t>(y + kQuarter) |
+                          static_cast<uint64_t>(layout.width + kQuarter) |
+                          static_cast<uint64_t>(layout.height + kQuarter);
+  if (spread < 2 * kQuarter && e[0][0] == platform::kFixedOne && e[1][1] == platform::kFixedOne &&
+      e[0][1] == 0 && e[1][0] == 0 && e[0][2] == 0 && e[1][2] == 0 && e[2][2] == platform::kFractOne) {
+    const int32_t top = static_cast<int32_t>(y - dy), bottom = static_cast<int32_t>(y - dy + layout.height);
+    const int32_t left = static_cast<int32_t>(x - dx), right = static_cast<int32_t>(x - dx + layout.width);
+    return {static_cast<int16_t>(std::min(top, bottom)), static_cast<int16_t>(std::min(left, right)),
+            static_cast<int16_t>(std::max(top, bottom)), static_cast<int16_t>(std::max(left, right))};
+  }
+  return PinnedBoundsOfLayout(layout);
 }
 
 std::optional<Rect> SpriteBounds(const ResolvedSprite& sprite) {
@@ -329,39 +351,51 @@ class HitListHolders {
 };
 
 // The sprites among a list's elements, resolved as they are met and their layouts read
-// afterwards, a run of one track's sprites in one host call. Resolving reads nothing of a
+// afterwards, a run of one track's sprites in few host calls. Resolving reads nothing of a
 // sprite, so the reads may wait without a movie seeing any difference.
 class SpriteBoxes {
  public:
+  // `elements` of the list, as many as there may be sprites: room for them all is made
+  // once the first is met.
+  explicit SpriteBoxes(size_t elements) : listSize_(elements) {}
+
   void Add(size_t element, const ResolvedSprite& sprite) {
-    if (sprites_.empty() || sprites_.back().media != sprite.media) sprites_.push_back({sprite.media, ids_.size()});
+    if (ids_.empty()) {
+      ids_.reserve(listSize_ - element);
+      elements_.reserve(listSize_ - element);
+    }
+    if (runs_.empty() || runs_.back().media != sprite.media) runs_.push_back({sprite.media, ids_.size()});
     ids_.push_back(sprite.id);
-    elements_.push_back(element);
+    elements_.push_back(static_cast<uint32_t>(element));
   }
 
-  // Each sprite's box into its element's place.
+  // Each sprite's box into its element's place. The layouts are read a block at a time
+  // and made boxes while the block is at hand, rather than all of them held at once.
   void Fill(std::span<Rect> boxes) {
     if (ids_.empty()) return;
-    sprites_.push_back({nullptr, ids_.size()});
-    layouts_.resize(ids_.size());
-    for (size_t run = 0; run + 1 < sprites_.size(); ++run) {
-      const size_t start = sprites_[run].start, end = sprites_[run + 1].start;
-      sprites_[run].media->SpriteLayoutsOf(std::span(ids_).subspan(start, end - start),
-                                           std::span(layouts_).subspan(start, end - start));
+    runs_.push_back({nullptr, ids_.size()});
+    std::optional<host::SpriteMedia::SpriteLayout> layouts[kBlock];
+    for (size_t run = 0; run + 1 < runs_.size(); ++run) {
+      const size_t end = runs_[run + 1].start;
+      for (size_t start = runs_[run].start; start < end; start += kBlock) {
+        const size_t count = std::min(kBlock, end - start);
+        runs_[run].media->SpriteLayoutsOf(std::span(ids_).subspan(start, count), std::span(layouts, count));
+        for (size_t k = 0; k < count; ++k)
+          boxes[elements_[start + k]] = layouts[k] ? BoxOfRegion(BoundsOfLayout(*layouts[k])) : Rect{};
+      }
     }
-    for (size_t k = 0; k < ids_.size(); ++k)
-      boxes[elements_[k]] = layouts_[k] ? BoxOfRegion(BoundsOfLayout(*layouts_[k])) : Rect{};
   }
 
  private:
+  static constexpr size_t kBlock = 64;
+  size_t listSize_;
   struct Run {
     host::SpriteMedia* media;
     size_t start;  // its first place in ids_
   };
-  std::vector<Run> sprites_;
+  std::vector<Run> runs_;
   std::vector<int32_t> ids_;
-  std::vector<size_t> elements_;
-  std::vector<std::optional<host::SpriteMedia::SpriteLayout>> layouts_;
+  std::vector<uint32_t> elements_;
 };
 
 // An element that is a dictionary stands for its object under the key. An element left
@@ -372,7 +406,7 @@ ElementShapes ShapesOf(std::span<const Item> elements, const PeloText& key, cons
   shapes.boxes.resize(elements.size());
   HitListHolders holders(hits);
   SpriteResolver resolver;
-  SpriteBoxes sprites;
+  SpriteBoxes sprites(elements.size());
   for (size_t i = 0; i < elements.size(); ++i) {
     PeloObject* element = elements[i].Object();
     if (!element) continue;

@@ -270,7 +270,7 @@ class Sweep {
   // Pairs the entering box with the open boxes of the other set it overlaps.
   bool Meet(const Entering& box) {
     OpenBoxes& other = b_.open[1 - box.set];
-    if (!Pass(other.wide, box, -1)) return false;
+    if (!other.wide.empty() && !Pass(other.wide, box, -1)) return false;
     const int32_t c0 = ColumnOf(box.left), c1 = ColumnOf(box.right - 1);
     if (c1 - c0 < kWideColumns) {
       for (int32_t c = c0; c <= c1; ++c)

@@ -471,7 +471,8 @@ TEST_F(ObjectGeometryTest, CollisionsComeInTheOrderOfNestedLoops) {
 
 // A sprite that is only moved has the bounds the transform of its image's rectangle
 // gives, where the move has halves, lands past the plane's edge or is undone by the
-// registration point, and so has one that is also scaled.
+// registration point, on either side of the largest move, image and registration point
+// whose edges are plain sums, and so has one that is also scaled.
 TEST_F(ObjectGeometryTest, AMovedSpritesBoundsAreItsRectangleTransformed) {
   struct Case {
     const char* name;
@@ -486,10 +487,19 @@ TEST_F(ObjectGeometryTest, AMovedSpritesBoundsAreItsRectangleTransformed) {
       {"past the left and top edges", Elements(kFixedOne, 0, 0, kFixedOne, INT32_MIN, INT32_MIN + 5), 2},
       {"the registration point undone", Translation(20, 10), 1},
       {"scaled as well", Elements(2 * kFixedOne, 0, 0, kFixedOne, 7 * kFixedOne + 1, 0), 3},
+      {"moved by the most that no edge is pinned for", Translation(8191, -8192), 2},
+      {"moved by one more", Translation(8192, -8193), 2},
+      {"an image and registration point as large as that", Translation(8191, 8191), 4},
+      {"an image one wider and a registration point one further", Translation(-8192, 8191), 5},
+      {"a large image moved far", Translation(-30000, 30000), 5},
   };
   const player::SpriteImage images[] = {{40, 20, {}, host::FixedPoint{20 * kFixedOne, 10 * kFixedOne}},
                                 {10, 10, {}, {}},
-                                {10, 10, {}, host::FixedPoint{kFixedOne / 2, -kFixedOne / 2 - 1}}};
+                                {10, 10, {}, host::FixedPoint{kFixedOne / 2, -kFixedOne / 2 - 1}},
+                                {8191, 8191, {}, host::FixedPoint{8191 * kFixedOne, -8192 * kFixedOne}},
+                                {8192, 8191, {}, host::FixedPoint{8192 * kFixedOne - kFixedOne / 2, -8193 * kFixedOne}}};
+  // The fixture's track has the first three.
+  for (size_t k = 3; k < std::size(images); ++k) Sprites().AddImage(images[k]);
   int32_t id = 100;
   for (const Case& c : cases) {
     Sprites().AddSprite(SpriteAt(++id, c.matrix, c.image));
