@@ -542,6 +542,76 @@ TEST_P(ScriptFileTest, LinesLetGoOfLeaveTheLinesAfterThemWhole) {
 
 INSTANTIATE_TEST_SUITE_P(PieceSizes, ScriptFileTest, testing::Values(1, 2, 3, 7, 64, 4096, ScriptFile::kPieceSize));
 
+// A script file that counts the bytes of long strings it is given back while they are
+// read, and gives their pages back as a script file does.
+class CountingScriptFile : public ScriptFile {
+ public:
+  using ScriptFile::ScriptFile;
+  void ReleaseLineBytes(std::string_view bytes) override {
+    released += bytes.size();
+    ScriptFile::ReleaseLineBytes(bytes);
+  }
+  size_t released = 0;
+};
+
+// Long strings, plain and escaped, followed on their lines by more arguments, a comment,
+// an escape that is wrong or no closing quote: read from a file that takes each string's
+// pages back as the string is read, every line parses as it does in memory, statements
+// and errors alike, in both readings.
+TEST(ScriptFileReadingTest, ALongStringGivenBackAsItIsReadLeavesItsLineWhole) {
+  const size_t length = 3 * ScriptFile::kPieceSize + 77;
+  std::string escaped;
+  for (size_t k = 0; escaped.size() < length; ++k) escaped += (k % 64 == 63) ? "\\x41\\t\\\"\\\\" : "a";
+  const std::string plain(length, 'p');
+  const std::vector<std::string> lines = {
+      "movie name=\"Long\" timescale=600",
+      "track 1 sprite name=\"Sprites\"",
+      "WE11 0x1D000001 \"" + plain + "\" 7 \"after\\x42\" -2.5 # a comment \"" + plain.substr(0, 9),
+      "WE11 0x1D000001 \"" + escaped + "\" \"" + escaped + "\" 0x10",
+      "WE11 \"" + escaped + "\\q\" 1",
+      "WE11 \"" + plain + "\\x4",
+      "WE11 \"" + plain,
+      "WE11 \"" + plain.substr(0, 2 * ScriptFile::kPieceSize - 2) + "\" 3",
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  const Script inMemory = ParseScript(text, "x.pelo");
+  ASSERT_EQ(inMemory.statements.size(), 5u);
+  ASSERT_EQ(inMemory.errors.size(), 3u);
+  EXPECT_EQ(inMemory.errors[0].message, "unknown escape \\q in a string");
+
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+  CountingScriptFile source(file, "x.pelo");
+  for (int reading = 0; reading < 2; ++reading) {
+    ScriptParser parser;
+    std::vector<Statement> statements;
+    std::vector<size_t> released;
+    Statement statement;
+    ASSERT_TRUE(source.ReadLines([&](int64_t number, std::string_view line) {
+      source.released = 0;
+      if (parser.ParseLine(number, line, statement, &source)) statements.push_back(statement);
+      released.push_back(source.released);
+      source.ReleaseLine();
+      return true;
+    }));
+    parser.Finish();
+    EXPECT_TRUE(statements == inMemory.statements) << "reading " << reading;
+    const std::vector<ScriptError>& errors = parser.Errors().Reported();
+    ASSERT_EQ(errors.size(), inMemory.errors.size()) << "reading " << reading;
+    for (size_t k = 0; k < errors.size(); ++k) {
+      EXPECT_EQ(errors[k].line, inMemory.errors[k].line) << "reading " << reading;
+      EXPECT_EQ(errors[k].message, inMemory.errors[k].message) << "reading " << reading;
+    }
+    // Only strings with more than two pieces of line after their opening quote go back,
+    // and each of those does.
+    ASSERT_EQ(released.size(), lines.size());
+    for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(released[k] > 0, k >= 2 && k <= 6) << "line " << k + 1;
+  }
+  std::fclose(file);
+}
+
 TEST(ScriptFileReadingTest, StopsWhenTheVisitorSaysSo) {
   std::string text = "a\nb\nc\n";
   std::FILE* file = fmemopen(text.data(), text.size(), "rb");

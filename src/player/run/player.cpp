@@ -92,7 +92,7 @@ int Player::Play(ScriptSource& source, const ScriptCheck& check, const Statement
   bool stopped = false;
   bool read = source.ReadLines([&](int64_t number, std::string_view line) {
     lines = number;
-    bool parsed = parser.ParseLine(number, line, statement);
+    bool parsed = parser.ParseLine(number, line, statement, &source);
     source.ReleaseLine();
     // The same lines parse the same way; anything else means the file changed.
     if (number > check.lineCount || !parser.Errors().Empty()) {

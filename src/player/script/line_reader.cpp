@@ -4,6 +4,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "player/model/conversions.h"
 #include "player/script/script.h"
@@ -481,19 +482,51 @@ std::optional<Number> LineReader::NumberToken() {
   return number;
 }
 
+// A quote closes the string when an even number of backslashes stands before it: each
+// run of them starts an escape, so they pair up from its first.
 size_t LineReader::BytesBeforeClosingQuote(size_t from) const {
-  size_t at = from;
-  while (at < line_.size() && line_[at] != '"') at += line_[at] == '\\' ? 2 : 1;
-  return std::min(at, line_.size()) - from;
+  for (size_t at = from; at < line_.size(); ++at) {
+    const void* quote = std::memchr(line_.data() + at, '"', line_.size() - at);
+    if (!quote) break;
+    at = static_cast<size_t>(static_cast<const char*>(quote) - line_.data());
+    size_t before = at;
+    while (before > from && line_[before - 1] == '\\') --before;
+    if ((at - before) % 2 == 0) return at - from;
+  }
+  return line_.size() - from;
+}
+
+// A string read from a source that takes bytes back, with more than two pieces of line
+// after its opening quote, is read a piece at a time, and each piece read goes back to
+// the source, past the first (which a message may still repeat the start of): the line
+// and the text it becomes are not held whole at once.
+constexpr size_t kReleasedPiece = size_t{1} << 20;
+
+void LineReader::ReleaseReadBytes(size_t& kept) {
+  if (position_ < kept + kReleasedPiece) return;
+  source_->ReleaseLineBytes(line_.substr(kept, position_ - kept));
+  kept = position_;
 }
 
 std::optional<std::string> LineReader::QuotedString() {
   std::string text;
   ++position_;
+  const bool releases = source_ && line_.size() - position_ > 2 * kReleasedPiece;
+  size_t kept = position_ + kReleasedPiece;  // bytes from here on may go back
+  // Room for the whole text at once: it holds no more bytes than its line does up to the
+  // closing quote, and the room not written is never touched.
+  if (releases) text.reserve(BytesBeforeClosingQuote(position_));
   while (position_ < line_.size()) {
+    if (releases) ReleaseReadBytes(kept);
     size_t stop = position_;
-    while (stop < line_.size() && line_[stop] != '"' && line_[stop] != '\\') ++stop;
+    const size_t runEnd = releases ? std::min(line_.size(), position_ + kReleasedPiece) : line_.size();
+    while (stop < runEnd && line_[stop] != '"' && line_[stop] != '\\') ++stop;
     if (stop == line_.size()) break;
+    if (stop == runEnd) {  // a piece of a long run
+      text.append(line_.substr(position_, stop - position_));
+      position_ = stop;
+      continue;
+    }
     // At the first escape, room for the rest: the text holds no more bytes than its
     // line does up to the closing quote, so a long text grows without copies of itself.
     if (line_[stop] == '\\' && text.empty()) text.reserve(stop - position_ + BytesBeforeClosingQuote(stop));

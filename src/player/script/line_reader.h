@@ -18,6 +18,8 @@
 
 namespace pelo::player {
 
+class ScriptSource;
+
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 // Script integers: whatever a signed or an unsigned 32-bit number holds.
@@ -47,6 +49,9 @@ std::string DescribeNumberProblem(NumberProblem problem, std::string_view token)
 class LineReader {
  public:
   explicit LineReader(std::string_view line) : line_(line) {}
+  // A line of `source`, which may take back the memory of the bytes of a long string the
+  // reader has read past: nothing reads them again.
+  LineReader(std::string_view line, ScriptSource* source) : line_(line), source_(source) {}
 
   bool Failed() const { return error_.has_value(); }
   const std::string& Error() const { return *error_; }
@@ -142,6 +147,7 @@ class LineReader {
 
  private:
   std::string_view line_;
+  ScriptSource* source_ = nullptr;
   size_t position_ = 0;
   std::optional<std::string> error_;
 
@@ -152,6 +158,9 @@ class LineReader {
   std::optional<Number> NumberToken();
   // At the opening quote. The bytes between escapes are taken a run at a time.
   std::optional<std::string> QuotedString();
+  // Inside a long quoted string: the bytes from `kept` up to the reading position go back
+  // to the source once there are enough of them, and `kept` moves on.
+  void ReleaseReadBytes(size_t& kept);
   // From a byte inside a quoted string to its closing quote (or the end of the line).
   size_t BytesBeforeClosingQuote(size_t from) const;
 };

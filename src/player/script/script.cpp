@@ -137,10 +137,10 @@ class ScriptParser::Reader {
  public:
   explicit Reader(std::optional<int32_t> movieTimeScale) : knownTimeScale_(movieTimeScale) {}
 
-  bool ParseLine(int64_t lineNumber, std::string_view line, Statement& statement) {
+  bool ParseLine(int64_t lineNumber, std::string_view line, Statement& statement, ScriptSource* source) {
     // A byte-order mark before the first line is no part of it.
     if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    LineReader reader(line);
+    LineReader reader(line, source);
     if (reader.AtEnd()) return false;
     sampleWaits_ = false;
     context_.warnings.clear();
@@ -417,8 +417,9 @@ ScriptParser::ScriptParser(std::optional<int32_t> movieTimeScale)
 
 ScriptParser::~ScriptParser() = default;
 
-bool ScriptParser::ParseLine(int64_t lineNumber, std::string_view line, Statement& statement) {
-  return reader_->ParseLine(lineNumber, line, statement);
+bool ScriptParser::ParseLine(int64_t lineNumber, std::string_view line, Statement& statement,
+                             ScriptSource* source) {
+  return reader_->ParseLine(lineNumber, line, statement, source);
 }
 
 std::vector<SampleTimes> ScriptParser::Finish() { return reader_->Finish(); }
@@ -442,7 +443,7 @@ ScriptCheck CheckScript(ScriptSource& source) {
   ScriptParser parser;
   Statement statement;
   bool read = source.ReadLines([&](int64_t number, std::string_view line) {
-    parser.ParseLine(number, line, statement);
+    parser.ParseLine(number, line, statement, &source);
     source.ReleaseLine();
     check.lineCount = number;
     return true;

@@ -65,6 +65,8 @@ struct SampleTimes {
   bool operator==(const SampleTimes&) const = default;
 };
 
+class ScriptSource;
+
 // Reads a script one line after the other, from the first: what a line means depends on
 // the lines before it (the tracks they declare, whether an action came yet). A line's
 // first word finds its statement in the statement table (statement_table.h), whose
@@ -83,8 +85,9 @@ class ScriptParser {
 
   // True when the line holds a statement, which is then written into `statement`
   // (reusing what it holds); false for a line without one and for a malformed line, whose
-  // error goes to Errors().
-  bool ParseLine(int64_t lineNumber, std::string_view line, Statement& statement);
+  // error goes to Errors(). With `source`, the line is the one `source` visits, which
+  // may take back the memory of a long string's bytes while the string is read.
+  bool ParseLine(int64_t lineNumber, std::string_view line, Statement& statement, ScriptSource* source = nullptr);
 
   // At the end of the script: resolves the samples that wait for the time scale, and
   // returns their times in the order of their statements (none when the time scale was
@@ -138,6 +141,8 @@ class ScriptSource {
   // them into a statement): a source may give their memory back before the visit ends,
   // so that a long line is not held beside what it became.
   virtual void ReleaseLine() {}
+  // The same for some bytes of the line it visits, which the visitor reads no more.
+  virtual void ReleaseLineBytes(std::string_view /*bytes*/) {}
 };
 
 // A script in memory; the text stays the caller's.
@@ -167,6 +172,8 @@ class ScriptFile : public ScriptSource {
   bool ReadLines(const LineVisitor& visit) override;
   // The whole pages of a long line go back to the system.
   void ReleaseLine() override;
+  // The whole pages of those bytes go back to the system.
+  void ReleaseLineBytes(std::string_view bytes) override;
 
  private:
   std::FILE* file_;

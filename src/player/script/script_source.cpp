@@ -112,18 +112,36 @@ bool ScriptFile::ReadLines(const LineVisitor& visit) {
   }
 }
 
+namespace {
+
+// Pages handed back read as zeros if they are read again.
+void ReleasePagesOf(std::string_view bytes) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<uintptr_t>(bytes.data());
+  const uintptr_t first = (start + page - 1) / page * page;
+  const uintptr_t last = (start + bytes.size()) / page * page;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
+
+}  // namespace
+
 // The reading never looks at a visited line's bytes again: it searches for the next line
-// end after it and moves only what follows it to the front. Pages handed back read as
-// zeros if they are written again. Short lines are not worth the call.
+// end after it and moves only what follows it to the front. Short lines are not worth
+// the call.
 void ScriptFile::ReleaseLine() {
   constexpr size_t kReleasedLineBytes = size_t{1} << 20;
   if (visiting_.size() < kReleasedLineBytes) return;
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<uintptr_t>(visiting_.data());
-  const uintptr_t first = (start + page - 1) / page * page;
-  const uintptr_t last = (start + visiting_.size()) / page * page;
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+  ReleasePagesOf(visiting_);
   visiting_ = {};
+}
+
+// Only bytes of the line being visited: a page that holds any other byte stays.
+void ScriptFile::ReleaseLineBytes(std::string_view bytes) {
+  const char* begin = visiting_.data();
+  if (bytes.empty() || !begin || bytes.data() < begin || bytes.size() > visiting_.size() ||
+      bytes.data() - begin > static_cast<std::ptrdiff_t>(visiting_.size() - bytes.size()))
+    return;
+  ReleasePagesOf(bytes);
 }
 
 }  // namespace pelo::player
