@@ -251,10 +251,6 @@ void PeloTarget::ReadChildTag(const LXMLTag& tag) {
 
 // Predicates.
 
-bool PeloTarget::IsSpriteTarget() const {
-  return (spriteIndex_ != 0 || spriteID_ != 0 || IsSet(spriteName_)) && eventID_ == 0 && tweenID_ == 0;
-}
-
 bool PeloTarget::IsTrackTarget() const {
   return (trackIndex_ != 0 || trackID_ != 0 || trackType_ != 0 || IsSet(trackName_)) && !IsSpriteTarget() &&
          eventID_ == 0 && tweenID_ == 0;
@@ -353,13 +349,6 @@ int32_t PeloTarget::ResolveSpriteTarget() {
   }
   resolved_.SetSprite(id);
   return id;
-}
-
-std::optional<PeloTarget::KnownSprite> PeloTarget::ResolvedSprite() const {
-  if (Admits(message_level::kMethod) || Admits(message_level::kState)) return std::nullopt;
-  const auto [track, sprite] = resolved_.TrackAndSprite();
-  if (sprite == 0) return std::nullopt;
-  return KnownSprite{track.track, sprite};
 }
 
 // Setters.

@@ -50,15 +50,23 @@ class PeloTarget final : public PeloObject {
   // The track and sprite that ResolveTrackTarget and ResolveSpriteTarget would give, read
   // as they were resolved, when both already are and the object writes nothing of its
   // methods (so that their frames would say nothing); nothing otherwise. A search over
-  // many sprites reads each one's this way.
+  // many sprites reads each one's this way, and it and IsSpriteTarget are in line for it.
   struct KnownSprite {
     host::Track* track;
     int32_t sprite;
   };
-  std::optional<KnownSprite> ResolvedSprite() const;
+  std::optional<KnownSprite> ResolvedSprite() const {
+    if (Admits(message_level::kMethod) || Admits(message_level::kState)) return std::nullopt;
+    const auto [track, sprite] = resolved_.TrackAndSprite();
+    if (sprite == 0) return std::nullopt;
+    return KnownSprite{track.track, sprite};
+  }
   int32_t ResolveEventID() const { return eventID_; }
   int32_t TweenID() const { return tweenID_; }
-  bool IsSpriteTarget() const;
+  bool IsSpriteTarget() const {
+    return (spriteIndex_ != 0 || spriteID_ != 0 || (spriteName_ && !spriteName_->empty())) && eventID_ == 0 &&
+           tweenID_ == 0;
+  }
   bool IsTrackTarget() const;
 
   // Setters. Each clears what depends on it (see the command table in target.cpp).
@@ -100,12 +108,6 @@ class PeloTarget final : public PeloObject {
   int32_t eventID_ = 0;
   int32_t tweenID_ = 0;
   int32_t movieID_ = 0;
-  ObjectRef movieTarget_;  // a PeloTarget of this target's own
-  std::optional<std::string> trackName_;
-  std::optional<std::string> spriteName_;
-  std::optional<std::string> movieName_;
-  host::Controller* hostController_ = nullptr;  // how external movies are asked for
-
   // What the selectors resolved to: the movie they name, the track and the movie it is
   // in, the sprite. Each level depends on the levels before it, so forgetting a level
   // forgets the ones after it, and a level whose host object, or whatever it depends on,
@@ -154,6 +156,13 @@ class PeloTarget final : public PeloObject {
     int32_t sprite_ = 0;
   };
   Resolution resolved_;
+  // The rest of the selectors. The numbers above and the resolution are what testing a
+  // sprite target reads, so they lie together.
+  ObjectRef movieTarget_;  // a PeloTarget of this target's own
+  std::optional<std::string> trackName_;
+  std::optional<std::string> spriteName_;
+  std::optional<std::string> movieName_;
+  host::Controller* hostController_ = nullptr;  // how external movies are asked for
 
   template <class Set>
   void SetSelector(const char* method, Resolution::Level level, Set set);

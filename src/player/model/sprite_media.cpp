@@ -107,11 +107,6 @@ SpriteTrackMedia::Sprite* SpriteTrackMedia::Find(int32_t spriteID) {
   return const_cast<Sprite*>(std::as_const(*this).FindSprite(spriteID));
 }
 
-const SpriteImage* SpriteTrackMedia::FindImage(int32_t imageIndex) const {
-  if (imageIndex < 1 || static_cast<size_t>(imageIndex) > images_.size()) return nullptr;
-  return &images_[static_cast<size_t>(imageIndex) - 1];
-}
-
 bool SpriteTrackMedia::AddSprite(Sprite sprite) {
   if (sprites_.size() == script_limits::kMaxSpritesPerTrack || indexes_.count(sprite.id)) return false;
   indexes_.emplace(sprite.id, sprites_.size());

@@ -119,7 +119,10 @@ class SpriteTrackMedia final : public SampledMedia<host::SpriteMedia> {
   // The sprite's actions for an event, replacing any it had; false for no such sprite.
   bool SetEventActions(int32_t spriteID, int32_t eventType, std::shared_ptr<const std::vector<Statement>> body);
   const Sprite* FindSprite(int32_t spriteID) const;
-  const SpriteImage* FindImage(int32_t imageIndex) const;
+  const SpriteImage* FindImage(int32_t imageIndex) const {
+    if (imageIndex < 1 || static_cast<size_t>(imageIndex) > images_.size()) return nullptr;
+    return &images_[static_cast<size_t>(imageIndex) - 1];
+  }
   // The block that a host's actions stand for, as ActionsForEvent gave them for the sprite.
   std::shared_ptr<const EventBlock> BlockOf(int32_t spriteID, const host::EventActions& actions) const;
 
