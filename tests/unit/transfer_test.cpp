@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "component_fixture.h"
@@ -302,12 +304,23 @@ class PlayerTransfersTest : public ::testing::TestWithParam<bool> {
     transfers.Configure(settings);
   }
 
+  // Tasks the reader until `done`, or for at most twice the transfers' timeout: a live
+  // reader never waits in its task, so on a loaded machine a count of tasks may pass
+  // long before the test server has answered.
+  template <class Done> static void TaskUntil(TransferReader& reader, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      reader.Task();
+      if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+
   // Reads the whole source in chunks, tasking the reader until each read completes.
   std::string ReadAll(std::string_view url, std::string* failure = nullptr) {
     std::unique_ptr<TransferReader> reader = transfers.OpenReader(url);
     std::string bytes;
     std::vector<uint8_t> chunk(kChunk);
-    for (int task = 0; task < 100000 && reader->GetState() == TransferReader::State::kOpening; ++task) reader->Task();
+    TaskUntil(*reader, [&] { return reader->GetState() != TransferReader::State::kOpening; });
     if (reader->GetState() != TransferReader::State::kOpen) {
       if (failure) *failure = reader->FailureReason();
       reader->End(TransferEnd::kFailed, reader->FailureReason(), 0);
@@ -316,10 +329,10 @@ class PlayerTransfersTest : public ::testing::TestWithParam<bool> {
     while (true) {
       reader->StartRead(bytes.size(), chunk);
       std::optional<TransferReader::Read> read;
-      for (int task = 0; task < 100000 && !read; ++task) {
-        reader->Task();
-        read = reader->TakeRead();
-      }
+      TaskUntil(*reader, [&] {
+        if (!read) read = reader->TakeRead();
+        return read.has_value();
+      });
       if (!read || read->failed) {
         if (failure) *failure = reader->FailureReason();
         break;
